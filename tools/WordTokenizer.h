@@ -1,0 +1,54 @@
+// WordTokenizer: splits UTF-8 text into the words the dictionaries store.
+//
+// A word is a run of letters of one script: the 37 Arabic letters that the
+// dictionaries map to Windows-1256 bytes (U+0621..U+063A, U+0640..U+064A), or
+// Latin letters (ASCII and the Latin-1/Latin Extended letters).  Arabic
+// diacritics (U+064B..U+065F, U+0670) are dropped without ending the word, so
+// vowelled and unvowelled spellings give the same word.  An apostrophe
+// (U+0027, or U+2019 written as U+0027) belongs to a Latin word only between
+// two Latin letters ("can't").  Everything else, a change of script included,
+// separates words.  Used by the command-line tool and by the word-list
+// builder, so that learned text and the shipped lists agree on what a word is.
+#ifndef KESTARIN_TOOLS_WORDTOKENIZER_H
+#define KESTARIN_TOOLS_WORDTOKENIZER_H
+
+#include <cstddef>
+#include <string>
+
+namespace kestarinconime {
+
+class WordTokenizer {
+public:
+    enum Script { kNone = 0, kArabic = 1, kLatin = 2 };
+
+    // Reads words from text[0 .. length-1]; the text must outlive the
+    // tokenizer.  Invalid UTF-8 bytes count as separators.
+    WordTokenizer(const char* text, size_t length);
+
+    // Stores the next word (UTF-8) in *word and its script in *script and
+    // returns true; returns false when the text holds no further word.
+    bool next(std::string* word, Script* script);
+
+    // The script of code point c when it is a word letter, else kNone.
+    static Script scriptOf(unsigned c);
+
+    // True for the Arabic diacritics that are dropped inside words.
+    static bool isDiacritic(unsigned c);
+
+    // Decodes one UTF-8 sequence at text[*pos]; advances *pos past it and
+    // returns the code point, or returns 0xFFFFFFFF (advancing one byte) for
+    // an invalid or truncated sequence.
+    static unsigned decode(const char* text, size_t length, size_t* pos);
+
+    // Appends code point c to *out as UTF-8.
+    static void append(unsigned c, std::string* out);
+
+private:
+    const char* text;
+    size_t length;
+    size_t pos;
+};
+
+}  // namespace kestarinconime
+
+#endif  // KESTARIN_TOOLS_WORDTOKENIZER_H
