@@ -1,0 +1,259 @@
+// Word list parsing, trie building and image layout for the dictionary
+// compiler.
+#include "dictionary/DictionaryCompiler.h"
+
+#include <stdio.h>
+
+#include <algorithm>
+
+#include "text/UnicodeHelper.h"
+#include "text/Utf8.h"
+
+namespace kestarinconime {
+
+namespace {
+
+const unsigned char kEscapeMarker = 0xFF;
+// A node's child count is one byte.
+const size_t kMaxChildren = 255;
+
+// "line N: " + what, or just what for line 0.
+std::string lineError(int line, const std::string& what) {
+  if (line <= 0) return what;
+  char prefix[32];
+  snprintf(prefix, sizeof prefix, "line %d: ", line);
+  return prefix + what;
+}
+
+std::string codePointName(unsigned int unit) {
+  char name[16];
+  snprintf(name, sizeof name, "U+%04X", unit);
+  return name;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Parses a frequency field: optional blanks around 1 to 3 decimal digits
+// worth 0 to 255. Returns -1 when the field is anything else.
+int parseFrequency(const std::string& field) {
+  size_t begin = 0;
+  size_t end = field.size();
+  while (begin < end && isBlank(field[begin])) begin++;
+  while (end > begin && isBlank(field[end - 1])) end--;
+  if (begin == end || end - begin > 3) return -1;
+  int value = 0;
+  for (size_t i = begin; i < end; i++) {
+    if (field[i] < '0' || field[i] > '9') return -1;
+    value = value * 10 + (field[i] - '0');
+  }
+  return value <= 255 ? value : -1;
+}
+
+// Size in bytes of an entry's character field.
+int characterSize(unsigned short character) { return character >= kEscapeMarker ? 3 : 1; }
+
+}  // namespace
+
+DictionaryCompiler::DictionaryCompiler() : words_(0) {
+  nodes_.push_back(Node{std::vector<Entry>(), 0});
+}
+
+bool DictionaryCompiler::addWordList(const std::string& text, std::string* error) {
+  size_t start = 0;
+  int line = 0;
+  while (start < text.size()) {
+    size_t newline = text.find('\n', start);
+    if (newline == std::string::npos) newline = text.size();
+    std::string content = text.substr(start, newline - start);
+    start = newline + 1;
+    line++;
+    if (!content.empty() && content.back() == '\r') content.pop_back();
+    if (!content.empty() && content[0] == '#') continue;
+    if (std::all_of(content.begin(), content.end(), isBlank)) continue;
+
+    size_t tab = content.find('\t');
+    if (tab == std::string::npos || tab == 0 || content.find('\t', tab + 1) != std::string::npos) {
+      *error = lineError(line, "expected word<TAB>frequency");
+      return false;
+    }
+    int frequency = parseFrequency(content.substr(tab + 1));
+    if (frequency < 0) {
+      *error = lineError(line, "frequency must be a whole number from 0 to 255");
+      return false;
+    }
+    std::vector<unsigned short> units;
+    if (!utf8ToUtf16(content.data(), tab, &units)) {
+      *error = lineError(line, "the word is not valid UTF-8");
+      return false;
+    }
+    if (!addWord(units, frequency, line, error)) return false;
+  }
+  return true;
+}
+
+int DictionaryCompiler::childFor(int node, unsigned short character) {
+  std::vector<Entry>& entries = nodes_[node].entries;
+  for (size_t i = 0; i < entries.size(); i++) {
+    if (entries[i].character == character) return (int)i;
+  }
+  if (entries.size() >= kMaxChildren) return -1;
+  entries.push_back(Entry{character, false, 0, 0, -1, 0});
+  return (int)entries.size() - 1;
+}
+
+bool DictionaryCompiler::addWord(const std::vector<unsigned short>& word, int frequency,
+                                 int line, std::string* error) {
+  if (word.empty()) {
+    *error = lineError(line, "empty word");
+    return false;
+  }
+  if ((int)word.size() > kMaxCompiledWordLength) {
+    *error = lineError(line, "word longer than 128 UTF-16 units");
+    return false;
+  }
+  if (frequency < 0 || frequency > 255) {
+    *error = lineError(line, "frequency must be a whole number from 0 to 255");
+    return false;
+  }
+  UnicodeHelper helper;
+  std::vector<unsigned short> stored(word.size());
+  for (size_t i = 0; i < word.size(); i++) {
+    unsigned short unit = word[i];
+    if (unit < 0x20) {
+      *error = lineError(line, "control character " + codePointName(unit) + " in the word");
+      return false;
+    }
+    stored[i] = (unsigned short)helper.UnicodeToAnsi1256(unit);
+    // The image holds no code page tag: a byte value of an Arabic letter
+    // always reads back as that letter.
+    int readBack = helper.Ansi1256ToUnicode(stored[i]);
+    if (readBack != unit) {
+      *error = lineError(line, "character " + codePointName(unit) +
+                                   " cannot be stored: the image would give it back as " +
+                                   codePointName((unsigned int)readBack));
+      return false;
+    }
+  }
+
+  int node = 0;
+  for (size_t i = 0; i < stored.size(); i++) {
+    int k = childFor(node, stored[i]);
+    if (k < 0) {
+      *error = lineError(line, "more than 255 different characters follow the same beginning");
+      return false;
+    }
+    if (i + 1 == stored.size()) {
+      Entry& last = nodes_[node].entries[k];
+      if (last.terminal) {
+        char text[64];
+        snprintf(text, sizeof text, "duplicate of the word on line %d", last.line);
+        *error = lineError(line, text);
+        return false;
+      }
+      last.terminal = true;
+      last.frequency = frequency;
+      last.line = line;
+      break;
+    }
+    if (nodes_[node].entries[k].child < 0) {
+      nodes_.push_back(Node{std::vector<Entry>(), 0});
+      nodes_[node].entries[k].child = (int)nodes_.size() - 1;
+    }
+    node = nodes_[node].entries[k].child;
+  }
+  words_++;
+  return true;
+}
+
+// Sets best on every entry below node and sorts each node's entries by it.
+// Returns the best frequency of node's whole subtree (-1 when it is empty).
+int DictionaryCompiler::computeBest(int node) {
+  int nodeBest = -1;
+  for (Entry& entry : nodes_[node].entries) {
+    entry.best = entry.terminal ? entry.frequency : -1;
+    if (entry.child >= 0) entry.best = std::max(entry.best, computeBest(entry.child));
+    nodeBest = std::max(nodeBest, entry.best);
+  }
+  std::vector<Entry>& entries = nodes_[node].entries;
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.best != b.best) return a.best > b.best;
+    return a.character < b.character;
+  });
+  return nodeBest;
+}
+
+// Gives every node its offset, depth first in entry order, each node after
+// its parent. Fails when a child node would start past kMaxImageAddress.
+bool DictionaryCompiler::layOut(std::string* error) {
+  long long next = 0;
+  std::vector<int> stack(1, 0);
+  while (!stack.empty()) {
+    int node = stack.back();
+    stack.pop_back();
+    nodes_[node].offset = next;
+    if (node != 0 && next > kMaxImageAddress) {
+      char text[160];
+      snprintf(text, sizeof text,
+               "image too large: a node would start at offset %lld, past the 22-bit "
+               "address limit (%d)",
+               next, kMaxImageAddress);
+      *error = text;
+      return false;
+    }
+    next += 1;
+    const std::vector<Entry>& entries = nodes_[node].entries;
+    for (const Entry& entry : entries) {
+      next += characterSize(entry.character) + 3 + (entry.terminal ? 1 : 0);
+    }
+    for (size_t i = entries.size(); i-- > 0;) {
+      if (entries[i].child >= 0) stack.push_back(entries[i].child);
+    }
+  }
+  return true;
+}
+
+// Writes every node at its offset, scrambling each byte with its offset
+// except the two bytes of an escaped character.
+void DictionaryCompiler::emit(std::vector<unsigned char>* image) const {
+  long long size = 0;
+  for (const Node& node : nodes_) {
+    long long end = node.offset + 1;
+    for (const Entry& entry : node.entries) {
+      end += characterSize(entry.character) + 3 + (entry.terminal ? 1 : 0);
+    }
+    size = std::max(size, end);
+  }
+  image->assign((size_t)size, 0);
+  std::vector<unsigned char>& out = *image;
+  for (const Node& node : nodes_) {
+    size_t q = (size_t)node.offset;
+    auto put = [&out, &q](unsigned int value) {
+      out[q] = (unsigned char)((value ^ q) & 0xFF);
+      q++;
+    };
+    put((unsigned int)node.entries.size());
+    for (const Entry& entry : node.entries) {
+      if (entry.character >= kEscapeMarker) {
+        put(kEscapeMarker);
+        out[q++] = (unsigned char)(entry.character >> 8);
+        out[q++] = (unsigned char)(entry.character & 0xFF);
+      } else {
+        put(entry.character);
+      }
+      unsigned int address = entry.child >= 0 ? (unsigned int)nodes_[entry.child].offset : 0;
+      put((entry.terminal ? 0x80u : 0u) | ((address >> 16) & 0x3F));
+      put((address >> 8) & 0xFF);
+      put(address & 0xFF);
+      if (entry.terminal) put((unsigned int)entry.frequency);
+    }
+  }
+}
+
+bool DictionaryCompiler::compile(std::vector<unsigned char>* image, std::string* error) {
+  computeBest(0);
+  if (!layOut(error)) return false;
+  emit(image);
+  return true;
+}
+
+}  // namespace kestarinconime

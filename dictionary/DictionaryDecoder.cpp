@@ -1,0 +1,92 @@
+// Depth-first listing of a dictionary image, with the checks that make it
+// safe on a damaged file.
+#include "dictionary/DictionaryDecoder.h"
+
+#include <stdio.h>
+
+#include "dictionary/StaticWordDictionary.h"
+#include "text/UnicodeHelper.h"
+
+namespace kestarinconime {
+
+namespace {
+
+// One node being listed: where its next entry starts, how many entries are
+// left, and how many characters of the current word lie above it.
+struct Frame {
+  int cursor;
+  int remaining;
+  size_t depth;
+};
+
+std::string offsetError(const char* format, int a, int b) {
+  char text[160];
+  snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+}  // namespace
+
+bool DictionaryDecoder::decode(const unsigned char* image, int length,
+                               std::vector<DecodedWord>* words, std::string* error) {
+  if (image == nullptr || length <= 0) {
+    *error = "empty image";
+    return false;
+  }
+  // The dictionary's own decoders read the fields; it only borrows the image.
+  StaticWordDictionary reader(const_cast<unsigned char*>(image), 0, 0, length);
+  UnicodeHelper helper;
+  std::vector<bool> visited((size_t)length, false);
+  std::vector<unsigned short> word;
+  std::vector<Frame> stack;
+
+  visited[0] = true;
+  int rootCount = (image[0] ^ 0) & 0xFF;
+  stack.push_back(Frame{1, rootCount, 0});
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.remaining == 0) {
+      stack.pop_back();
+      continue;
+    }
+    frame.remaining--;
+    const int entryStart = frame.cursor;
+    int pos = frame.cursor;
+    int character = reader.getChar(&pos);
+    int flags = pos < length ? (image[pos] ^ pos) & 0xFF : -1;
+    int address = flags < 0 ? -1 : reader.getAddress(&pos);
+    bool terminal = flags >= 0 && (flags & 0x80) != 0;
+    if (character < 0 || address < 0 || (terminal && pos >= length)) {
+      *error = offsetError("the entry at offset %d runs past the end of the image (%d bytes)",
+                           entryStart, length);
+      return false;
+    }
+    int frequency = 0;
+    if (terminal) {
+      frequency = (image[pos] ^ pos) & 0xFF;
+      pos++;
+    }
+    frame.cursor = pos;
+    const size_t depth = frame.depth;
+    word.resize(depth);
+    word.push_back((unsigned short)helper.Ansi1256ToUnicode(character));
+    if (terminal) words->push_back(DecodedWord{word, frequency});
+    if (address == 0) continue;
+    if (address >= length) {
+      *error = offsetError("the entry at offset %d names child offset %d, outside the image",
+                           entryStart, address);
+      return false;
+    }
+    if (visited[(size_t)address]) {
+      *error = offsetError("the entry at offset %d names node %d, which is reached twice",
+                           entryStart, address);
+      return false;
+    }
+    visited[(size_t)address] = true;
+    int count = (image[address] ^ address) & 0xFF;
+    stack.push_back(Frame{address + 1, count, depth + 1});
+  }
+  return true;
+}
+
+}  // namespace kestarinconime

@@ -1,0 +1,124 @@
+// The ranked suggestion buffer: the rules by which a suggestion search
+// collects its best candidates, best first, in the caller's arrays. Both
+// dictionaries keep the buffer's state in their own fields and fill it
+// through this one piece of code:
+//
+//   StaticWordDictionary::addWord(unsigned short* word, ...)  (16-bit units)
+//   ContextDict::addWord(const char* word, ...)               (code page bytes)
+//
+// An owner builds a RankedSuggestionBuffer over its fields for each call and
+// forwards to it, for instance:
+//
+//   RankedSuggestionBuffer buffer = {scores, outWords, maxWords, maxWordLength,
+//                                    &wordCount, addedIds, unicodeHelper};
+//   return buffer.addWord(word, length, score, id);
+//
+// Before the first candidate of a search the owner zeroes maxWords scores and
+// maxWords x maxWordLength units of outWords and sets wordCount to 0.
+//
+// Invariants kept: slots 0 .. wordCount-1 hold the words, each followed by a
+// zero unit, scores never increase from slot to slot, among equal scores a
+// shorter word stands first, and among equal scores and lengths the earlier
+// arrival. Slots from wordCount on hold score 0 and an empty string.
+#ifndef KESTARINCONIME_DICTIONARY_RANKEDSUGGESTIONBUFFER_H
+#define KESTARINCONIME_DICTIONARY_RANKEDSUGGESTIONBUFFER_H
+
+#include <string.h>
+
+#include <type_traits>
+
+#include "text/UnicodeHelper.h"
+
+namespace kestarinconime {
+
+// Entries of an owner's addedIds array.
+const int kAddedIdsCapacity = 128;
+// The most words a buffer holds. addWord writes a candidate's id at
+// addedIds[wordCount] before it knows whether the candidate is taken, so the
+// count must stay below the capacity of addedIds.
+const int kMaxBufferWords = kAddedIdsCapacity - 1;
+
+// A view of one owner's buffer fields; it owns nothing and lives for one call.
+struct RankedSuggestionBuffer {
+  int* scores;                   // maxWords entries
+  unsigned short* outWords;      // maxWords slots of maxWordLength units
+  int maxWords;                  // as the caller asked; above 127 counts as 127
+  int maxWordLength;             // slot width, the terminating zero included
+  int* wordCount;                // words held
+  int* addedIds;                 // kAddedIdsCapacity entries
+  UnicodeHelper* unicodeHelper;  // measures slots (wideStrLen)
+
+  // Whether id stands among the first *wordCount entries of addedIds.
+  bool checkadded(int id) const {
+    for (int k = 0; k < *wordCount; k++) {
+      if (addedIds[k] == id) return true;
+    }
+    return false;
+  }
+
+  // Offers word[0 .. length-1] with its score and returns true when it was
+  // inserted. Refused, with nothing changed: an id taken before (the first
+  // arrival decides, even over a higher score), a word not shorter than
+  // maxWordLength (it would not fit with its zero unit), and a candidate that
+  // ranks below every slot of a full buffer. Since empty slots hold score 0
+  // and the comparison is strict, a score of zero or less is never inserted.
+  // A character of a narrow type is widened by zero extension, so code page
+  // bytes above 0x7F stay the values 0x80 to 0xFF.
+  template <typename CharT>
+  bool addWord(const CharT* word, int length, int score, int id) const {
+    const int slots = usableSlots();
+    if (slots <= 0 || length < 0 || length >= maxWordLength) return false;
+    if (checkadded(id)) return false;
+    // Recorded now, counted only if wordCount grows below: an id inserted
+    // into a full buffer stays unrecorded and may arrive again.
+    addedIds[*wordCount] = id;
+    int k = findSlot(length, score, slots);
+    if (k < 0) return false;
+    insertAt(k, word, length, score, slots);
+    if (*wordCount < slots) (*wordCount)++;
+    return true;
+  }
+
+ private:
+  // maxWords limited to what addedIds can record; 0 or less means no slot.
+  int usableSlots() const {
+    return maxWords > kMaxBufferWords ? kMaxBufferWords : maxWords;
+  }
+
+  unsigned short* slot(int k) const { return outWords + (size_t)k * (size_t)maxWordLength; }
+
+  // The first slot that the candidate outranks: a higher score, or an equal
+  // score and a shorter word. A slot's string is measured only on a tie,
+  // which keeps the scan to score comparisons in the common case. Returns
+  // -1 when the candidate outranks no slot.
+  int findSlot(int length, int score, int slots) const {
+    for (int k = 0; k < slots; k++) {
+      if (score > scores[k]) return k;
+      if (score == scores[k] && length < unicodeHelper->wideStrLen(slot(k))) return k;
+    }
+    return -1;
+  }
+
+  // Moves slots k .. slots-2 one down (the last one falls off) and writes
+  // the candidate into slot k.
+  template <typename CharT>
+  void insertAt(int k, const CharT* word, int length, int score, int slots) const {
+    int moved = slots - 1 - k;
+    if (moved > 0) {
+      memmove(scores + k + 1, scores + k, (size_t)moved * sizeof(int));
+      memmove(slot(k + 1), slot(k),
+              (size_t)moved * (size_t)maxWordLength * sizeof(unsigned short));
+    }
+    scores[k] = score;
+    unsigned short* target = slot(k);
+    typedef typename std::make_unsigned<CharT>::type UnsignedChar;
+    for (int i = 0; i < length; i++) {
+      target[i] = (unsigned short)(UnsignedChar)word[i];
+    }
+    target[length] = 0;
+  }
+};
+
+}  // namespace kestarinconime
+
+#endif  // KESTARINCONIME_DICTIONARY_RANKEDSUGGESTIONBUFFER_H

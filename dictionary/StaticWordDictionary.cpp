@@ -1,0 +1,268 @@
+// The main word dictionary: image decoding, exact-word lookup and the
+// proximity suggestion search.
+#include "dictionary/StaticWordDictionary.h"
+
+#include <string.h>
+
+namespace kestarinconime {
+
+namespace {
+
+// The highest image offset a child address can name (22 bits), plus the
+// largest node (a count and 255 entries of at most 7 bytes): no walk can
+// reach a byte beyond, so longer images get no larger budget.
+const int kReachableImageBytes = 0x3FFFFF + 1 + 1 + 255 * 7;
+
+// Longest word that isValidWord looks up. The lookup recurses once per
+// character; the limit keeps the recursion within a small thread stack
+// even when a hostile image chains a node to itself.
+const int kMaxLookupLength = 1024;
+
+// Weight of a typed position matched by a nearby key rather than the key pressed.
+const int kNeighbourWeight = 1;
+
+// 32-bit product that wraps on overflow, as the scores are defined.
+int wrappingProduct(int a, int b) {
+  return (int)((unsigned int)a * (unsigned int)b);
+}
+
+}  // namespace
+
+StaticWordDictionary::StaticWordDictionary(void* image, int typedLetterMultiplier,
+                                           int fullWordMultiplier, int imageLength)
+    : image(static_cast<const unsigned char*>(image)),
+      imageLength(imageLength < 0 ? 0 : imageLength),
+      asset(nullptr),
+      scores(nullptr),
+      maxWords(0),
+      maxWordLength(0),
+      wordCount(0),
+      outWords(nullptr),
+      typedCodes(nullptr),
+      typedLength(0),
+      maxAlternatives(0),
+      fullWordMultiplier(fullWordMultiplier),
+      typedLetterMultiplier(typedLetterMultiplier),
+      firstCapital(0),
+      unicodeHelper(new UnicodeHelper()),
+      entryBudget(0) {
+  memset(word, 0, sizeof word);
+  memset(addedIds, 0, sizeof addedIds);
+}
+
+StaticWordDictionary::~StaticWordDictionary() { delete unicodeHelper; }
+
+int StaticWordDictionary::readByte(int q) const {
+  if (q < 0 || q >= imageLength || image == nullptr) return -1;
+  return (image[q] ^ q) & 0xFF;
+}
+
+int StaticWordDictionary::getChar(int* pos) {
+  int p = *pos;
+  int c = readByte(p);
+  if (c < 0) {
+    *pos = imageLength;
+    return -1;
+  }
+  if (c != 0xFF) {
+    *pos = p + 1;
+    return c;
+  }
+  // The two bytes of an escaped character are stored as they are.
+  if (p > imageLength - 3) {
+    *pos = imageLength;
+    return -1;
+  }
+  *pos = p + 3;
+  return image[p + 1] * 256 + image[p + 2];
+}
+
+int StaticWordDictionary::getAddress(int* pos) {
+  int p = *pos;
+  if (p < 0 || p > imageLength - 3) {
+    *pos = imageLength;
+    return -1;
+  }
+  int b0 = readByte(p);
+  int b1 = readByte(p + 1);
+  int b2 = readByte(p + 2);
+  *pos = p + 3;
+  return (b0 & 0x3F) * 65536 + b1 * 256 + b2;
+}
+
+int StaticWordDictionary::readChildCount(int pos) const {
+  int n = readByte(pos);
+  return n < 0 ? 0 : n;
+}
+
+bool StaticWordDictionary::readEntry(int* pos, Entry* entry) {
+  if (entryBudget <= 0) return false;
+  entryBudget--;
+  entry->character = getChar(pos);
+  if (entry->character < 0) return false;
+  int flags = readByte(*pos);
+  if (flags < 0) return false;
+  entry->terminal = (flags & 0x80) != 0;
+  entry->address = getAddress(pos);
+  if (entry->address < 0) return false;
+  entry->frequency = 0;
+  if (entry->terminal) {
+    entry->frequency = readByte(*pos);
+    if (entry->frequency < 0) return false;
+    (*pos)++;
+  }
+  return true;
+}
+
+int StaticWordDictionary::entryBudgetForImage() const {
+  int reachable = imageLength < kReachableImageBytes ? imageLength : kReachableImageBytes;
+  return kEntryBudgetBase + kEntryBudgetPerByte * reachable;
+}
+
+bool StaticWordDictionary::isValidWordRec(int pos, unsigned short* word, int index, int length) {
+  if (index < 0 || index >= length) return false;
+  int target = word[index];
+  int n = readChildCount(pos);
+  int cursor = pos + 1;
+  for (int i = 0; i < n; i++) {
+    Entry entry;
+    if (!readEntry(&cursor, &entry)) return false;
+    if (entry.character != target) continue;
+    if (index == length - 1) {
+      if (entry.terminal) return true;
+    } else if (entry.address != 0 && isValidWordRec(entry.address, word, index + 1, length)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool StaticWordDictionary::isValidWord(unsigned short* word, int length) {
+  if (word == nullptr || length <= 0 || length > kMaxLookupLength) return false;
+  entryBudget = entryBudgetForImage();
+  return isValidWordRec(0, word, 0, length);
+}
+
+bool StaticWordDictionary::checkadded(int id) {
+  RankedSuggestionBuffer buffer = {scores,    outWords, maxWords,     maxWordLength,
+                                   &wordCount, addedIds, unicodeHelper};
+  return buffer.checkadded(id);
+}
+
+bool StaticWordDictionary::addWord(unsigned short* word, int length, int score, int id) {
+  RankedSuggestionBuffer buffer = {scores,    outWords, maxWords,     maxWordLength,
+                                   &wordCount, addedIds, unicodeHelper};
+  return buffer.addWord(word, length, score, id);
+}
+
+void StaticWordDictionary::offer(int length, int score, int id) {
+  addWord(word, length, score, id);
+}
+
+int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
+                                         unsigned short* outWords, int* scores,
+                                         int maxWordLength, int maxWords,
+                                         int maxAlternatives) {
+  this->scores = scores;
+  this->outWords = outWords;
+  this->typedCodes = typedCodes;
+  this->typedLength = typedLength;
+  this->maxWordLength = maxWordLength;
+  this->maxWords = maxWords;
+  this->maxAlternatives = maxAlternatives;
+  firstCapital = 0;
+  wordCount = 0;
+  if (maxWords <= 0 || maxWordLength <= 0) return 0;
+
+  const size_t slotUnits = (size_t)maxWordLength;
+  memset(scores, 0, (size_t)maxWords * sizeof(int));
+  memset(outWords, 0, (size_t)maxWords * slotUnits * sizeof(unsigned short));
+  if (typedLength < 0 || (typedLength > 0 && maxAlternatives <= 0)) return 0;
+
+  for (int p = 0; p < typedLength; p++) {
+    unicodeHelper->ConvertUnicodeTo1256_2B(typedCodes + (size_t)p * (size_t)maxAlternatives,
+                                           maxAlternatives);
+  }
+  // 20 characters per typed position, and never deeper than the working
+  // word: the same bound as 20 x typedLength without its overflow.
+  int maxDepth = typedLength > kMaxWordDepth / 20 ? kMaxWordDepth : 20 * typedLength;
+  entryBudget = entryBudgetForImage();
+  getWordsRec(0, 0, maxDepth, false, 1, 0);
+
+  for (int k = 0; k < maxWords; k++) {
+    unicodeHelper->Convert1256_2BToUnicode(outWords + (size_t)k * slotUnits, maxWordLength);
+  }
+  return wordCount;
+}
+
+void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool completion,
+                                       int multiplier, int inputIndex) {
+  if (depth > maxDepth || depth > kMaxWordDepth) return;
+  int n = readChildCount(pos);
+  int cursor = pos + 1;
+  int* codes = nullptr;
+  if (inputIndex >= typedLength) {
+    completion = true;
+  } else {
+    codes = typedCodes + (size_t)inputIndex * (size_t)maxAlternatives;
+    if (depth == 0 && codes[0] >= 0x41 && codes[0] <= 0x5A) {
+      firstCapital = 1;
+      codes[0] = unicodeHelper->toLowerCase((unsigned short)codes[0]);
+    }
+  }
+
+  for (int i = 0; i < n; i++) {
+    Entry entry;
+    if (!readEntry(&cursor, &entry)) return;
+    const int id = cursor;  // the offset just past the entry identifies it
+    const unsigned short c = (unsigned short)entry.character;
+
+    if (completion) {
+      word[depth] = c;
+      if (entry.terminal) offer(depth + 1, wrappingProduct(multiplier, entry.frequency), id);
+      if (entry.address != 0) {
+        getWordsRec(entry.address, depth + 1, maxDepth, true, multiplier, inputIndex);
+      }
+    } else if (c == 0x27 && codes[0] != 0x27) {
+      // An apostrophe the user did not type is passed over without using up
+      // a typed position; a word ending at it is not offered.
+      word[depth] = c;
+      if (entry.address != 0) {
+        getWordsRec(entry.address, depth + 1, maxDepth, false, multiplier, inputIndex);
+      }
+    } else {
+      for (int j = 0; j < maxAlternatives && codes[j] > 0; j++) {
+        if (codes[j] != entry.character) continue;
+        const int weight = j == 0 ? typedLetterMultiplier : kNeighbourWeight;
+        word[depth] = (inputIndex == 0 && firstCapital == 1)
+                          ? unicodeHelper->toUpperCaseCodePage(c)
+                          : c;
+        const int nextMultiplier = wrappingProduct(multiplier, weight);
+        if (inputIndex + 1 == typedLength) {
+          if (entry.terminal && !sameAsTyped(word, depth + 1)) {
+            int score = wrappingProduct(wrappingProduct(fullWordMultiplier, nextMultiplier),
+                                        entry.frequency);
+            offer(depth + 1, score, id);
+          }
+          if (entry.address != 0) {
+            getWordsRec(entry.address, depth + 1, maxDepth, true, nextMultiplier,
+                        inputIndex + 1);
+          }
+        } else if (entry.address != 0) {
+          getWordsRec(entry.address, depth + 1, maxDepth, false, nextMultiplier,
+                      inputIndex + 1);
+        }
+      }
+    }
+  }
+}
+
+bool StaticWordDictionary::sameAsTyped(unsigned short* word, int length) {
+  if (length != typedLength) return false;
+  for (int k = 0; k < length; k++) {
+    if (word[k] != typedCodes[(size_t)k * (size_t)maxAlternatives]) return false;
+  }
+  return true;
+}
+
+}  // namespace kestarinconime

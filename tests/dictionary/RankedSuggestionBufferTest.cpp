@@ -1,0 +1,191 @@
+// The ranked suggestion buffer: order, ties, refusals, the identity list and
+// the limits, for 16-bit words (main dictionary) and bytes (context twin).
+#include "dictionary/RankedSuggestionBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dictionary/StaticWordDictionary.h"
+
+namespace {
+
+using kestarinconime::RankedSuggestionBuffer;
+using kestarinconime::StaticWordDictionary;
+
+// A buffer over arrays of its own, zeroed as an owner does before a search.
+class TestBuffer {
+ public:
+  TestBuffer(int maxWords, int maxWordLength)
+      : scores_(maxWords > 0 ? maxWords : 1, 0),
+        words_((size_t)(maxWords > 0 ? maxWords : 1) * (maxWordLength > 0 ? maxWordLength : 1), 0),
+        maxWords_(maxWords),
+        maxWordLength_(maxWordLength) {}
+
+  RankedSuggestionBuffer view() {
+    return {scores_.data(), words_.data(), maxWords_, maxWordLength_, &wordCount_, addedIds_,
+            &helper_};
+  }
+  bool add(const std::string& word, int score, int id) {
+    return view().addWord(word.c_str(), (int)word.size(), score, id);
+  }
+  int wordCount() const { return wordCount_; }
+  // "word:score" of every held slot.
+  std::vector<std::string> held() const {
+    std::vector<std::string> out;
+    for (int k = 0; k < wordCount_; k++) {
+      std::string word;
+      for (const unsigned short* u = &words_[(size_t)k * maxWordLength_]; *u != 0; u++) {
+        word.push_back((char)*u);
+      }
+      out.push_back(word + ":" + std::to_string(scores_[k]));
+    }
+    return out;
+  }
+  const std::vector<unsigned short>& units() const { return words_; }
+  const std::vector<int>& scores() const { return scores_; }
+
+ private:
+  std::vector<int> scores_;
+  std::vector<unsigned short> words_;
+  int maxWords_;
+  int maxWordLength_;
+  int wordCount_ = 0;
+  int addedIds_[kestarinconime::kAddedIdsCapacity] = {};
+  kestarinconime::UnicodeHelper helper_;
+};
+
+typedef std::vector<std::string> Held;
+
+TEST(RankedSuggestionBufferTest, KeepsBestFirstAndDropsTheLast) {
+  struct Case {
+    int maxWords;
+    Held expected;
+  } cases[] = {
+      {3, {"aaa:9", "ccc:7", "bbb:5"}},           // the second five fell off when 7 came
+      {4, {"aaa:9", "ccc:7", "bbb:5", "ddd:5"}},  // equal fives keep their arrival order
+  };
+  for (const Case& c : cases) {
+    TestBuffer buffer(c.maxWords, 8);
+    buffer.add("bbb", 5, 1);
+    buffer.add("aaa", 9, 2);
+    buffer.add("ddd", 5, 3);
+    buffer.add("ccc", 7, 4);
+    EXPECT_EQ(buffer.held(), c.expected) << "maxWords " << c.maxWords;
+  }
+}
+
+TEST(RankedSuggestionBufferTest, EqualScoresPutTheShorterWordFirst) {
+  TestBuffer later(4, 8);
+  later.add("fives", 5, 1);
+  later.add("thr", 5, 2);
+  EXPECT_EQ(later.held(), (Held{"thr:5", "fives:5"}));
+  TestBuffer earlier(4, 8);
+  earlier.add("thr", 5, 1);
+  earlier.add("fives", 5, 2);
+  EXPECT_EQ(earlier.held(), (Held{"thr:5", "fives:5"}));
+}
+
+TEST(RankedSuggestionBufferTest, RefusesScoresOfZeroOrLess) {
+  TestBuffer buffer(4, 8);
+  EXPECT_FALSE(buffer.add("zero", 0, 1));
+  EXPECT_FALSE(buffer.add("neg", -5, 2));
+  EXPECT_EQ(buffer.wordCount(), 0);
+  EXPECT_TRUE(buffer.add("one", 1, 3));
+  EXPECT_EQ(buffer.held(), (Held{"one:1"}));
+}
+
+TEST(RankedSuggestionBufferTest, TheFirstArrivalOfAnIdDecides) {
+  TestBuffer buffer(4, 8);
+  EXPECT_TRUE(buffer.add("abc", 5, 42));
+  EXPECT_TRUE(buffer.add("xyz", 3, 7));
+  std::vector<unsigned short> before = buffer.units();
+  EXPECT_FALSE(buffer.add("abc", 50, 42));
+  EXPECT_EQ(buffer.held(), (Held{"abc:5", "xyz:3"}));
+  EXPECT_EQ(buffer.units(), before);
+  EXPECT_TRUE(buffer.view().checkadded(42));
+  EXPECT_TRUE(buffer.view().checkadded(7));
+  EXPECT_FALSE(buffer.view().checkadded(8));
+}
+
+TEST(RankedSuggestionBufferTest, InAFullBufferOnlyTheFirstMaxWordsIdsAreRecorded) {
+  TestBuffer buffer(2, 8);
+  EXPECT_TRUE(buffer.add("aa", 5, 1));
+  EXPECT_TRUE(buffer.add("bb", 4, 2));
+  EXPECT_FALSE(buffer.add("cc", 3, 3));  // ranks below every held word
+  EXPECT_TRUE(buffer.add("dd", 6, 4));   // drops bb; its id is not recorded
+  EXPECT_EQ(buffer.held(), (Held{"dd:6", "aa:5"}));
+  EXPECT_FALSE(buffer.add("bb", 9, 2));  // dropped, but its id was recorded
+  EXPECT_FALSE(buffer.view().checkadded(4));
+  EXPECT_TRUE(buffer.add("dd", 7, 4));  // unrecorded: compared again on its new score
+  EXPECT_EQ(buffer.held(), (Held{"dd:7", "dd:6"}));
+}
+
+TEST(RankedSuggestionBufferTest, NoSlotsMeansNothingIsInserted) {
+  for (int maxWords : {0, -1}) {
+    TestBuffer buffer(maxWords, 8);
+    EXPECT_FALSE(buffer.add("abc", 5, 1));
+    EXPECT_EQ(buffer.wordCount(), 0);
+  }
+  for (int maxWordLength : {0, -3}) {
+    TestBuffer buffer(4, maxWordLength);
+    EXPECT_FALSE(buffer.add("", 5, 1));
+    EXPECT_EQ(buffer.wordCount(), 0);
+  }
+}
+
+TEST(RankedSuggestionBufferTest, RefusesAWordThatDoesNotFitItsSlot) {
+  TestBuffer buffer(4, 4);
+  EXPECT_FALSE(buffer.add("four", 9, 1));
+  EXPECT_TRUE(buffer.add("thr", 9, 2));
+  EXPECT_EQ(buffer.held(), (Held{"thr:9"}));
+  EXPECT_EQ(buffer.units()[3], 0);
+  EXPECT_EQ(buffer.units()[4], 0);  // slot 1 untouched
+}
+
+TEST(RankedSuggestionBufferTest, MoreThan127WordsAreLimitedTo127) {
+  TestBuffer buffer(200, 4);
+  for (int i = 0; i < 200; i++) buffer.add("w", 1000 - i, i);
+  EXPECT_EQ(buffer.wordCount(), 127);
+  EXPECT_EQ(buffer.scores()[126], 1000 - 126);
+  EXPECT_TRUE(buffer.add("w", 2000, 500));  // shifts slots 0..125, drops slot 126
+  EXPECT_EQ(buffer.wordCount(), 127);
+  EXPECT_EQ(buffer.scores()[0], 2000);
+  EXPECT_EQ(buffer.scores()[126], 1000 - 125);
+  for (int k = 127; k < 200; k++) ASSERT_EQ(buffer.scores()[k], 0) << k;
+}
+
+TEST(RankedSuggestionBufferTest, BytesAreWidenedByZeroExtension) {
+  TestBuffer buffer(2, 8);
+  const char bytes[] = {(char)0xE1, (char)0xC7, 'x'};
+  EXPECT_TRUE(buffer.view().addWord(bytes, 3, 5, 1));
+  EXPECT_EQ(buffer.units()[0], 0x00E1);
+  EXPECT_EQ(buffer.units()[1], 0x00C7);
+  EXPECT_EQ(buffer.units()[2], 'x');
+  EXPECT_EQ(buffer.units()[3], 0);
+}
+
+// The dictionary's own addWord and checkadded run the same rules on its fields.
+TEST(RankedSuggestionBufferTest, StaticWordDictionaryForwardsToTheBuffer) {
+  StaticWordDictionary dictionary(nullptr, 2, 2, 0);
+  int scores[3] = {0, 0, 0};
+  unsigned short words[3 * 4] = {};
+  dictionary.scores = scores;
+  dictionary.outWords = words;
+  dictionary.maxWords = 3;
+  dictionary.maxWordLength = 4;
+  dictionary.wordCount = 0;
+  unsigned short w1[] = {'a', 'b'};
+  unsigned short w2[] = {0xE1};
+  EXPECT_TRUE(dictionary.addWord(w1, 2, 5, 10));
+  EXPECT_TRUE(dictionary.addWord(w2, 1, 5, 11));
+  EXPECT_FALSE(dictionary.addWord(w2, 1, 9, 10));
+  EXPECT_TRUE(dictionary.checkadded(11));
+  EXPECT_EQ(dictionary.wordCount, 2);
+  EXPECT_EQ(words[0], 0xE1);
+  EXPECT_EQ(words[4], 'a');
+  EXPECT_EQ(scores[0], 5);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Windows-1256 mapping of the Arabic letters and case folding through the
+// base-character table.
+#include "text/UnicodeHelper.h"
+
+#include "text/BaseCharacterTable.h"
+
+namespace kestarinconime {
+
+namespace {
+
+// One run of consecutive Arabic code points that maps onto consecutive code
+// page bytes: code point = byte + difference.
+struct CodePageRun {
+  int firstCodePoint;
+  int lastCodePoint;
+  int difference;
+};
+
+// The Arabic letters of Windows-1256 and the tatweel, in six runs.
+const CodePageRun kRuns[] = {
+    {0x0621, 0x0636, 0x560},  // hamza .. dad      -> 0xC1 .. 0xD6
+    {0x0637, 0x063A, 0x55F},  // tah .. ghain      -> 0xD8 .. 0xDB
+    {0x0640, 0x0643, 0x564},  // tatweel .. kaf    -> 0xDC .. 0xDF
+    {0x0644, 0x0644, 0x563},  // lam               -> 0xE1
+    {0x0645, 0x0648, 0x562},  // meem .. waw       -> 0xE3 .. 0xE6
+    {0x0649, 0x064A, 0x55D},  // alef maksura, yeh -> 0xEC .. 0xED
+};
+
+// The base character of c: its table entry, or c itself above the table.
+unsigned short baseOf(unsigned short c) {
+  return c < kBaseCharacterTableSize ? kBaseCharacterTable[c] : c;
+}
+
+}  // namespace
+
+int UnicodeHelper::UnicodeToAnsi1256(int code) {
+  for (const CodePageRun& run : kRuns) {
+    if (code >= run.firstCodePoint && code <= run.lastCodePoint) {
+      return code - run.difference;
+    }
+  }
+  return code;
+}
+
+int UnicodeHelper::Ansi1256ToUnicode(int value) {
+  for (const CodePageRun& run : kRuns) {
+    if (value >= run.firstCodePoint - run.difference &&
+        value <= run.lastCodePoint - run.difference) {
+      return value + run.difference;
+    }
+  }
+  return value;
+}
+
+void UnicodeHelper::ConvertUnicodeTo1256_2B(int* codes, int count) {
+  for (int i = 0; i < count; i++) codes[i] = UnicodeToAnsi1256(codes[i]);
+}
+
+void UnicodeHelper::ConvertUnicodeTo1256_2B(unsigned short* units, int count) {
+  for (int i = 0; i < count; i++) {
+    units[i] = (unsigned short)UnicodeToAnsi1256(units[i]);
+  }
+}
+
+void UnicodeHelper::ConvertUnicodeTo1256(unsigned short* source, char* dest, int count) {
+  for (int i = 0; i < count; i++) {
+    dest[i] = (char)(unsigned char)(UnicodeToAnsi1256(source[i]) & 0xFF);
+  }
+}
+
+void UnicodeHelper::Convert1256_2BToUnicode(int* values, int count) {
+  for (int i = 0; i < count; i++) values[i] = Ansi1256ToUnicode(values[i]);
+}
+
+void UnicodeHelper::Convert1256_2BToUnicode(unsigned short* units, int count) {
+  for (int i = 0; i < count; i++) {
+    units[i] = (unsigned short)Ansi1256ToUnicode(units[i]);
+  }
+}
+
+int UnicodeHelper::wideStrLen(unsigned short* text) {
+  if (text == nullptr) return 0;
+  int length = 0;
+  while (text[length] != 0) length++;
+  return length;
+}
+
+unsigned short UnicodeHelper::toLowerCase(unsigned short c) {
+  unsigned short base = baseOf(c);
+  if (base >= 0x41 && base <= 0x5A) return (unsigned short)(c | 0x20);
+  return c;
+}
+
+unsigned short UnicodeHelper::toUpperCase(unsigned short c) {
+  unsigned short base = baseOf(c);
+  if (base >= 0x61 && base <= 0x7A) return (unsigned short)(c & 0xFFDF);
+  return c;
+}
+
+// The case bit would read a code page byte as a Latin-1 letter (lam 0xE1 as
+// a-acute, raised to 0xC1, the byte of hamza), so the mapped bytes are kept.
+unsigned short UnicodeHelper::toUpperCaseCodePage(unsigned short c) {
+  if (Ansi1256ToUnicode(c) != c) return c;
+  return toUpperCase(c);
+}
+
+unsigned short UnicodeHelper::toAnsiAndLowerCase(unsigned short c) {
+  unsigned short mapped = (unsigned short)UnicodeToAnsi1256(c);
+  if (mapped != c) return mapped;
+  return toLowerCase(c);
+}
+
+void UnicodeHelper::ConvertUnicodeTo1256_Lower(unsigned short* source, char* dest, int count) {
+  for (int i = 0; i < count; i++) {
+    dest[i] = (char)(unsigned char)(toAnsiAndLowerCase(source[i]) & 0xFF);
+  }
+}
+
+void UnicodeHelper::ConvertUnicodeTo1256_2B_Lower(unsigned short* units, int count) {
+  for (int i = 0; i < count; i++) units[i] = toAnsiAndLowerCase(units[i]);
+}
+
+void UnicodeHelper::ConvertUnicodeTo1256_2B_Lower(int* codes, int count) {
+  for (int i = 0; i < count; i++) {
+    codes[i] = (int)toAnsiAndLowerCase((unsigned short)(codes[i] & 0xFFFF));
+  }
+}
+
+}  // namespace kestarinconime

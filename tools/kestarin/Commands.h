@@ -1,0 +1,48 @@
+// The subcommands of the kestarin tool and the helpers they share. Each
+// subcommand is one function over its own arguments (argv[0] is the first
+// argument after the subcommand's name) and returns the process exit code.
+#ifndef KESTARIN_TOOLS_KESTARIN_COMMANDS_H
+#define KESTARIN_TOOLS_KESTARIN_COMMANDS_H
+
+#include <string>
+#include <vector>
+
+namespace kestarin_tool {
+
+// Exit codes shared by every subcommand.
+const int kExitOk = 0;
+const int kExitFailure = 1;  // the command ran and failed, or a check said no
+const int kExitUsage = 2;    // bad arguments
+
+// One entry of the dispatch table in main.cpp.
+struct Command {
+  const char* name;
+  const char* usage;  // arguments after the name, for the usage lines
+  const char* summary;
+  int (*run)(int argc, char** argv);
+};
+
+int runMakedict(int argc, char** argv);
+int runDump(int argc, char** argv);
+int runCheck(int argc, char** argv);
+int runSuggest(int argc, char** argv);
+
+// Prints "kestarin: <message>" on standard error and returns kExitFailure.
+int fail(const std::string& message);
+// Prints "kestarin <command>: <message> (usage: ...)" as one line on
+// standard error and returns kExitUsage.
+int usageError(const char* command, const std::string& message);
+
+// Reads a whole file. Returns false, with *error set, when it cannot.
+bool readFile(const std::string& path, std::string* contents, std::string* error);
+// Writes a whole file. Returns false, with *error set, when it cannot.
+bool writeFile(const std::string& path, const std::vector<unsigned char>& contents,
+               std::string* error);
+// Parses a decimal int, the whole text. Returns false for anything else.
+bool parseInt(const char* text, int* value);
+// The UTF-16 units of a UTF-8 argument. Returns false when it is not UTF-8.
+bool argumentUnits(const char* text, std::vector<unsigned short>* units);
+
+}  // namespace kestarin_tool
+
+#endif  // KESTARIN_TOOLS_KESTARIN_COMMANDS_H
