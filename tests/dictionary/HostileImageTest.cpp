@@ -72,7 +72,9 @@ TEST(HostileImageTest, RandomBytesNeverCrashOrHang) {
     LoadedDictionary loaded(bytes);
     for (const auto& typed : std::vector<std::vector<std::string>>{
              {}, {"\x01\x02\x03"}, {"\x04\x05", "\x06\x07\x08"}, keys("ab")}) {
-      suggest(&loaded.dictionary, typed, 8, 16);
+      for (const Suggestion& s : suggest(&loaded.dictionary, typed, 8, 16)) {
+        EXPECT_GT(s.score, 0) << "round " << round << ": " << s;
+      }
     }
     unsigned short word[] = {1, 2, 3, 4};
     loaded.dictionary.isValidWord(word, 4);

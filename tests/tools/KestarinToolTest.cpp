@@ -1,0 +1,126 @@
+// The kestarin tool as its users see it: outputs, exit codes (0 success,
+// 1 failure or "not found", 2 bad usage) and one-line error messages.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace {
+
+struct ToolRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the tool with arguments (already quoted for the shell).
+ToolRun kestarin(const kestarin_test::TempDir& dir, const std::string& arguments) {
+  std::string out = dir.file("stdout");
+  std::string err = dir.file("stderr");
+  std::string command =
+      std::string(KESTARIN_TOOL) + " " + arguments + " >" + out + " 2>" + err;
+  int status = system(command.c_str());
+  ToolRun run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = readAll(out);
+  run.err = readAll(err);
+  return run;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class KestarinToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    list_ = dir_.file("words.tsv");
+    image_ = dir_.file("words.dict");
+    writeText(list_, "# test words\nكتاب\t120\nكتب\t110\nكتابة\t90\nhello\t50\ncan't\t9\n");
+    ToolRun made = kestarin(dir_, "makedict " + list_ + " -o " + image_);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(made.out, image_ + ": 5 words, " + std::to_string(readAll(image_).size()) +
+                            " bytes\n");
+  }
+  kestarin_test::TempDir dir_;
+  std::string list_;
+  std::string image_;
+};
+
+TEST_F(KestarinToolTest, DumpListsEveryWordMostFrequentBranchFirst) {
+  ToolRun run = kestarin(dir_, "dump " + image_);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "كتاب\t120\nكتابة\t90\nكتب\t110\nhello\t50\ncan't\t9\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(KestarinToolTest, CheckAnswersWithItsExitCode) {
+  ToolRun found = kestarin(dir_, "check " + image_ + " كتب");
+  EXPECT_EQ(found.exitCode, 0);
+  EXPECT_EQ(found.out, "كتب: found\n");
+  ToolRun missing = kestarin(dir_, "check " + image_ + " كت");
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.out, "كت: not found\n");
+}
+
+TEST_F(KestarinToolTest, SuggestPrintsWordsAndScoresBestFirst) {
+  ToolRun run = kestarin(dir_, "suggest " + image_ + " كت");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "كتاب\t480\nكتب\t440\nكتابة\t360\n");
+  ToolRun nearby = kestarin(dir_, "suggest " + image_ + " كتن -n 3=بم -t 3 -f 5");
+  EXPECT_EQ(nearby.exitCode, 0);
+  EXPECT_EQ(nearby.out, "كتب\t4950\n");  // 5 x 3 x 3 x 1 x 110
+  ToolRun capital = kestarin(dir_, "suggest " + image_ + " Hel -w 1");
+  EXPECT_EQ(capital.out, "Hello\t400\n");
+}
+
+TEST_F(KestarinToolTest, ErrorsAreOneLineWithTheirExitCode) {
+  writeText(dir_.file("bad.tsv"), "ok\t1\nbroken line\n");
+  struct Case {
+    std::string arguments;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {"", 2, ""},
+      {"frobnicate", 2, ""},
+      {"makedict " + list_, 2,
+       "kestarin makedict: no output image given (-o IMAGE) (usage: kestarin makedict "
+       "WORDLIST -o IMAGE)\n"},
+      {"makedict " + dir_.file("bad.tsv") + " -o " + dir_.file("bad.dict"), 1,
+       "kestarin: " + dir_.file("bad.tsv") + ": line 2: expected word<TAB>frequency\n"},
+      {"dump", 2, "kestarin dump: no image given (usage: kestarin dump IMAGE)\n"},
+      {"dump " + dir_.file("missing"), 1,
+       "kestarin: cannot open " + dir_.file("missing") + ": No such file or directory\n"},
+      {"dump " + list_, 1, ""},  // a word list is no image: the decoder says why
+      {"check " + image_, 2,
+       "kestarin check: expected an image and one word (usage: kestarin check IMAGE WORD)\n"},
+      {"suggest " + image_ + " ab -w 0", 2, ""},
+      {"suggest " + image_ + " ab -n 3=x", 2, ""},
+      {"suggest " + image_ + " ab -q 1", 2, ""},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = kestarin(dir_, c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments;
+    if (!c.err.empty()) {
+      EXPECT_EQ(run.err, c.err) << c.arguments;
+    }
+    if (c.arguments.size() > 0 && c.arguments != "frobnicate") {
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.arguments << run.err;
+    }
+  }
+}
+
+}  // namespace
