@@ -18,35 +18,35 @@
 namespace kestarinconime {
 
 class WordTokenizer {
-public:
-    enum Script { kNone = 0, kArabic = 1, kLatin = 2 };
+ public:
+  enum Script { kNone = 0, kArabic = 1, kLatin = 2 };
 
-    // Reads words from text[0 .. length-1]; the text must outlive the
-    // tokenizer.  Invalid UTF-8 bytes count as separators.
-    WordTokenizer(const char* text, size_t length);
+  // Reads words from text[0 .. length-1]; the text must outlive the
+  // tokenizer.  Invalid UTF-8 bytes count as separators.
+  WordTokenizer(const char* text, size_t length);
 
-    // Stores the next word (UTF-8) in *word and its script in *script and
-    // returns true; returns false when the text holds no further word.
-    bool next(std::string* word, Script* script);
+  // Stores the next word (UTF-8) in *word and its script in *script and
+  // returns true; returns false when the text holds no further word.
+  bool next(std::string* word, Script* script);
 
-    // The script of code point c when it is a word letter, else kNone.
-    static Script scriptOf(unsigned c);
+  // The script of code point c when it is a word letter, else kNone.
+  static Script scriptOf(unsigned c);
 
-    // True for the Arabic diacritics that are dropped inside words.
-    static bool isDiacritic(unsigned c);
+  // True for the Arabic diacritics that are dropped inside words.
+  static bool isDiacritic(unsigned c);
 
-    // Decodes one UTF-8 sequence at text[*pos]; advances *pos past it and
-    // returns the code point, or returns 0xFFFFFFFF (advancing one byte) for
-    // an invalid or truncated sequence.
-    static unsigned decode(const char* text, size_t length, size_t* pos);
+  // Decodes one UTF-8 sequence at text[*pos]; advances *pos past it and
+  // returns the code point, or returns 0xFFFFFFFF (advancing one byte) for
+  // an invalid or truncated sequence.
+  static unsigned decode(const char* text, size_t length, size_t* pos);
 
-    // Appends code point c to *out as UTF-8.
-    static void append(unsigned c, std::string* out);
+  // Appends code point c to *out as UTF-8.
+  static void append(unsigned c, std::string* out);
 
-private:
-    const char* text;
-    size_t length;
-    size_t pos;
+ private:
+  const char* text_;
+  size_t length_;
+  size_t pos_;
 };
 
 }  // namespace kestarinconime

@@ -1,0 +1,96 @@
+// Checks of the bundled data in data/: the word lists are valid input for
+// the dictionary compiler and hold what data/README.md promises, and the
+// texts are there. Catches a regeneration that went wrong.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tools/KeyboardLayout.h"
+#include "tools/WordTokenizer.h"
+
+namespace {
+
+using kestarinconime::WordTokenizer;
+
+std::string dataPath(const std::string& name) {
+  return std::string(KESTARIN_SOURCE_DIR) + "/data/" + name;
+}
+
+// Reads a word list and checks every line; returns the words.
+std::set<std::string> readList(const std::string& name, bool arabic) {
+  std::ifstream in(dataPath(name));
+  EXPECT_TRUE(in.good()) << name;
+  std::set<std::string> words;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    number++;
+    if (line.empty() || line[0] == '#') continue;
+    size_t tab = line.find('\t');
+    EXPECT_NE(tab, std::string::npos) << name << ":" << number;
+    if (tab == std::string::npos) continue;
+    std::string word = line.substr(0, tab);
+    long frequency = strtol(line.c_str() + tab + 1, nullptr, 10);
+    EXPECT_GE(frequency, 1) << name << ":" << number;
+    EXPECT_LE(frequency, 255) << name << ":" << number;
+    size_t pos = 0;
+    while (pos < word.size()) {
+      unsigned c = WordTokenizer::decode(word.data(), word.size(), &pos);
+      if (arabic) {
+        EXPECT_EQ(WordTokenizer::scriptOf(c), WordTokenizer::kArabic) << name << ":" << number;
+        EXPECT_NE(c, 0x0640u) << name << ":" << number;  // no tatweel
+      } else {
+        EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '\'') << name << ":" << number;
+      }
+    }
+    EXPECT_TRUE(words.insert(word).second) << name << ":" << number << " repeats " << word;
+  }
+  return words;
+}
+
+// Number of words of the script in a text file.
+int wordsInText(const std::string& name) {
+  std::ifstream in(dataPath(name));
+  std::stringstream all;
+  all << in.rdbuf();
+  std::string text = all.str();
+  WordTokenizer tok(text.data(), text.size());
+  std::string w;
+  WordTokenizer::Script s;
+  int n = 0;
+  while (tok.next(&w, &s)) n += s == WordTokenizer::kArabic;
+  return n;
+}
+
+TEST(BundledDataTest, ArabicListHasFiftyThousandValidWords) {
+  std::set<std::string> words = readList("ar/words.tsv", true);
+  EXPECT_GE(words.size(), 50000u);
+  for (const char* w : {"في", "من", "على", "كتاب", "الإنسان"}) EXPECT_EQ(words.count(w), 1u) << w;
+}
+
+TEST(BundledDataTest, EnglishListHoldsLowerCaseWords) {
+  std::set<std::string> words = readList("en/words.tsv", false);
+  EXPECT_GE(words.size(), 50000u);
+  for (const char* w : {"the", "hello", "can't", "keyboard"}) EXPECT_EQ(words.count(w), 1u) << w;
+}
+
+TEST(BundledDataTest, TextsAreThere) {
+  EXPECT_GE(wordsInText("ar/corpus.txt"), 100000);
+  int sample = wordsInText("ar/sample-text.txt");
+  EXPECT_GE(sample, 100);
+  EXPECT_LE(sample, 2000);
+}
+
+TEST(BundledDataTest, LayoutsLoad) {
+  for (const char* name : {"layouts/arabic.txt", "layouts/qwerty.txt"}) {
+    kestarinconime::KeyboardLayout layout;
+    std::string error;
+    EXPECT_TRUE(layout.load(dataPath(name), &error)) << error;
+  }
+}
+
+}  // namespace

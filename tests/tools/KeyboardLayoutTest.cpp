@@ -1,0 +1,132 @@
+// Tests of KeyboardLayout: the shipped layouts, the touching rule, the order
+// of the alternatives and the errors of malformed layout files.
+#include "tools/KeyboardLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "tools/WordTokenizer.h"
+
+namespace {
+
+using kestarinconime::KeyboardLayout;
+using kestarinconime::WordTokenizer;
+
+// The code points of a UTF-8 string.
+std::vector<int> codes(const std::string& s) {
+  std::vector<int> out;
+  size_t pos = 0;
+  while (pos < s.size()) out.push_back(static_cast<int>(WordTokenizer::decode(s.data(), s.size(), &pos)));
+  return out;
+}
+
+KeyboardLayout loaded(const char* name) {
+  KeyboardLayout layout;
+  std::string error;
+  EXPECT_TRUE(layout.load(std::string(KESTARIN_SOURCE_DIR) + "/data/layouts/" + name, &error)) << error;
+  return layout;
+}
+
+TEST(KeyboardLayoutTest, QwertyNeighboursAreTheTouchingKeys) {
+  KeyboardLayout qwerty = loaded("qwerty.txt");
+  EXPECT_EQ(qwerty.keyCount(), 26);
+  struct Case {
+    unsigned typed;
+    bool neighbours;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {'g', true, "gfhtyv"},  // same row, the row above, the row below
+      {'q', true, "qwa"},     // a corner key
+      {'p', true, "pol"},
+      {'z', true, "zxs"},
+      {'m', true, "mnk"},
+      {'H', true, "Hgjyub"},  // a capital is looked up by its small letter
+      {'g', false, "g"},
+      {'1', true, "1"},       // not on the layout
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qwerty.alternatives(c.typed, c.neighbours), codes(c.expected)) << "typed " << char(c.typed);
+  }
+}
+
+TEST(KeyboardLayoutTest, ArabicKeysBringTheirLongPressLettersThenTheNeighbours) {
+  KeyboardLayout arabic = loaded("arabic.txt");
+  EXPECT_EQ(arabic.keyCount(), 33);
+  // The alef key: its hamza forms, then lam and teh beside it, ghain and ain
+  // above, alef maksura below (the lam-alef gap holds no key).
+  EXPECT_EQ(arabic.alternatives(0x0627, true), codes("اأإآلتغعى"));
+  // A long-press letter typed directly leads, its key's letters follow.
+  EXPECT_EQ(arabic.alternatives(0x0623, true), codes("أاإآلتغعى"));
+  EXPECT_EQ(arabic.alternatives(0x0627, false), codes("اأإآ"));
+  EXPECT_EQ(arabic.alternatives(0x0636, true), codes("ضصش"));       // dad, the first key
+  EXPECT_EQ(arabic.alternatives(0x0631, true), codes("رؤبل"));       // reh, left of the gap
+  EXPECT_TRUE(arabic.hasKey(0x0630));                                // thal is on the layout
+  EXPECT_FALSE(arabic.hasKey('a'));
+}
+
+TEST(KeyboardLayoutTest, TypedCodesFillPositionsAndCutLongLists) {
+  KeyboardLayout qwerty = loaded("qwerty.txt");
+  std::vector<int> out;
+  qwerty.typedCodes({'q', '7'}, 4, true, 0, &out);
+  EXPECT_EQ(out, (std::vector<int>{'q', 'w', 'a', 0, '7', 0, 0, 0}));
+  qwerty.typedCodes({'g'}, 3, true, -1, &out);
+  EXPECT_EQ(out, (std::vector<int>{'g', 'f', 'h'}));
+  qwerty.typedCodes({'g'}, 2, false, -1, &out);
+  EXPECT_EQ(out, (std::vector<int>{'g', -1}));
+  qwerty.typedCodes({}, 4, true, 0, &out);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(KeyboardLayoutTest, OffsetsDecideWhichRowsTouch) {
+  KeyboardLayout grid;
+  std::string error;
+  // No offset: only the key straight above or below touches.
+  ASSERT_TRUE(grid.parse("row 0 a b c\nrow 0 d e f\n", "grid", &error)) << error;
+  EXPECT_EQ(grid.alternatives('e', true), codes("edfb"));
+  // A quarter key: the spans overlap the key above and the one to its right.
+  ASSERT_TRUE(grid.parse("row 0 a b c\nrow 0.25 d e f\n", "grid", &error)) << error;
+  EXPECT_EQ(grid.alternatives('e', true), codes("edfbc"));
+  // A whole key: the spans only meet at an edge, which is no touch.
+  ASSERT_TRUE(grid.parse("row 0 a b c\nrow 1 d e f\n", "grid", &error)) << error;
+  EXPECT_EQ(grid.alternatives('d', true), codes("deb"));
+}
+
+TEST(KeyboardLayoutTest, MalformedLayoutsGiveOneLineErrorsWithTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "t: the layout has no keys"},
+      {"# only a comment\n\n", "t: the layout has no keys"},
+      {"row 0 a\ncolumn 1 b\n", "t:2: expected \"row OFFSET KEY...\""},
+      {"row 0\n", "t:1: expected \"row OFFSET KEY...\""},
+      {"row x a\n", "t:1: bad row offset \"x\""},
+      {"row -1 a\n", "t:1: bad row offset \"-1\""},
+      {"row 0 ab\n", "t:1: bad key \"ab\" (one letter, or a letter, \"/\" and its long-press letters; each letter on one key only)"},
+      {"row 0 a/\n", "t:1: bad key \"a/\" (one letter, or a letter, \"/\" and its long-press letters; each letter on one key only)"},
+      {"row 0 a b\nrow 0 a\n", "t:2: bad key \"a\" (one letter, or a letter, \"/\" and its long-press letters; each letter on one key only)"},
+      {"row 0 \xFF\n", "t:1: bad key \"\xFF\" (one letter, or a letter, \"/\" and its long-press letters; each letter on one key only)"},
+  };
+  for (const Case& c : cases) {
+    KeyboardLayout layout;
+    std::string error;
+    EXPECT_FALSE(layout.parse(c.text, "t", &error)) << c.text;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(layout.keyCount(), 0);
+  }
+}
+
+TEST(KeyboardLayoutTest, MissingFileIsReported) {
+  kestarin_test::TempDir dir;
+  KeyboardLayout layout;
+  std::string error;
+  EXPECT_FALSE(layout.load(dir.file("none.txt"), &error));
+  EXPECT_EQ(error, dir.file("none.txt") + ": cannot open the layout file");
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Tests of WordTokenizer: what the tool and the word-list builder take for a
+// word in Arabic and Latin text.
+#include "tools/WordTokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using kestarinconime::WordTokenizer;
+
+// The words of text, each prefixed "a:" or "l:" for its script.
+std::vector<std::string> words(const std::string& text) {
+  WordTokenizer tok(text.data(), text.size());
+  std::vector<std::string> out;
+  std::string w;
+  WordTokenizer::Script s;
+  while (tok.next(&w, &s)) out.push_back((s == WordTokenizer::kArabic ? "a:" : "l:") + w);
+  return out;
+}
+
+TEST(WordTokenizerTest, SplitsTextIntoWordsOfOneScript) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {" ,.;! 123 ", {}},
+      {"hello world", {"l:hello", "l:world"}},
+      {"can't stop", {"l:can't", "l:stop"}},
+      // Quotes around a word and a trailing apostrophe are not part of it.
+      {"'quoted' dogs' ", {"l:quoted", "l:dogs"}},
+      {"it\xE2\x80\x99s", {"l:it's"}},  // U+2019 becomes an apostrophe
+      {"a''b", {"l:a", "l:b"}},
+      {"café crème", {"l:café", "l:crème"}},
+      {"2×3", {}},
+      {"مرحبا بالعالم", {"a:مرحبا", "a:بالعالم"}},
+      // Diacritics are dropped without splitting the word.
+      {"كَتَبَ الْوَلَدُ", {"a:كتب", "a:الولد"}},
+      {"قرآنٰ", {"a:قرآن"}},
+      // Arabic punctuation and digits separate words.
+      {"نعم، لا؟ ١٢٣ كلمة", {"a:نعم", "a:لا", "a:كلمة"}},
+      // The tatweel is one of the mapped letters and stays.
+      {"كـتاب", {"a:كـتاب"}},
+      // A change of script ends a word.
+      {"Linuxلينكس", {"l:Linux", "a:لينكس"}},
+      {"عربيabc", {"a:عربي", "l:abc"}},
+      // Persian letters are not among the mapped letters.
+      {"پدر", {"a:در"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(words(c.text), c.expected) << "text: " << c.text;
+  }
+}
+
+TEST(WordTokenizerTest, InvalidUtf8SeparatesWords) {
+  const std::string text = std::string("ab") + "\xFF" + "cd" + "\xC3" + "\xD8\xA7\xD9";  // cut in the middle
+  EXPECT_EQ(words(text), (std::vector<std::string>{"l:ab", "l:cd", "a:ا"}));
+  // Overlong form of "/" and a UTF-16 surrogate written as UTF-8.
+  EXPECT_EQ(words("x\xC0\xAFy\xED\xA0\x80z"), (std::vector<std::string>{"l:x", "l:y", "l:z"}));
+}
+
+TEST(WordTokenizerTest, DecodeAndAppendRoundTrip) {
+  const unsigned points[] = {0x41, 0xE9, 0x627, 0x64A, 0x20AC, 0x1F600};
+  for (unsigned c : points) {
+    std::string s;
+    WordTokenizer::append(c, &s);
+    size_t pos = 0;
+    EXPECT_EQ(WordTokenizer::decode(s.data(), s.size(), &pos), c);
+    EXPECT_EQ(pos, s.size());
+  }
+}
+
+}  // namespace

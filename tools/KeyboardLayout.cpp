@@ -1,0 +1,183 @@
+// KeyboardLayout: parsing of layout files and the alternatives of a typed
+// letter (see the header for the file format and the touching rule).
+#include "tools/KeyboardLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tools/WordTokenizer.h"
+
+namespace kestarinconime {
+
+KeyboardLayout::KeyboardLayout() {}
+
+// Reads the whole file and hands it to parse.
+bool KeyboardLayout::load(const std::string& path, std::string* error) {
+  keys_.clear();
+  keyByLetter_.clear();
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == NULL) {
+    *error = path + ": cannot open the layout file";
+    return false;
+  }
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  bool readError = ferror(f) != 0;
+  fclose(f);
+  if (readError) {
+    *error = path + ": cannot read the layout file";
+    return false;
+  }
+  return parse(text, path, error);
+}
+
+// Splits a line at blanks and tabs.
+static std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) i++;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') i++;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+// Decodes a UTF-8 field into code points; false on invalid UTF-8.
+static bool decodeAll(const std::string& s, std::vector<unsigned>* out) {
+  out->clear();
+  size_t pos = 0;
+  while (pos < s.size()) {
+    unsigned c = WordTokenizer::decode(s.data(), s.size(), &pos);
+    if (c == 0xFFFFFFFFu) return false;
+    out->push_back(c);
+  }
+  return true;
+}
+
+// Parses the layout; on any error the layout is left empty.
+bool KeyboardLayout::parse(const std::string& text, const std::string& name, std::string* error) {
+  keys_.clear();
+  keyByLetter_.clear();
+  int row = 0;
+  int lineNumber = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    std::string line = text.substr(start, nl - start);
+    start = nl + 1;
+    lineNumber++;
+    std::vector<std::string> f = fields(line);
+    if (f.empty() || f[0][0] == '#') continue;
+    std::string where = name + ":" + std::to_string(lineNumber) + ": ";
+    if (f[0] != "row" || f.size() < 3) {
+      *error = where + "expected \"row OFFSET KEY...\"";
+      keys_.clear();
+      keyByLetter_.clear();
+      return false;
+    }
+    char* end = NULL;
+    double offset = strtod(f[1].c_str(), &end);
+    if (end == f[1].c_str() || *end != '\0' || !std::isfinite(offset) || offset < 0 || offset > 100) {
+      *error = where + "bad row offset \"" + f[1] + "\"";
+      keys_.clear();
+      keyByLetter_.clear();
+      return false;
+    }
+    for (size_t i = 2; i < f.size(); i++) {
+      if (f[i] == "-") continue;
+      std::vector<unsigned> letters;
+      bool ok = decodeAll(f[i], &letters);
+      // "x/yz": the key's letter, the slash, the long-press letters.
+      if (ok && letters.size() > 1) {
+        ok = letters.size() > 2 && letters[1] == '/';
+        if (ok) letters.erase(letters.begin() + 1);
+      }
+      for (size_t k = 0; ok && k < letters.size(); k++) {
+        if (letters[k] <= ' ' || letters[k] == '/' || keyByLetter_.count(letters[k]) != 0) ok = false;
+      }
+      if (!ok || letters.empty()) {
+        *error = where + "bad key \"" + f[i] + "\" (one letter, or a letter, \"/\" and "
+             "its long-press letters; each letter on one key only)";
+        keys_.clear();
+        keyByLetter_.clear();
+        return false;
+      }
+      Key key;
+      key.letters = letters;
+      key.row = row;
+      key.column = static_cast<int>(i - 2);
+      key.left = offset + key.column;
+      for (unsigned c : letters) keyByLetter_[c] = static_cast<int>(keys_.size());
+      keys_.push_back(key);
+    }
+    row++;
+  }
+  if (keys_.empty()) {
+    *error = name + ": the layout has no keys";
+    return false;
+  }
+  return true;
+}
+
+// Looks c up, Latin capitals by their small letter.
+int KeyboardLayout::keyOf(unsigned c) const {
+  std::map<unsigned, int>::const_iterator it = keyByLetter_.find(c);
+  if (it == keyByLetter_.end() && c >= 'A' && c <= 'Z') it = keyByLetter_.find(c + ('a' - 'A'));
+  return it == keyByLetter_.end() ? -1 : it->second;
+}
+
+bool KeyboardLayout::hasKey(unsigned c) const {
+  return keyOf(c) >= 0;
+}
+
+// Collects the codes for c: the typed letter, its key's other letters, then
+// the letters of touching keys in the order the header promises.
+std::vector<int> KeyboardLayout::alternatives(unsigned c, bool withNeighbours) const {
+  std::vector<int> out;
+  out.push_back(static_cast<int>(c));
+  int k = keyOf(c);
+  if (k < 0) return out;
+  const Key& key = keys_[k];
+  std::vector<unsigned> candidates(key.letters.begin(), key.letters.end());
+  if (withNeighbours) {
+    const int rowOrder[3] = {key.row, key.row - 1, key.row + 1};
+    for (int r : rowOrder) {
+      for (const Key& other : keys_) {
+        if (other.row != r || &other == &key) continue;
+        bool touches;
+        if (r == key.row) touches = std::abs(other.column - key.column) == 1;
+        else touches = std::fabs(other.left - key.left) < 1.0 - 1e-9;
+        if (touches) candidates.push_back(other.letters[0]);
+      }
+    }
+  }
+  for (unsigned letter : candidates) {
+    // A typed capital stands for its key's small letter already.
+    if (c >= 'A' && c <= 'Z' && letter == c + ('a' - 'A')) continue;
+    int code = static_cast<int>(letter);
+    if (std::find(out.begin(), out.end(), code) == out.end()) out.push_back(code);
+  }
+  return out;
+}
+
+// Lays the alternatives of each typed letter out as the dictionaries expect.
+void KeyboardLayout::typedCodes(const std::vector<unsigned>& typed, int maxAlternatives,
+                bool withNeighbours, int filler, std::vector<int>* codes) const {
+  codes->assign(typed.size() * static_cast<size_t>(maxAlternatives > 0 ? maxAlternatives : 0), filler);
+  if (maxAlternatives <= 0) return;
+  for (size_t p = 0; p < typed.size(); p++) {
+    std::vector<int> alt = alternatives(typed[p], withNeighbours);
+    for (size_t j = 0; j < alt.size() && j < static_cast<size_t>(maxAlternatives); j++) {
+      (*codes)[p * maxAlternatives + j] = alt[j];
+    }
+  }
+}
+
+}  // namespace kestarinconime
