@@ -1,0 +1,77 @@
+// TernarySearchTree<T>: the index of the context dictionary's word-pair keys.
+// Every key is a zero-terminated byte string stored one byte per node; every
+// key owns one TstItem that carries its text and value. The items live in a
+// vector in the order their keys were first added, and a key's terminating
+// node stores its item's position there (the item index), which is what the
+// searches return. The one instance used is TernarySearchTree<int>.
+//
+// The tree keeps the output vector of a running match in resultTarget, so one
+// tree serves one search at a time.
+#ifndef KESTARINCONIME_CONTAINERS_TERNARYSEARCHTREE_H
+#define KESTARINCONIME_CONTAINERS_TERNARYSEARCHTREE_H
+
+#include "containers/TstItem.h"
+#include "containers/TstNode.h"
+#include "containers/Vector.h"
+#include "containers/myString.h"
+
+template <typename T>
+class TernarySearchTree {
+ public:
+  // An empty tree.
+  TernarySearchTree();
+  // clear(), then the item vector's storage is released.
+  ~TernarySearchTree();
+  TernarySearchTree(const TernarySearchTree&) = delete;
+  TernarySearchTree& operator=(const TernarySearchTree&) = delete;
+
+  // Inserts the key's bytes if absent and returns its terminating node; null
+  // for a null or empty key (then nothing changes). Sets lastFoundIndex to
+  // the node's item index when the key existed, to -1 when it was created.
+  // A new key counts in itemCount at once; its node holds item index -1
+  // until add(key, value) gives it an item.
+  TstNode* add(const unsigned char* key);
+  // Inserts or updates the key's item with value. A key added again keeps its
+  // first item and index and only takes the new value. Returns the
+  // terminating node, or null for a null or empty key and when the item
+  // cannot be made or listed ("TernarySearchTree::add1 Failed allocating
+  // item, tree item count was %d"); the key then stays with index -1 and
+  // itemCount still equals the number of items.
+  TstNode* add(const unsigned char* key, const T& value);
+  // Exact lookup without change: the key's item index (possibly -1), or -1.
+  int search(const unsigned char* key);
+  // Appends to *resultTarget the item indices of every key in node's subtree
+  // that matches pattern ("?" one byte, "*" any rest), in ascending key
+  // order. resultTarget must have been set; nothing happens when it is null.
+  void partialMatchSearch(TstNode* node, const unsigned char* pattern);
+  // Item indices of every key beginning with pattern ("?" any one byte), in
+  // ascending key order.
+  Vector<int> matchPattern(const unsigned char* pattern);
+  // matchPattern of the first count patterns, concatenated in pattern order;
+  // a key matched twice is listed twice. count is cut to the vector's size.
+  Vector<int> matchPatternVector(Vector<myString*>& patterns, int count);
+  // Replaces the content by copies of items, inserted median first so that
+  // the tree is balanced; sorts items in place. An empty vector leaves the
+  // tree as it is.
+  void buildBalancedTree(Vector<TstItem<T>>& items);
+  // Adds the sorted items at positions lo..hi, each range's median first.
+  void buildBalancedTreeRecursive(Vector<TstItem<T>>& items, int lo, int hi);
+  // Releases all nodes and items; the tree is empty again.
+  void clear();
+  // Releases node and its whole subtree.
+  void deleteNodes(TstNode* node);
+
+  Vector<TstItem<T>*> items;  // owned; element i is the item with index i
+  Vector<int>* resultTarget;  // output of partialMatchSearch; not owned
+  TstNode* root;              // null for an empty tree
+  int itemCount;              // distinct keys; equals items.m_count after every add(key, value)
+  int lastFoundIndex;         // index found by the latest add of an existing key
+
+ private:
+  // A fresh detached chain of nodes for the bytes of key up to and including
+  // its terminating 0, linked through eqKid; *end receives the terminating
+  // node. Null when a node cannot be allocated; nothing is left behind then.
+  static TstNode* makeChain(const unsigned char* key, TstNode** end);
+};
+
+#endif  // KESTARINCONIME_CONTAINERS_TERNARYSEARCHTREE_H
