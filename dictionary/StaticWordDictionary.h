@@ -33,13 +33,18 @@ const int kWorkingWordSize = 128;
 const int kMaxWordDepth = kWorkingWordSize - 1;
 
 // Entry budget of one walk: kEntryBudgetBase plus kEntryBudgetPerByte per
-// image byte. Every entry takes at least 4 bytes, and in a well-formed image
-// (a tree) a search with distinct codes per position decodes each entry at
-// most once, a lookup at most 255 per character; the budget is therefore
-// about eight times what any well-formed image can use, while it caps the
-// work on an image whose addresses form cycles or a shared-node lattice
-// (255 entries all leading to the same node, level after level), where the
-// number of paths grows exponentially with the depth.
+// image byte (counting only the bytes that 22-bit addresses can reach).
+// Every entry takes at least 4 bytes, and in a well-formed image (a tree) a
+// lookup, like a search whose positions hold distinct codes, visits each
+// node at most once, so it decodes at most a quarter as many entries as the
+// image has bytes: the budget is eight times that. On an image whose
+// addresses form cycles or a shared-node lattice (255 entries all leading to
+// the same node, level after level) the number of paths grows exponentially
+// with the depth; the budget caps that work. When it runs out the walk ends
+// and keeps what it found. A search that repeats a code within a position
+// explores that branch again, as it must; only an extreme request of that
+// kind could meet the budget, and it would then get fewer results, never
+// wrong ones.
 const int kEntryBudgetBase = 1 << 16;
 const int kEntryBudgetPerByte = 2;
 

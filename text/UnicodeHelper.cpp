@@ -26,6 +26,10 @@ const CodePageRun kRuns[] = {
     {0x0649, 0x064A, 0x55D},  // alef maksura, yeh -> 0xEC .. 0xED
 };
 
+// The ends of the mapped ranges, for a quick exit on every other value.
+const int kLastCodePoint = 0x064A;
+const int kLastByte = 0xED;
+
 // The base character of c: its table entry, or c itself above the table.
 unsigned short baseOf(unsigned short c) {
   return c < kBaseCharacterTableSize ? kBaseCharacterTable[c] : c;
@@ -34,6 +38,7 @@ unsigned short baseOf(unsigned short c) {
 }  // namespace
 
 int UnicodeHelper::UnicodeToAnsi1256(int code) {
+  if (code < kRuns[0].firstCodePoint || code > kLastCodePoint) return code;
   for (const CodePageRun& run : kRuns) {
     if (code >= run.firstCodePoint && code <= run.lastCodePoint) {
       return code - run.difference;
@@ -43,6 +48,7 @@ int UnicodeHelper::UnicodeToAnsi1256(int code) {
 }
 
 int UnicodeHelper::Ansi1256ToUnicode(int value) {
+  if (value < kRuns[0].firstCodePoint - kRuns[0].difference || value > kLastByte) return value;
   for (const CodePageRun& run : kRuns) {
     if (value >= run.firstCodePoint - run.difference &&
         value <= run.lastCodePoint - run.difference) {
