@@ -2,11 +2,13 @@
 // lookup, wildcard and prefix matching, the balanced bulk build and the
 // release of the whole tree.
 //
-// Depth. add, search and clear loop and use no stack per node. The matcher
-// recurses along loKid and eqKid only: one frame per loKid step and one per
-// key byte, and since the loKid chain at one byte position passes distinct
-// byte values, its depth is below 256 x (longest key + 1) whatever the
-// insertion order.
+// Depth. add, search and clear loop and use no stack per node, so neither
+// long hiKid chains (sorted insertion), long loKid chains (reverse-sorted
+// insertion) nor long keys can exhaust the stack. The matcher walks the
+// literal bytes of a pattern in a loop and recurses along loKid and eqKid
+// only below a wildcard: one frame per loKid step and one per key byte
+// there, and since a loKid chain at one byte position passes distinct byte
+// values, the depth stays below 256 x (longest key + 1).
 #include "containers/TernarySearchTree.h"
 
 #include <new>
@@ -157,9 +159,27 @@ int TernarySearchTree<T>::search(const unsigned char* key) {
 // Visits the smaller side, then the middle, then the key ending here, then
 // the greater side, which gives ascending key order. "*" never advances the
 // pattern, so whatever follows it is never read.
+//
+// An ordinary pattern byte takes exactly one of the three sides at each
+// node, so that part of the walk is a loop; only wildcards recurse, which
+// keeps the depth independent of the length of a literal prefix.
 template <typename T>
 void TernarySearchTree<T>::partialMatchSearch(TstNode* node, const unsigned char* pattern) {
   if (resultTarget == nullptr || pattern == nullptr) return;
+  while (node != nullptr && *pattern != '*' && *pattern != '?') {
+    const unsigned char c = *pattern;
+    if (c < node->splitChar) {
+      node = node->loKid;
+    } else if (c > node->splitChar) {
+      node = node->hiKid;
+    } else if (c == 0) {
+      resultTarget->insert(node->itemIndex, resultTarget->m_count);
+      return;
+    } else {
+      node = node->eqKid;
+      pattern++;
+    }
+  }
   const unsigned char c = *pattern;
   const bool star = c == '*';
   const bool wild = star || c == '?';

@@ -437,6 +437,18 @@ TEST(TernarySearchTreeScale, VeryLongKeysAreReleasedWithoutRecursion) {
   EXPECT_EQ(tree.search(u(fork)), 1);
   // a million bytes and an end, then 'b' as hiKid of the last 'a' and its end
   EXPECT_EQ(countNodes(tree.root), 1000000u + 3u);
+  // A literal prefix as long as the keys is walked in a loop as well.
+  std::string prefix(longKey, 0, longKey.size() - 1);
+  Vector<int> both = tree.matchPattern(u(prefix));
+  ASSERT_EQ(both.m_count, 2u);
+  EXPECT_EQ(both.m_elements[0], 0);
+  EXPECT_EQ(both.m_elements[1], 1);
+  Vector<int> exact;
+  tree.resultTarget = &exact;
+  tree.partialMatchSearch(tree.root, u(fork));
+  tree.resultTarget = nullptr;
+  ASSERT_EQ(exact.m_count, 1u);
+  EXPECT_EQ(exact.m_elements[0], 1);
   tree.clear();
   EXPECT_EQ(tree.root, nullptr);
 }
