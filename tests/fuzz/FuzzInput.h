@@ -1,0 +1,65 @@
+// Helpers shared by the fuzz targets: a reader that takes typed values from
+// the front of a fuzz input (running out yields zeros, never an error), and
+// FUZZ_CHECK, which stops the run with a message when a target's model and
+// the library disagree, so that libFuzzer records the input as a crash.
+#ifndef KESTARIN_TESTS_FUZZ_FUZZINPUT_H
+#define KESTARIN_TESTS_FUZZ_FUZZINPUT_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#define FUZZ_CHECK(cond, ...)                                               \
+  do {                                                                      \
+    if (!(cond)) {                                                          \
+      fprintf(stderr, "FUZZ_CHECK failed at %s:%d: %s\n  ", __FILE__,      \
+              __LINE__, #cond);                                             \
+      fprintf(stderr, __VA_ARGS__);                                         \
+      fprintf(stderr, "\n");                                                \
+      abort();                                                              \
+    }                                                                       \
+  } while (0)
+
+namespace kestarin_fuzz {
+
+class FuzzInput {
+ public:
+  FuzzInput(const uint8_t* data, size_t size) : data_(data), size_(size), pos_(0) {}
+
+  bool empty() const { return pos_ >= size_; }
+  size_t remaining() const { return size_ - pos_; }
+
+  // The next byte, or 0 once the input is used up.
+  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+
+  // A value in [lo, hi] taken from one byte (hi - lo must be below 256).
+  int range(int lo, int hi) { return lo + byte() % (hi - lo + 1); }
+
+  // The next 16 or 32 bits, little-endian, zero-padded.
+  uint16_t u16() { return (uint16_t)(byte() | (byte() << 8)); }
+  int32_t i32() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++) v |= (uint32_t)byte() << (8 * i);
+    return (int32_t)v;
+  }
+
+  // Everything that is left, consumed.
+  std::vector<uint8_t> rest() {
+    std::vector<uint8_t> out(data_ + pos_, data_ + size_);
+    pos_ = size_;
+    return out;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_;
+};
+
+}  // namespace kestarin_fuzz
+
+#endif  // KESTARIN_TESTS_FUZZ_FUZZINPUT_H
