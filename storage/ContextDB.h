@@ -1,0 +1,50 @@
+// ContextDB: the learned word pairs of the context dictionary in the SQLite
+// table `wordpairs` of one database file. The dictionary loads every stored
+// pair once when it opens and writes each pair through as it learns it.
+// Every call opens its own connection and closes it before returning, so
+// other connections can use the file between calls. Failures are logged,
+// never returned: the dictionary goes on from memory.
+//
+// The table is the file's persisted format: the words are stored as Unicode
+// text (the Windows-1256 bytes mapped to their code points), the numbers as
+// integers, one row per pair, with no uniqueness over the pair.
+#ifndef KESTARINCONIME_STORAGE_CONTEXTDB_H
+#define KESTARINCONIME_STORAGE_CONTEXTDB_H
+
+#include "containers/TstItem.h"
+#include "containers/Vector.h"
+#include "containers/myString.h"
+
+namespace kestarinconime {
+
+class ContextDB {
+ public:
+  // An empty database path.
+  ContextDB();
+  // Releases the path; no database work.
+  ~ContextDB();
+  ContextDB(const ContextDB&) = delete;
+  ContextDB& operator=(const ContextDB&) = delete;
+
+  // The file's path becomes a copy of path, handed to SQLite byte for byte.
+  void setDatabasePath(myString& path);
+  // Creates the file and the table when missing, then appends one item per
+  // stored row to items, after the items already there: the key is word1 ";"
+  // word2 as Windows-1256 bytes, the value (recency << 16) + frequency in
+  // 32 bits. Returns 0 in every case; a failure is logged and leaves items
+  // as it was, or with the rows read before a failed step.
+  int readFromDB(Vector<TstItem<int>>& items);
+  // Stores one pair inside a transaction: isUpdate rewrites the numbers of
+  // the rows holding the pair and, when no row holds it (an earlier write of
+  // it failed), inserts it with these numbers; otherwise a row is added. The
+  // table must exist (readFromDB creates it). A failure is logged and rolls
+  // back everything this call wrote.
+  void writeToDB(myString word1, myString word2, int frequency, int recency, bool isUpdate);
+
+ private:
+  myString m_databasePath;  // empty until setDatabasePath
+};
+
+}  // namespace kestarinconime
+
+#endif  // KESTARINCONIME_STORAGE_CONTEXTDB_H
