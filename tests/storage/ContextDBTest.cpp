@@ -1,0 +1,294 @@
+// ContextDB on real database files: creating the table, reading pairs back as
+// tree items, Arabic words stored as Unicode text (checked with the sqlite3
+// command-line program), a file locked by another connection, a file that is
+// not a database, and an update of a pair whose earlier write failed.
+#include "storage/ContextDB.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include "tests/storage/StorageTestSupport.h"
+
+namespace kestarinconime {
+namespace {
+
+using kestarin_test::bytesOf;
+using kestarin_test::LogCapture;
+using kestarin_test::RawConnection;
+using kestarin_test::sqliteCli;
+using kestarin_test::TempDir;
+using Lines = std::vector<std::string>;
+
+const char kCreateTable[] =
+    "CREATE TABLE IF NOT EXISTS wordpairs (_id INTEGER PRIMARY KEY NOT NULL, word1 TEXT NOT NULL, word2 "
+    "TEXT NOT NULL, frequency INTEGER NOT NULL, recency INTEGER NOT NULL)";
+const char kUpdate[] = "UPDATE wordpairs set frequency=?, recency=? WHERE word1=? AND word2=?";
+const char kInsert[] = "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES (?, ?, ?, ?)";
+
+// "الكتاب" and "جديد": Windows-1256 bytes and UTF-8.
+const char kBookAnsi[] = "\xC7\xE1\xDF\xCA\xC7\xC8";
+const char kNewAnsi[] = "\xCC\xCF\xED\xCF";
+const char kBookUtf8[] = u8"الكتاب";
+const char kNewUtf8[] = u8"جديد";
+
+struct Item {
+  std::string key;
+  int value;
+  bool operator==(const Item& o) const { return key == o.key && value == o.value; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Item& item) {
+  return os << "{" << item.key << ", " << item.value << "}";
+}
+
+// A ContextDB over one file of a fresh directory.
+class ContextDBTest : public ::testing::Test {
+ protected:
+  void SetUp() override { usePath(dir_.file("pairs.db")); }
+
+  void usePath(const std::string& path) {
+    path_ = path;
+    myString p(path.c_str());
+    db_.setDatabasePath(p);
+  }
+
+  std::vector<Item> read() {
+    Vector<TstItem<int>> items;
+    EXPECT_EQ(db_.readFromDB(items), 0);
+    return toItems(items);
+  }
+
+  static std::vector<Item> toItems(Vector<TstItem<int>>& items) {
+    std::vector<Item> out;
+    for (unsigned int i = 0; i < items.m_count; ++i) out.push_back({bytesOf(items[i].key), items[i].value});
+    return out;
+  }
+
+  void write(const char* w1, const char* w2, int frequency, int recency, bool isUpdate) {
+    db_.writeToDB(myString(w1), myString(w2), frequency, recency, isUpdate);
+  }
+
+  TempDir dir_;
+  std::string path_;
+  ContextDB db_;
+};
+
+TEST_F(ContextDBTest, FirstReadCreatesFileWithEmptyTable) {
+  LogCapture log;
+  EXPECT_TRUE(read().empty());
+  EXPECT_TRUE(log.messages().empty());
+  RawConnection other(path_);
+  EXPECT_EQ(other.column("SELECT sql FROM sqlite_master WHERE name = 'wordpairs'"),
+            Lines{std::string(kCreateTable).substr(0, 13) + std::string(kCreateTable).substr(27)});
+  EXPECT_EQ(other.column("SELECT count(*) FROM wordpairs"), Lines{"0"});
+  EXPECT_EQ(other.column("PRAGMA encoding"), Lines{"UTF-8"});
+}
+
+TEST_F(ContextDBTest, InsertedPairReadsBackAsPackedItem) {
+  read();
+  LogCapture log;
+  write("ab", "cd", 1, 7, false);
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
+  EXPECT_TRUE(log.messages().empty());
+  RawConnection other(path_);
+  EXPECT_EQ(other.column("SELECT word1 || '|' || word2 || '|' || frequency || '|' || recency FROM wordpairs"),
+            Lines{"ab|cd|1|7"});
+}
+
+TEST_F(ContextDBTest, ReadingKeepsItemsAlreadyThereAndKeepsDuplicates) {
+  read();
+  write("ab", "cd", 1, 7, false);
+  write("ab", "cd", 1, 8, false);
+  write("", "cd", 3, 1, false);
+  Vector<TstItem<int>> items;
+  items.insert(TstItem<int>("old;item", 5), 0);
+  db_.readFromDB(items);
+  EXPECT_EQ(toItems(items),
+            (std::vector<Item>{{"old;item", 5}, {"ab;cd", 458753}, {"ab;cd", (8 << 16) + 1}, {";cd", 65539}}));
+}
+
+// The packing is 32-bit: stamps beyond 16 bits keep only their low 16 bits
+// in the high half, and a frequency above 65535 carries into the recency.
+TEST_F(ContextDBTest, PackingWrapsIn32Bits) {
+  read();
+  write("a", "b", 65536, 1, false);
+  write("c", "d", 2, 0x18001, false);
+  write("e", "f", 1, -1, false);
+  EXPECT_EQ(read(), (std::vector<Item>{{"a;b", (2 << 16)},
+                                       {"c;d", static_cast<int>(0x80010002u)},
+                                       {"e;f", static_cast<int>(0xFFFF0001u)}}));
+}
+
+TEST_F(ContextDBTest, UpdateRewritesEveryRowOfThePair) {
+  read();
+  write("ab", "cd", 1, 7, false);
+  write("ab", "cd", 1, 7, false);
+  write("xy", "zz", 1, 7, false);
+  LogCapture log;
+  write("ab", "cd", 2, 9, true);
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 589826}, {"ab;cd", 589826}, {"xy;zz", 458753}}));
+  EXPECT_TRUE(log.messages().empty());
+}
+
+// An update of a pair that has no row inserts it, with the numbers given.
+TEST_F(ContextDBTest, UpdateOfPairWithoutRowInsertsIt) {
+  read();
+  write("xy", "zz", 1, 7, false);
+  LogCapture log;
+  write("ab", "cd", 2, 9, true);
+  EXPECT_EQ(read(), (std::vector<Item>{{"xy;zz", 458753}, {"ab;cd", 589826}}));
+  EXPECT_TRUE(log.messages().empty());
+  write("ab", "cd", 3, 3, true);  // now a plain update: still one row
+  EXPECT_EQ(read(), (std::vector<Item>{{"xy;zz", 458753}, {"ab;cd", (3 << 16) + 3}}));
+}
+
+TEST_F(ContextDBTest, WriteWithoutTableLogsAndWritesNothing) {
+  struct Case {
+    bool isUpdate;
+    const char* sql;
+  };
+  for (const Case& c : {Case{false, kInsert}, Case{true, kUpdate}}) {
+    SCOPED_TRACE(c.sql);
+    LogCapture log;
+    write("ab", "cd", 1, 7, c.isUpdate);
+    EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (1)\n") + c.sql + "\nno such table: wordpairs",
+                                     "ContextDB::writeToDB:statement.prepare:failed"}));
+  }
+  RawConnection other(path_);
+  EXPECT_EQ(other.column("SELECT count(*) FROM sqlite_master"), Lines{"0"});
+}
+
+TEST_F(ContextDBTest, MissingDirectoryLogsReasonAndLeavesItems) {
+  std::string path = dir_.file("missing/pairs.db");
+  usePath(path);
+  LogCapture log;
+  Vector<TstItem<int>> items;
+  items.insert(TstItem<int>("kept;pair", 3), 0);
+  EXPECT_EQ(db_.readFromDB(items), 0);
+  EXPECT_EQ(toItems(items), (std::vector<Item>{{"kept;pair", 3}}));
+  const std::string openFailure = "SQLite database failed to load from " + path + "\nCause - unable to open database file";
+  EXPECT_EQ(log.messages(), (Lines{openFailure, "ContextDB::readFromDB:SQLite not opened " + path}));
+  log.clear();
+  write("ab", "cd", 1, 7, false);
+  EXPECT_EQ(log.messages(), Lines{openFailure});
+}
+
+// The words are Unicode Arabic text in the file: an independent reader (the
+// sqlite3 program) sees the Arabic letters, and reading them back gives the
+// same Windows-1256 bytes.
+TEST_F(ContextDBTest, ArabicPairIsStoredAsUnicodeText) {
+  read();
+  write(kBookAnsi, kNewAnsi, 1, 7, false);
+  bool ok = false;
+  std::string out = sqliteCli(path_, "SELECT word1, word2, typeof(word1), length(word1), hex(word2) FROM wordpairs;", ok);
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(out, std::string(kBookUtf8) + "|" + kNewUtf8 + "|text|6|D8ACD8AFD98AD8AF\n");
+  out = sqliteCli(path_, std::string("SELECT count(*) FROM wordpairs WHERE word1 = '") + kBookUtf8 + "';", ok);
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(out, "1\n");
+  EXPECT_EQ(read(), (std::vector<Item>{{std::string(kBookAnsi) + ";" + kNewAnsi, 458753}}));
+}
+
+// A row written by another program in Unicode comes back as code page bytes.
+TEST_F(ContextDBTest, UnicodeRowWrittenByOtherProgramReadsAsCodePageBytes) {
+  read();
+  bool ok = false;
+  std::string out = sqliteCli(
+      path_, std::string("INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('") + kNewUtf8 + "', 'x', 4, 2);",
+      ok);
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(read(), (std::vector<Item>{{std::string(kNewAnsi) + ";x", (2 << 16) + 4}}));
+}
+
+// Words reach SQLite only as bound parameters: quotes and SQL in them are
+// stored as they are.
+TEST_F(ContextDBTest, WordsAreBoundNotSpliced) {
+  read();
+  write("a'b", "c\"; DROP TABLE wordpairs; --", 1, 1, false);
+  write("a'b", "c\"; DROP TABLE wordpairs; --", 2, 2, true);
+  EXPECT_EQ(read(), (std::vector<Item>{{"a'b;c\"; DROP TABLE wordpairs; --", (2 << 16) + 2}}));
+}
+
+// Another connection holds the write lock: the write waits for the busy
+// timeout, fails, logs and rolls back; what was committed before stays, and
+// the file is usable again once the lock is gone.
+TEST_F(ContextDBTest, LockedFileMakesWriteWaitFailAndRollBack) {
+  read();
+  write("ab", "cd", 1, 7, false);
+  RawConnection other(path_);
+  ASSERT_EQ(other.exec("BEGIN IMMEDIATE;"), SQLITE_OK);
+  LogCapture log;
+  auto start = std::chrono::steady_clock::now();
+  write("ef", "gh", 1, 8, false);
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(waited.count(), 950);
+  EXPECT_LT(waited.count(), 10000);
+  EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_step failed (5)\nQuery - ") + kInsert + "\nError - database is locked",
+                                   std::string("SQLiteStatement::executeCommand:step - ") + kInsert + " failed",
+                                   "ContextDB::writeToDB:statement.executeCommand:failed"}));
+  ASSERT_EQ(other.exec("ROLLBACK;"), SQLITE_OK);
+  // The failed write left no transaction or lock behind.
+  ASSERT_EQ(other.exec("BEGIN IMMEDIATE;"), SQLITE_OK);
+  ASSERT_EQ(other.exec("COMMIT;"), SQLITE_OK);
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
+  write("ef", "gh", 1, 9, false);
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}, {"ef;gh", (9 << 16) + 1}}));
+}
+
+// A pair whose first write failed is counted by the dictionary, which then
+// sends its next learning as an update. That update must bring the pair to
+// the file with its full count.
+TEST_F(ContextDBTest, PairLostToLockedWriteReachesFileOnNextUpdate) {
+  read();
+  {
+    RawConnection other(path_);
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE;"), SQLITE_OK);
+    LogCapture log;
+    write("ab", "cd", 1, 7, false);
+    ASSERT_EQ(log.messages().back(), "ContextDB::writeToDB:statement.executeCommand:failed");
+    ASSERT_EQ(other.exec("ROLLBACK;"), SQLITE_OK);
+  }
+  EXPECT_TRUE(read().empty());
+  LogCapture log;
+  write("ab", "cd", 2, 9, true);
+  EXPECT_TRUE(log.messages().empty());
+  ContextDB reopened;
+  myString p(path_.c_str());
+  reopened.setDatabasePath(p);
+  Vector<TstItem<int>> items;
+  reopened.readFromDB(items);
+  EXPECT_EQ(toItems(items), (std::vector<Item>{{"ab;cd", (9 << 16) + 2}}));
+}
+
+// A file that is not a database: reading gives nothing and logs, writing
+// logs, and the file is left exactly as it was.
+TEST_F(ContextDBTest, FileThatIsNotADatabase) {
+  std::string text;
+  for (int i = 0; i < 64; ++i) text += "this is a plain text file, not a database\n";
+  { std::ofstream(path_, std::ios::binary) << text; }
+  LogCapture log;
+  Vector<TstItem<int>> items;
+  items.insert(TstItem<int>("kept;pair", 3), 0);
+  EXPECT_EQ(db_.readFromDB(items), 0);
+  EXPECT_EQ(toItems(items), (std::vector<Item>{{"kept;pair", 3}}));
+  EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (26)\n") + kCreateTable + "\nfile is not a database",
+                                   "ContextDB::readFromDB:executeCommand:failed"}));
+  log.clear();
+  write("ab", "cd", 1, 7, true);
+  EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (26)\n") + kUpdate + "\nfile is not a database",
+                                   "ContextDB::writeToDB:statement.prepare:failed"}));
+  std::stringstream after;
+  after << std::ifstream(path_, std::ios::binary).rdbuf();
+  EXPECT_EQ(after.str(), text);
+}
+
+}  // namespace
+}  // namespace kestarinconime
