@@ -277,11 +277,28 @@ void BM_MapBuild(benchmark::State& state) {
 
 size_t heapInUse() { return mallinfo2().uordblks; }
 
+// Nodes of the tree, counted without recursion.
+size_t countNodes(TstNode* root) {
+  std::vector<TstNode*> pending;
+  if (root != nullptr) pending.push_back(root);
+  size_t count = 0;
+  while (!pending.empty()) {
+    TstNode* node = pending.back();
+    pending.pop_back();
+    count++;
+    if (node->loKid != nullptr) pending.push_back(node->loKid);
+    if (node->hiKid != nullptr) pending.push_back(node->hiKid);
+    if (node->splitChar != 0 && node->eqKid != nullptr) pending.push_back(node->eqKid);
+  }
+  return count;
+}
+
 // Heap bytes that the container holds per key, malloc's own chunk headers
 // included; the source vectors are outside the measured span.
 void BM_TstMemory(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   double perKey = 0;
+  double nodesPerKey = 0;
   for (auto _ : state) {
     Vector<TstItem<int>> items;
     fillItems(items, n);
@@ -289,9 +306,11 @@ void BM_TstMemory(benchmark::State& state) {
     TernarySearchTree<int>* tree = new TernarySearchTree<int>();
     tree->buildBalancedTree(items);
     perKey = static_cast<double>(heapInUse() - before) / n;
+    nodesPerKey = static_cast<double>(countNodes(tree->root)) / n;
     delete tree;
   }
   state.counters["bytes_per_key"] = perKey;
+  state.counters["nodes_per_key"] = nodesPerKey;
 }
 
 void BM_MapMemory(benchmark::State& state) {

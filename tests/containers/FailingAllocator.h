@@ -4,6 +4,8 @@
 // the engine takes passes through here. A test arms a failure for the n-th
 // call of some kinds (optionally only of one size) and can record the calls
 // and their sizes; outside an armed scope everything is passed through.
+// Run it plainly or in the sanitized build: valgrind puts its own operator
+// new in place of the one here, so the new-failure cases fail under it.
 #ifndef KESTARIN_TESTS_CONTAINERS_FAILINGALLOCATOR_H
 #define KESTARIN_TESTS_CONTAINERS_FAILINGALLOCATOR_H
 
