@@ -52,8 +52,11 @@ class KestarinToolTest : public ::testing::Test {
     writeText(list_, "# test words\nكتاب\t120\nكتب\t110\nكتابة\t90\nhello\t50\ncan't\t9\n");
     ToolRun made = kestarin(dir_, "makedict " + list_ + " -o " + image_);
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    EXPECT_EQ(made.out, image_ + ": 5 words, " + std::to_string(readAll(image_).size()) +
-                            " bytes\n");
+    size_t bytes = readAll(image_).size();
+    char perWord[32];
+    snprintf(perWord, sizeof perWord, "%.2f", bytes / 5.0);
+    EXPECT_EQ(made.out, image_ + ": 5 words, " + std::to_string(bytes) + " bytes, " + perWord +
+                            " bytes per word\n");
   }
   kestarin_test::TempDir dir_;
   std::string list_;
@@ -98,7 +101,7 @@ TEST_F(KestarinToolTest, ErrorsAreOneLineWithTheirExitCode) {
       {"frobnicate", 2, ""},
       {"makedict " + list_, 2,
        "kestarin makedict: no output image given (-o IMAGE) (usage: kestarin makedict "
-       "WORDLIST -o IMAGE)\n"},
+       "WORDLIST -o IMAGE [--counts])\n"},
       {"makedict " + dir_.file("bad.tsv") + " -o " + dir_.file("bad.dict"), 1,
        "kestarin: " + dir_.file("bad.tsv") + ": line 2: expected word<TAB>frequency\n"},
       {"dump", 2, "kestarin dump: no image given (usage: kestarin dump IMAGE)\n"},

@@ -1,19 +1,47 @@
-// kestarin makedict WORDLIST -o IMAGE: compiles a word list into an image.
+// kestarin makedict WORDLIST -o IMAGE [--counts]: compiles a word list into
+// an image. With --counts the numbers of the list are raw counts, mapped to
+// frequencies on a log scale (see frequencyOfCount).
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "Commands.h"
+#include "WordListReader.h"
 #include "dictionary/DictionaryCompiler.h"
+#include "tools/ProgressBar.h"
 
 namespace kestarin_tool {
+
+namespace {
+
+// Lists of at least this many lines get a progress bar (on a terminal).
+const long kProgressLines = 50000;
+
+// Maps a raw count to a frequency 1..255: 1 + 254 x ln(1 + count) /
+// ln(1 + maxCount), rounded. The largest count gets 255, a count of 0 gets
+// 1, and equal ratios of counts give equal steps of frequency. When every
+// count is 0 every word gets 1.
+int frequencyOfCount(unsigned long long count, unsigned long long maxCount) {
+  if (maxCount == 0) return 1;
+  double scaled = 254.0 * log1p((double)count) / log1p((double)maxCount);
+  int frequency = 1 + (int)(scaled + 0.5);
+  return std::min(255, std::max(1, frequency));
+}
+
+}  // namespace
 
 int runMakedict(int argc, char** argv) {
   const char* input = nullptr;
   const char* output = nullptr;
+  bool counts = false;
   for (int i = 0; i < argc; i++) {
     if (strcmp(argv[i], "-o") == 0) {
       if (i + 1 >= argc) return usageError("makedict", "-o needs a file name");
       output = argv[++i];
+    } else if (strcmp(argv[i], "--counts") == 0) {
+      counts = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       return usageError("makedict", std::string("unknown option ") + argv[i]);
     } else if (input == nullptr) {
@@ -28,12 +56,41 @@ int runMakedict(int argc, char** argv) {
   std::string text;
   std::string error;
   if (!readFile(input, &text, &error)) return fail(error);
+  long lines = (long)std::count(text.begin(), text.end(), '\n');
+  kestarinconime::ProgressBar progress(stderr, "reading words", (long)text.size(),
+                                       lines >= kProgressLines ? 0 : (long)text.size() + 1);
+
+  // Frequencies go straight to the compiler; counts are collected first,
+  // since their scale depends on the largest one.
+  WordListReader reader(text, counts ? "count" : "frequency", counts ? ~0ULL : 255);
   kestarinconime::DictionaryCompiler compiler;
-  if (!compiler.addWordList(text, &error)) return fail(std::string(input) + ": " + error);
+  std::vector<WordListReader::Entry> entries;
+  unsigned long long maxCount = 0;
+  WordListReader::Entry entry;
+  int status;
+  while ((status = reader.next(&entry, &error)) > 0) {
+    progress.update((long)reader.position());
+    if (counts) {
+      maxCount = std::max(maxCount, entry.number);
+      entries.push_back(entry);
+    } else if (!compiler.addWord(entry.word, (int)entry.number, entry.line, &error)) {
+      status = -1;
+      break;
+    }
+  }
+  for (size_t i = 0; status == 0 && i < entries.size(); i++) {
+    int frequency = frequencyOfCount(entries[i].number, maxCount);
+    if (!compiler.addWord(entries[i].word, frequency, entries[i].line, &error)) status = -1;
+  }
+  progress.finish();
+  if (status < 0) return fail(std::string(input) + ": " + error);
+
   std::vector<unsigned char> image;
   if (!compiler.compile(&image, &error)) return fail(std::string(input) + ": " + error);
   if (!writeFile(output, image, &error)) return fail(error);
-  printf("%s: %d words, %zu bytes\n", output, compiler.wordCount(), image.size());
+  int words = compiler.wordCount();
+  printf("%s: %d words, %zu bytes, %.2f bytes per word\n", output, words, image.size(),
+         words > 0 ? (double)image.size() / words : 0.0);
   return kExitOk;
 }
 

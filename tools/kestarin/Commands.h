@@ -14,11 +14,21 @@ const int kExitOk = 0;
 const int kExitFailure = 1;  // the command ran and failed, or a check said no
 const int kExitUsage = 2;    // bad arguments
 
+// Multipliers of the searches when no option sets them: a key pressed
+// counts twice a nearby key, and a word of exactly the typed length twice a
+// longer completion. A typed-letter factor of 3 ranks corrections a little
+// better, but the scores are 32-bit products that wrap: with 3, a word of
+// frequency 255 typed in 14 letters would already pass 2^31, with 2 only
+// past 21 letters, beyond any word the search reaches.
+const int kDefaultTypedLetterMultiplier = 2;
+const int kDefaultFullWordMultiplier = 2;
+
 // One entry of the dispatch table in main.cpp.
 struct Command {
   const char* name;
   const char* usage;  // arguments after the name, for the usage lines
   const char* summary;
+  const char* help;   // the options and details, for "kestarin NAME --help"
   int (*run)(int argc, char** argv);
 };
 
@@ -26,6 +36,9 @@ int runMakedict(int argc, char** argv);
 int runDump(int argc, char** argv);
 int runCheck(int argc, char** argv);
 int runSuggest(int argc, char** argv);
+int runLearn(int argc, char** argv);
+int runNext(int argc, char** argv);
+int runType(int argc, char** argv);
 
 // Prints "kestarin: <message>" on standard error and returns kExitFailure.
 int fail(const std::string& message);

@@ -1,7 +1,9 @@
 // kestarin: command-line front end of the dictionary engine. Compiles word
-// lists into dictionary images, lists and checks images and runs suggestion
-// searches on them. A subcommand is one entry of the table below and one
-// function in a file of its own.
+// lists into dictionary images, lists and checks images, runs suggestion
+// searches on them, learns word pairs into a context database and proposes
+// next words, and lets a user type with both dictionaries in a terminal. A
+// subcommand is one entry of the table below and one function in a file of
+// its own.
 #include <stdio.h>
 #include <string.h>
 
@@ -10,21 +12,79 @@
 namespace kestarin_tool {
 namespace {
 
+// The options that every searching command shares, for the help texts.
+#define KESTARIN_KEY_OPTIONS_HELP                                                         \
+  "  --layout FILE          keyboard layout giving the nearby keys (default: the\n"      \
+  "                         bundled data/layouts/arabic.txt for a word that starts\n"    \
+  "                         with an Arabic letter, else data/layouts/qwerty.txt)\n"      \
+  "  --no-neighbours        search the keys typed only, without nearby keys\n"           \
+  "  -n POS=KEYS            add KEYS as nearby keys of typed position POS (from 1)\n"
+
+#define KESTARIN_MULTIPLIER_HELP                                                          \
+  "  --typed-multiplier N   score factor of a key pressed over a nearby key\n"           \
+  "                         (-t; default 2)\n"                                           \
+  "  --full-multiplier N    score factor of a word exactly as long as the typed\n"       \
+  "                         word (-f; default 2)\n"
+
 const Command kCommands[] = {
-    {"makedict", "WORDLIST -o IMAGE", "compile a word list (word<TAB>frequency) into an image",
+    {"makedict", "WORDLIST -o IMAGE [--counts]",
+     "compile a word list (word<TAB>frequency) into an image",
+     "WORDLIST holds one word<TAB>frequency a line, UTF-8, frequency 0..255; lines\n"
+     "starting with '#' and blank lines are skipped.\n"
+     "  -o IMAGE               the image file to write\n"
+     "  --counts               the numbers are raw counts (any whole number from 0):\n"
+     "                         they are mapped to frequencies 1..255 on a log scale,\n"
+     "                         the largest count giving 255\n"
+     "Prints the number of words, the image size and the bytes per word; shows a\n"
+     "progress bar on a terminal for long lists.\n",
      runMakedict},
-    {"dump", "IMAGE", "list every word of an image with its frequency", runDump},
-    {"check", "IMAGE WORD", "tell whether WORD is stored (exit 0) or not (exit 1)", runCheck},
-    {"suggest",
-     "IMAGE TYPED [-n POS=KEYS]... [-w WORDS] [-l SLOT] [-t TYPED_MULT] [-f FULL_MULT]",
-     "print the suggestions for a typed word", runSuggest},
+    {"dump", "IMAGE", "list every word of an image with its frequency",
+     "Prints word<TAB>frequency lines, the form that makedict reads.\n", runDump},
+    {"check", "IMAGE WORD", "tell whether WORD is stored (exit 0) or not (exit 1)",
+     "Prints \"WORD: found\" or \"WORD: not found\".\n", runCheck},
+    {"suggest", "IMAGE TYPED [options]",
+     "print the suggestions for a typed word, with nearby keys from a layout",
+     "Prints word<TAB>score lines, best first.\n"
+     KESTARIN_KEY_OPTIONS_HELP
+     "  --max N                number of suggestions, 1..127 (-w; default 16)\n"
+     "  --slot N               width of a result slot in UTF-16 units (-l; default 48)\n"
+     KESTARIN_MULTIPLIER_HELP
+     "  --show-keys            first print the keys searched at each typed position\n",
+     runSuggest},
+    {"type", "IMAGE [--context DB] [options]",
+     "type in the terminal, with the suggestions of both dictionaries on every key",
+     "Letters extend the word, Backspace deletes, Enter or Space commits the word\n"
+     "(and learns the pair with the word before it), the digits 1..9 commit a\n"
+     "suggestion, Escape or Ctrl-C quits. Needs a UTF-8 terminal.\n"
+     "  --context DB           also suggest from, and learn into, this context database\n"
+     "  --layout FILE          keyboard layout (default: data/layouts/arabic.txt\n"
+     "                         for Arabic letters, data/layouts/qwerty.txt for Latin)\n"
+     "  --no-neighbours        search the keys typed only\n"
+     "  --max N                suggestions shown per dictionary (default 5)\n"
+     KESTARIN_MULTIPLIER_HELP
+     "  --recency N            recency stamp (default: days since 2025-01-01)\n",
+     runType},
 };
 
 void printUsage(FILE* out) {
-  fprintf(out, "usage: kestarin COMMAND ARGS...\n");
+  fprintf(out, "usage: kestarin COMMAND ARGS...   (kestarin COMMAND --help for details)\n");
   for (const Command& command : kCommands) {
     fprintf(out, "  kestarin %s %s\n      %s\n", command.name, command.usage, command.summary);
   }
+}
+
+void printHelp(const Command& command) {
+  printf("usage: kestarin %s %s\n%s.\n\n%s", command.name, command.usage, command.summary,
+         command.help);
+}
+
+// Whether the arguments ask for help. Only whole "--help" or "-h" arguments
+// count, wherever they stand.
+bool wantsHelp(int argc, char** argv) {
+  for (int i = 0; i < argc; i++) {
+    if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -53,7 +113,12 @@ int main(int argc, char** argv) {
   }
   if (strcmp(argv[1], "help") == 0 || strcmp(argv[1], "--help") == 0 ||
       strcmp(argv[1], "-h") == 0) {
-    printUsage(stdout);
+    const Command* command = argc > 2 ? findCommand(argv[2]) : nullptr;
+    if (command != nullptr) {
+      printHelp(*command);
+    } else {
+      printUsage(stdout);
+    }
     return kExitOk;
   }
   const Command* command = findCommand(argv[1]);
@@ -61,6 +126,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "kestarin: unknown command '%s'\n", argv[1]);
     printUsage(stderr);
     return kExitUsage;
+  }
+  if (wantsHelp(argc - 2, argv + 2)) {
+    printHelp(*command);
+    return kExitOk;
   }
   return command->run(argc - 2, argv + 2);
 }

@@ -1,0 +1,228 @@
+// kestarin type IMAGE [--context DB] [options]: an interactive typing mode.
+// The terminal goes into raw mode; every key press updates the typed word
+// and redraws the screen with the suggestions of the main dictionary (and,
+// with --context, of the context dictionary for the word after the last
+// committed one). Enter or Space commits the typed word, a digit commits the
+// suggestion of that number, Backspace deletes, Escape quits. Each committed
+// word after the first is learned as a pair with the word before it.
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "ImageFile.h"
+#include "TypedInput.h"
+#include "dictionary/StaticWordDictionary.h"
+#include "text/Utf8.h"
+#include "tools/KeyboardLayout.h"
+#include "tools/Terminal.h"
+
+namespace kestarin_tool {
+
+namespace {
+
+using kestarinconime::KeyboardLayout;
+using kestarinconime::Terminal;
+
+const int kSlotWidth = 48;
+const size_t kShownTextWords = 12;
+
+struct TypeOptions {
+  KeyOptions keys;
+  int maxWords = 5;
+  int typedLetterMultiplier = kDefaultTypedLetterMultiplier;
+  int fullWordMultiplier = kDefaultFullWordMultiplier;
+};
+
+struct Suggestion {
+  std::vector<unsigned short> word;
+  int score;
+};
+
+// The state of one typing session.
+struct Session {
+  TypeOptions options;
+  kestarinconime::StaticWordDictionary* dictionary = nullptr;
+  KeyboardLayout arabic;     // used for words that start with an Arabic letter
+  KeyboardLayout latin;      // used for the others
+  bool ownLayout = false;    // --layout given: arabic holds it, used for every word
+  std::vector<std::string> text;          // committed words, UTF-8
+  std::vector<unsigned short> previous;   // the last committed word
+  std::vector<unsigned short> typed;      // the word being typed
+  std::vector<Suggestion> mainSuggestions;
+  int committed = 0;
+};
+
+std::string toUtf8(const std::vector<unsigned short>& units) {
+  std::string out;
+  kestarinconime::utf16ToUtf8(units.data(), (int)units.size(), &out);
+  return out;
+}
+
+// Reads count suggestions out of the result arrays of a search.
+void collect(const std::vector<unsigned short>& outWords, const std::vector<int>& scores, int count,
+             std::vector<Suggestion>* out) {
+  out->clear();
+  for (int k = 0; k < count; k++) {
+    const unsigned short* slot = &outWords[(size_t)k * kSlotWidth];
+    int length = 0;
+    while (length < kSlotWidth && slot[length] != 0) length++;
+    out->push_back(Suggestion{std::vector<unsigned short>(slot, slot + length), scores[k]});
+  }
+}
+
+const KeyboardLayout& layoutFor(const Session& session, const std::vector<unsigned short>& word) {
+  if (session.ownLayout) return session.arabic;
+  return startsWithArabicLetter(word) ? session.arabic : session.latin;
+}
+
+// Runs the main dictionary's search on the typed word.
+void refreshMain(Session* session) {
+  session->mainSuggestions.clear();
+  if (session->typed.empty()) return;
+  std::vector<std::vector<int>> alternatives;
+  std::string problem;
+  buildAlternatives(session->options.keys, layoutFor(*session, session->typed), session->typed,
+                    &alternatives, &problem);
+  std::vector<int> codes;
+  int maxAlternatives;
+  flattenCodes(alternatives, 0, &codes, &maxAlternatives);
+  int maxWords = session->options.maxWords;
+  std::vector<unsigned short> outWords((size_t)maxWords * kSlotWidth);
+  std::vector<int> scores(maxWords);
+  int count = session->dictionary->getSuggestions(codes.data(), (int)session->typed.size(),
+                                                  outWords.data(), scores.data(), kSlotWidth,
+                                                  maxWords, maxAlternatives);
+  collect(outWords, scores, count, &session->mainSuggestions);
+}
+
+// The suggestions in the order of their numbers on the screen.
+std::vector<const Suggestion*> numbered(const Session& session) {
+  std::vector<const Suggestion*> all;
+  for (const Suggestion& s : session.mainSuggestions) all.push_back(&s);
+  return all;
+}
+
+void appendLine(std::string* screen, const std::string& line) {
+  *screen += line;
+  *screen += "\r\n";
+}
+
+// Redraws the whole screen: the help line, the text with the typed word
+// and a cursor mark, and the numbered suggestions.
+void draw(const Session& session) {
+  std::string screen = "\033[H\033[J";
+  appendLine(&screen, "kestarin type: Enter or Space commits, 1-9 picks a suggestion, "
+                      "Backspace deletes, Escape quits");
+  std::string line = "text: ";
+  size_t first = session.text.size() > kShownTextWords ? session.text.size() - kShownTextWords : 0;
+  if (first > 0) line += "... ";
+  for (size_t i = first; i < session.text.size(); i++) line += session.text[i] + " ";
+  line += toUtf8(session.typed) + "_";
+  appendLine(&screen, line);
+  std::vector<const Suggestion*> all = numbered(session);
+  size_t number = 1;
+  std::string row = "main: ";
+  for (const Suggestion& s : session.mainSuggestions) {
+    row += " " + std::to_string(number++) + " " + toUtf8(s.word) + " (" + std::to_string(s.score) + ")";
+  }
+  if (session.mainSuggestions.empty()) row += " -";
+  appendLine(&screen, row);
+  fputs(screen.c_str(), stdout);
+  fflush(stdout);
+}
+
+// Commits word: it joins the text and becomes the previous word.
+void commit(Session* session, const std::vector<unsigned short>& word) {
+  if (word.empty()) return;
+  session->text.push_back(toUtf8(word));
+  session->previous = word;
+  session->typed.clear();
+  session->committed++;
+}
+
+std::string parseOptions(int argc, char** argv, TypeOptions* options) {
+  for (int i = 1; i < argc; i++) {
+    const char* option = argv[i];
+    std::string problem;
+    int keyOption = parseKeyOption(argc, argv, &i, &options->keys, &problem);
+    if (keyOption < 0) return problem;
+    if (keyOption > 0) {
+      if (!options->keys.extra.empty()) return "-n does not apply to type";
+      continue;
+    }
+    int* number = nullptr;
+    if (strcmp(option, "--max") == 0 || strcmp(option, "-w") == 0) {
+      number = &options->maxWords;
+    } else if (strcmp(option, "--typed-multiplier") == 0 || strcmp(option, "-t") == 0) {
+      number = &options->typedLetterMultiplier;
+    } else if (strcmp(option, "--full-multiplier") == 0 || strcmp(option, "-f") == 0) {
+      number = &options->fullWordMultiplier;
+    } else {
+      return std::string("unknown option ") + option;
+    }
+    if (i + 1 >= argc) return std::string(option) + " needs a value";
+    if (!parseInt(argv[++i], number)) return std::string(option) + " expects a number";
+  }
+  if (options->maxWords < 1 || options->maxWords > 9) return "--max must lie between 1 and 9";
+  return "";
+}
+
+}  // namespace
+
+int runType(int argc, char** argv) {
+  if (argc < 1) return usageError("type", "no image given");
+  Session session;
+  std::string problem = parseOptions(argc, argv, &session.options);
+  if (!problem.empty()) return usageError("type", problem);
+
+  std::string error;
+  if (!session.options.keys.layoutPath.empty()) {
+    session.ownLayout = true;
+    if (!session.arabic.load(session.options.keys.layoutPath, &error)) return fail(error);
+  } else {
+    const unsigned short alef = 0x0627;
+    if (!session.arabic.load(defaultLayoutPath(std::vector<unsigned short>(1, alef)), &error) ||
+        !session.latin.load(defaultLayoutPath(std::vector<unsigned short>(1, 'a')), &error)) {
+      return fail(error);
+    }
+  }
+  std::string bytes;
+  if (!loadImage(argv[0], &bytes, &error)) return fail(error);
+  kestarinconime::StaticWordDictionary dictionary(&bytes[0], session.options.typedLetterMultiplier,
+                                                  session.options.fullWordMultiplier,
+                                                  (int)bytes.size());
+  session.dictionary = &dictionary;
+
+  Terminal terminal(STDIN_FILENO);
+  if (!terminal.enterRawMode(&error)) return fail(error);
+  draw(session);
+  for (;;) {
+    unsigned c = 0;
+    Terminal::Key key = terminal.readKey(&c);
+    if (key == Terminal::kEscape || key == Terminal::kInterrupt || key == Terminal::kEndOfInput) {
+      break;
+    }
+    if (key == Terminal::kEnter || key == Terminal::kSpace) {
+      commit(&session, session.typed);
+    } else if (key == Terminal::kBackspace) {
+      if (!session.typed.empty()) session.typed.pop_back();
+    } else if (key == Terminal::kCharacter && c >= '1' && c <= '9') {
+      std::vector<const Suggestion*> all = numbered(session);
+      size_t pick = c - '1';
+      if (pick < all.size()) commit(&session, all[pick]->word);
+    } else if (key == Terminal::kCharacter && c <= 0xFFFF) {
+      session.typed.push_back((unsigned short)c);
+    }
+    refreshMain(&session);
+    draw(session);
+  }
+  terminal.restore();
+  printf("\r\n%d words committed\n", session.committed);
+  return kExitOk;
+}
+
+}  // namespace kestarin_tool

@@ -1,0 +1,59 @@
+// What the tool hands a dictionary for a typed word: per typed position the
+// key pressed, then the letters a keyboard layout puts near it, laid out as
+// the dictionaries' typed codes. Shared by suggest, next and type.
+#ifndef KESTARIN_TOOLS_KESTARIN_TYPEDINPUT_H
+#define KESTARIN_TOOLS_KESTARIN_TYPEDINPUT_H
+
+#include <string>
+#include <vector>
+
+#include "tools/KeyboardLayout.h"
+
+namespace kestarin_tool {
+
+// The options that decide the nearby keys, common to the commands that
+// search: --layout FILE, --no-neighbours and -n POS=KEYS.
+struct KeyOptions {
+  std::string layoutPath;  // empty: the bundled layout that fits the word
+  bool neighbours = true;
+  std::vector<std::pair<int, std::vector<unsigned short>>> extra;  // -n POS=KEYS, POS from 1
+};
+
+// Parses one key option at argv[*i] (advancing *i past its value). Returns
+// 1 when it was a key option, 0 when it is none, -1 with *problem set when
+// it is malformed.
+int parseKeyOption(int argc, char** argv, int* i, KeyOptions* options, std::string* problem);
+
+// Whether the first letter of typed is one of the Arabic letters.
+bool startsWithArabicLetter(const std::vector<unsigned short>& typed);
+
+// The bundled layout for a typed word: data/layouts/arabic.txt when its
+// first letter is Arabic, else data/layouts/qwerty.txt.
+std::string defaultLayoutPath(const std::vector<unsigned short>& typed);
+
+// Loads the layout that options name (or the default one for typed).
+// Returns false with *error set ("... cannot open the layout file").
+bool loadLayout(const KeyOptions& options, const std::vector<unsigned short>& typed,
+                kestarinconime::KeyboardLayout* layout, std::string* error);
+
+// The alternatives of each typed position: the layout's alternatives of the
+// typed unit (only the unit itself with --no-neighbours), then the -n keys
+// of that position. Returns false with *problem set when an -n position
+// lies outside the typed word.
+bool buildAlternatives(const KeyOptions& options, const kestarinconime::KeyboardLayout& layout,
+                       const std::vector<unsigned short>& typed,
+                       std::vector<std::vector<int>>* alternatives, std::string* problem);
+
+// Lays alternatives out as typed codes: positions of *maxAlternatives codes
+// each (the longest list, at least 1), free slots set to filler. A last
+// filler slot follows the positions, so that a reader that runs one past a
+// full position still meets the end marker.
+void flattenCodes(const std::vector<std::vector<int>>& alternatives, int filler,
+                  std::vector<int>* codes, int* maxAlternatives);
+
+// "ك: ك م ط ة" lines, one per position, for --show-keys.
+std::string describeAlternatives(const std::vector<std::vector<int>>& alternatives);
+
+}  // namespace kestarin_tool
+
+#endif  // KESTARIN_TOOLS_KESTARIN_TYPEDINPUT_H

@@ -1,0 +1,46 @@
+// WordListReader: splits a word list into its entries, "word<TAB>number"
+// lines, for makedict. The rules are those of DictionaryCompiler's word
+// lists (comment lines start with '#', blank lines are skipped, CR LF line
+// ends are allowed, blanks may surround the number), with the range of the
+// number given by the caller: frequencies 0..255, or raw counts.
+#ifndef KESTARIN_TOOLS_KESTARIN_WORDLISTREADER_H
+#define KESTARIN_TOOLS_KESTARIN_WORDLISTREADER_H
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+namespace kestarin_tool {
+
+class WordListReader {
+ public:
+  struct Entry {
+    int line;                          // 1-based line number in the list
+    std::vector<unsigned short> word;  // UTF-16
+    unsigned long long number;
+  };
+
+  // Reads from text, which must outlive the reader. numberName ("frequency"
+  // or "count") and maxNumber decide the messages and the accepted range.
+  WordListReader(const std::string& text, const char* numberName, unsigned long long maxNumber);
+
+  // Stores the next entry in *entry and returns 1; returns 0 at the end of
+  // the list, or -1 with *error set to one line naming the line ("line 7:
+  // expected word<TAB>frequency").
+  int next(Entry* entry, std::string* error);
+
+  // Bytes of the text read so far, for a progress bar.
+  size_t position() const { return start_; }
+
+ private:
+  const std::string& text_;
+  const char* numberName_;
+  unsigned long long maxNumber_;
+  size_t start_;
+  int line_;
+};
+
+}  // namespace kestarin_tool
+
+#endif  // KESTARIN_TOOLS_KESTARIN_WORDLISTREADER_H
