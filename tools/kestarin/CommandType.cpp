@@ -108,7 +108,7 @@ std::vector<const Suggestion*> numbered(const Session& session) {
 
 void appendLine(std::string* screen, const std::string& line) {
   *screen += line;
-  *screen += "\r\n";
+  *screen += "\n";  // the terminal's output processing adds the carriage return
 }
 
 // Redraws the whole screen: the help line, the text with the typed word
@@ -125,11 +125,11 @@ void draw(const Session& session) {
   appendLine(&screen, line);
   std::vector<const Suggestion*> all = numbered(session);
   size_t number = 1;
-  std::string row = "main: ";
+  std::string row = "main:";
   for (const Suggestion& s : session.mainSuggestions) {
-    row += " " + std::to_string(number++) + " " + toUtf8(s.word) + " (" + std::to_string(s.score) + ")";
+    row += "  " + std::to_string(number++) + " " + toUtf8(s.word) + " (" + std::to_string(s.score) + ")";
   }
-  if (session.mainSuggestions.empty()) row += " -";
+  if (session.mainSuggestions.empty()) row += "  -";
   appendLine(&screen, row);
   fputs(screen.c_str(), stdout);
   fflush(stdout);
@@ -221,7 +221,7 @@ int runType(int argc, char** argv) {
     draw(session);
   }
   terminal.restore();
-  printf("\r\n%d words committed\n", session.committed);
+  printf("\n%d words committed\n", session.committed);
   return kExitOk;
 }
 

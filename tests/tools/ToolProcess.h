@@ -1,0 +1,59 @@
+// Running the kestarin tool as a child process, the way a user runs it:
+// with arguments, standard input and output captured (runTool), or on a
+// pseudo-terminal for the interactive mode (PtySession).
+#ifndef KESTARIN_TESTS_TOOLS_TOOLPROCESS_H
+#define KESTARIN_TESTS_TOOLS_TOOLPROCESS_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace kestarin_test {
+
+struct ToolResult {
+  int exitCode;  // -1 when the tool did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs the tool with args (no shell involved), input as its standard input,
+// and returns its exit code and what it wrote.
+ToolResult runTool(const std::vector<std::string>& args, const std::string& input = "");
+
+// The tool running on a pseudo-terminal of 120 x 40 characters.
+class PtySession {
+ public:
+  PtySession();
+  ~PtySession();  // kills the tool if it still runs
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Starts the tool with args. Returns false when no terminal or process
+  // could be made.
+  bool start(const std::vector<std::string>& args);
+  // Sends bytes as typed keys.
+  void send(const std::string& bytes);
+  // Reads output until text appears in what arrived since the last call of
+  // waitFor that succeeded (or since the start), or timeoutMs pass. Returns
+  // whether it appeared.
+  bool waitFor(const std::string& text, int timeoutMs = 5000);
+  // Waits for the tool to exit, reading its output; returns the exit code,
+  // or -1 when it did not exit within timeoutMs (it is then killed).
+  int wait(int timeoutMs = 5000);
+  // Everything the tool wrote so far.
+  const std::string& output() const { return output_; }
+
+ private:
+  // Reads what is available within ms milliseconds; false at end of output.
+  bool pump(int ms);
+
+  int master_;
+  pid_t pid_;
+  std::string output_;
+  size_t mark_;
+};
+
+}  // namespace kestarin_test
+
+#endif  // KESTARIN_TESTS_TOOLS_TOOLPROCESS_H
