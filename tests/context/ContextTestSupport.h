@@ -1,0 +1,77 @@
+// Helpers shared by the context dictionary tests: learning pairs given as
+// UTF-16 literals, running a search and reading its result back, and reading
+// or writing the word-pair table with plain sqlite3 calls.
+#ifndef KESTARIN_TESTS_CONTEXT_CONTEXTTESTSUPPORT_H
+#define KESTARIN_TESTS_CONTEXT_CONTEXTTESTSUPPORT_H
+
+#include <string>
+#include <vector>
+
+#include "context/ContextDict.h"
+
+namespace kestarin_test {
+
+// Learns (first, second) with the stamp.
+void learn(kestarinconime::ContextDict& dict, const std::u16string& first,
+           const std::u16string& second, int recency);
+
+// The word-pair value stored in the tree for the key bytes, or -2 when the
+// tree does not know the key (-1 when it knows it without an item).
+long long pairValue(kestarinconime::ContextDict& dict, const std::string& key);
+
+// Number of distinct keys in the tree.
+int pairCount(kestarinconime::ContextDict& dict);
+
+// One search request; the positions are the typed codes, each with its
+// alternatives. Shorter positions are padded with -1 up to maxAlternatives
+// (0 means the longest position).
+struct Query {
+  std::u16string previous;
+  std::vector<std::vector<int>> positions;
+  int maxWords = 8;
+  int maxWordLength = 16;
+  int maxAlternatives = 0;
+  int recency = 100;
+  bool capitalise = false;
+};
+
+struct Suggestion {
+  std::u16string word;
+  int score;
+  bool operator==(const Suggestion& o) const { return word == o.word && score == o.score; }
+};
+
+struct Answer {
+  int result = 0;
+  std::vector<Suggestion> suggestions;
+  // Every slot and score from the result on is zero.
+  bool restIsZero = true;
+  // The typed codes after the call (left converted by the search).
+  std::vector<int> codesAfter;
+};
+
+Answer ask(kestarinconime::ContextDict& dict, const Query& query);
+
+// Typed positions of one code each for the letters of word.
+std::vector<std::vector<int>> typed(const std::u16string& word);
+
+// A row of the word-pair table read with plain sqlite3 calls; the words are
+// the stored UTF-16 text.
+struct Row {
+  std::u16string word1;
+  std::u16string word2;
+  long long frequency;
+  long long recency;
+};
+std::vector<Row> readRows(const std::string& path);
+// The table as the library creates it.
+extern const char kCreateTable[];
+// Runs sql on the file (fails the test on error).
+void execSql(const std::string& path, const std::string& sql);
+
+// Readable form of a UTF-16 word in failure messages.
+std::string show(const std::u16string& word);
+
+}  // namespace kestarin_test
+
+#endif  // KESTARIN_TESTS_CONTEXT_CONTEXTTESTSUPPORT_H
