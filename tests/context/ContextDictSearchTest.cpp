@@ -358,6 +358,25 @@ TEST_F(ContextSearchTest, CapitalFirstKeyLeavesArabicFirstLettersAsTheyAre) {
   EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{u"\u0644\u0645", 2002}})) << describe(a);
 }
 
+TEST_F(ContextSearchTest, FrequencyCountsInFullUpToItsLimit) {
+  std::string path = dir.file("frequent.db");
+  kestarin_test::execSql(path, kestarin_test::kCreateTable);
+  kestarin_test::execSql(path, "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
+                               "('x', 'ab', 40000, 99), ('x', 'ac', 65535, 99), "
+                               "('x', 'ad', 300, 99)");
+  ContextDict d(1, 1);
+  d.initData(path.c_str());
+  Query q;
+  q.previous = u"x";
+  q.positions = typed(u"a");
+  q.recency = 100;
+  Answer a = ask(d, q);
+  EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{u"ac", (1000 + 65535) * 2},
+                                                    {u"ab", (1000 + 40000) * 2},
+                                                    {u"ad", (1000 + 300) * 2}}))
+      << describe(a);
+}
+
 TEST_F(ContextSearchTest, MoreThan127WordsAreServedAs127) {
   std::string sql = "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ";
   for (int i = 0; i < 140; i++) {
