@@ -397,11 +397,13 @@ TEST_F(ContextSearchTest, MoreThan127WordsAreServedAs127) {
   Answer a = ask(d, q);
   ASSERT_EQ(a.result, 127);
   EXPECT_TRUE(a.restIsZero);
-  // The most recent first: stamps 139 down to 15, then two of the fifteen
-  // oldest, which tie at (1000 / 126..140 = 7 + 1) x 2, in arrival order.
+  // Best first. The term 1000 / (140 - stamp) ties often: stamps 15 to 28
+  // all score (8 + 1) x 2 and stand in arrival (key) order, and of the
+  // fifteen stamps 0 to 14 at (7 + 1) x 2 only the first two fit.
   EXPECT_EQ(a.suggestions.front().word, u"a1139");
-  EXPECT_EQ(a.suggestions[124].word, u"a1015");
-  EXPECT_EQ(a.suggestions[124].score, (8 + 1) * 2);
+  EXPECT_EQ(a.suggestions[111].word, u"a1015");
+  EXPECT_EQ(a.suggestions[111].score, (8 + 1) * 2);
+  EXPECT_EQ(a.suggestions[124].word, u"a1028");
   EXPECT_EQ(a.suggestions[125].word, u"a1000");
   EXPECT_EQ(a.suggestions[126].word, u"a1001");
   EXPECT_EQ(a.suggestions[126].score, (7 + 1) * 2);
