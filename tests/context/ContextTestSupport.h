@@ -16,7 +16,7 @@ void learn(kestarinconime::ContextDict& dict, const std::u16string& first,
            const std::u16string& second, int recency);
 
 // The word-pair value stored in the tree for the key bytes, or -2 when the
-// tree does not know the key (-1 when it knows it without an item).
+// tree has no item for the key.
 long long pairValue(kestarinconime::ContextDict& dict, const std::string& key);
 
 // Number of distinct keys in the tree.

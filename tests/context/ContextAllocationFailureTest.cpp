@@ -1,0 +1,129 @@
+// The context dictionary when a block cannot be had: the tree's item for a
+// learned pair, the converted words, a search pattern, the converted previous
+// word. Built with the containers' failing allocator (malloc, realloc, calloc
+// and nothrow new fail on demand).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ContextTestSupport.h"
+#include "FailingAllocator.h"
+#include "context/ContextDict.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using kestarinconime::ContextDict;
+using kestarin_test::AllocationFailure;
+using kestarin_test::Answer;
+using kestarin_test::ask;
+using kestarin_test::learn;
+using kestarin_test::LogCapture;
+using kestarin_test::pairCount;
+using kestarin_test::pairValue;
+using kestarin_test::Query;
+using kestarin_test::readRows;
+using kestarin_test::Suggestion;
+using kestarin_test::typed;
+
+class ContextAllocationFailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = dir.file("pairs.db");
+    dict.initData(path.c_str());
+  }
+  kestarin_test::TempDir dir;
+  std::string path;
+  ContextDict dict{1, 1};
+};
+
+// A key whose item cannot be allocated stays in the tree with index -1: a
+// search reports it and skips it, and the next learning of the pair takes the
+// insertion branch again.
+TEST_F(ContextAllocationFailureTest, PairWithoutItemIsReportedBySearchAndInsertedAgain) {
+  learn(dict, u"x", u"ab", 90);
+  LogCapture capture;
+  {
+    AllocationFailure fail(kestarin_test::kNew, 1, sizeof(TstItem<int>));
+    learn(dict, u"x", u"ac", 91);
+    EXPECT_EQ(fail.failures(), 1);
+  }
+  EXPECT_TRUE(capture.contains("TernarySearchTree::add1 Failed allocating item, tree item count was 2"));
+  EXPECT_EQ(pairValue(dict, "x;ac"), -2);  // no item to read
+
+  Query q;
+  q.previous = u"x";
+  q.positions = typed(u"a");
+  capture.clear();
+  Answer a = ask(dict, q);
+  // 'x;ab' is match 1, 'x;ac' match 2.
+  EXPECT_EQ(capture.messages(), std::vector<std::string>{"ContextDict::getSuggestions2:Match=2 Not found"});
+  EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{u"ab", (1000 / 10 + 1) * 2}}));
+
+  learn(dict, u"x", u"ac", 95);
+  EXPECT_EQ(pairValue(dict, "x;ac"), (95 << 16) + 1);
+  std::vector<kestarin_test::Row> rows = readRows(path);
+  ASSERT_EQ(rows.size(), 3u);  // the row of the failed item stays beside the new one
+  EXPECT_EQ(rows[2].word2, u"ac");
+  EXPECT_EQ(rows[2].frequency, 1);
+}
+
+TEST_F(ContextAllocationFailureTest, WordThatCannotBeConvertedLearnsNothing) {
+  LogCapture capture;
+  {
+    AllocationFailure fail(kestarin_test::kMalloc, 1, 6);  // "alpha" and its 0 byte
+    learn(dict, u"alpha", u"b", 3);
+    EXPECT_EQ(fail.failures(), 1);
+  }
+  EXPECT_EQ(capture.messages(), std::vector<std::string>{"ContextDict::AddWordPair:Failed allocating the words"});
+  EXPECT_EQ(pairCount(dict), 0);
+  EXPECT_TRUE(readRows(path).empty());
+  learn(dict, u"alpha", u"b", 3);
+  EXPECT_EQ(pairValue(dict, "alpha;b"), (3 << 16) + 1);
+}
+
+TEST_F(ContextAllocationFailureTest, SearchWithoutItsPreviousWordReportsAndFindsNothing) {
+  learn(dict, u"x", u"ab", 90);
+  learn(dict, u"ab", u"cd", 90);
+  Query q;
+  q.previous = u"xyz";
+  q.positions = typed(u"a");
+  LogCapture capture;
+  Answer a;
+  {
+    // The converted previous word takes the search's first block.
+    AllocationFailure fail(kestarin_test::kMalloc, 1, 4);
+    a = ask(dict, q);
+    EXPECT_EQ(fail.failures(), 1);
+  }
+  EXPECT_EQ(a.result, 0);
+  EXPECT_TRUE(a.restIsZero);
+  EXPECT_EQ(capture.messages(),
+            std::vector<std::string>{"ContextDict::getSuggestions1:Failed allocating the previous word"});
+}
+
+TEST_F(ContextAllocationFailureTest, PatternThatCannotBeAllocatedEndsTheAlternatives) {
+  learn(dict, u"x", u"ab", 90);
+  learn(dict, u"x", u"cb", 90);
+  learn(dict, u"x", u"db", 90);
+  Query q;
+  q.previous = u"x";
+  q.positions = {{'a', 'c', 'd'}};
+  LogCapture capture;
+  Answer a;
+  {
+    AllocationFailure fail(kestarin_test::kNew, 2, sizeof(myString));
+    a = ask(dict, q);
+    EXPECT_EQ(fail.failures(), 1);
+  }
+  EXPECT_EQ(capture.messages(),
+            std::vector<std::string>{"ContextDict::getSuggestions:Failed allocating a pattern"});
+  EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{u"ab", (100 + 1) * 2}}));
+  // With memory back, all three.
+  a = ask(dict, q);
+  EXPECT_EQ(a.result, 3);
+}
+
+}  // namespace
