@@ -1,24 +1,50 @@
 #!/bin/sh
-# The main job: installs what is missing, builds the tools and the sample
-# dictionary (compiled from data/sample/arabic-small.tsv) and prints the
-# suggestions for a few typed words.
+# The main job, on the bundled data: installs what is missing, builds the
+# tools, compiles the Arabic dictionary from data/ar/words.tsv, prints the
+# suggestions for a few typed Arabic words (with the nearby keys of the
+# standard Arabic layout), and does the same for English.
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+cmake --build build >/dev/null
 KESTARIN=build/tools/kestarin
-IMAGE=build/data/sample/arabic-small.dict
+OUT=build/demo
+mkdir -p "$OUT"
 
-# suggest TYPED [OPTIONS]: one search, printed under a heading.
+echo "== Compiling the Arabic dictionary (data/ar/words.tsv)"
+"$KESTARIN" makedict data/ar/words.tsv -o "$OUT/ar.dict"
+
+# suggest TYPED NOTE [OPTIONS]: one search on the Arabic dictionary.
 suggest() {
-    echo "== typed: $*"
-    "$KESTARIN" suggest "$IMAGE" "$@"
+    typed=$1
+    note=$2
+    shift 2
+    echo
+    echo "-- typed $typed: $note"
+    result=$("$KESTARIN" suggest "$OUT/ar.dict" "$typed" --max 5 "$@")
+    if [ -n "$result" ]; then
+        echo "$result"
+    else
+        echo "(no suggestion: no stored word goes with exactly these keys)"
+    fi
 }
 
-suggest "كت"                 # completions of kaf-teh
-suggest "السل"               # completions of al-sal
-suggest "كتن" -n 3=بم        # the last key missed: noon typed, beh and meem nearby
-suggest "مكتب"               # the typed word itself is not offered, its completion is
-suggest "Hel"                # a capital first key raises the first letter
-suggest "cant"               # the stored apostrophe is passed over
+echo
+echo "== Suggestions, word and score, best first; each typed letter also"
+echo "   stands for the keys around it on the Arabic layout"
+suggest "كتا" "the keys searched, then completions of kaf-teh-alef" --show-keys
+suggest "مرجبا" "jeem pressed for its neighbour hah: marhaba"
+suggest "السلان" "noon pressed for its neighbour meem: al-salam"
+suggest "الاتسان" "teh pressed for its neighbour noon: al-insan"
+suggest "الاتسان" "the same without the nearby keys" --no-neighbours
+
+echo
+echo "== The English dictionary (data/en/words.tsv), QWERTY neighbours"
+"$KESTARIN" makedict data/en/words.tsv -o "$OUT/en.dict"
+echo
+echo "-- typed wprk: p is beside o"
+"$KESTARIN" suggest "$OUT/en.dict" wprk --max 3
+echo
+echo "-- typed Thw: a capital first letter raises the suggestions"
+"$KESTARIN" suggest "$OUT/en.dict" Thw --max 3
