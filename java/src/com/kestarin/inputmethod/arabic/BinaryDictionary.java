@@ -1,0 +1,100 @@
+// The Java side of libjni_kestarinconime: the eight natives the library
+// registers when it is loaded, and the entry points of the Java API over
+// them (MainDictionary, ContextDictionary).
+package com.kestarin.inputmethod.arabic;
+
+import android.content.res.AssetManager;
+import java.io.IOException;
+
+/**
+ * Declares the natives of {@code libjni_kestarinconime} and opens the two
+ * kinds of dictionary a keyboard uses.
+ *
+ * <p>Loading this class loads the library, whose {@code JNI_OnLoad}
+ * registers the natives below on it. The natives work on handles: an open
+ * native returns a positive int that stands for a native dictionary, 0 when
+ * nothing was opened; every other native takes that handle first. A handle
+ * that is 0, was never issued or is already closed does nothing and yields 0
+ * or false. Applications use {@link #openMain} and {@link #openContext};
+ * the natives stay package-private.
+ */
+public final class BinaryDictionary {
+    static {
+        System.loadLibrary("jni_kestarinconime");
+    }
+
+    private BinaryDictionary() {}
+
+    /**
+     * Opens the main word dictionary stored at {@code path} in the package
+     * of {@code assets}. The file is read in place for as long as the
+     * dictionary is open, so it should be stored uncompressed in the package.
+     *
+     * @param typedLetterMultiplier score factor for each typed position matched by the key pressed
+     * @param fullWordMultiplier score factor for a word exactly as long as the typed input
+     * @throws IOException when the asset manager has no native peer, the package holds no such
+     *     file, or the file cannot be mapped (the reason is in the log)
+     */
+    public static MainDictionary openMain(AssetManager assets, String path,
+            int typedLetterMultiplier, int fullWordMultiplier) throws IOException {
+        if (assets == null || path == null) {
+            throw new NullPointerException("assets and path are required");
+        }
+        int handle = openNative(assets, path, typedLetterMultiplier, fullWordMultiplier);
+        if (handle == 0) {
+            throw new IOException("cannot open dictionary " + path);
+        }
+        return new MainDictionary(handle);
+    }
+
+    /**
+     * Opens the learned context dictionary kept in the SQLite file at
+     * {@code databasePath}, creating the file when it is missing. A file
+     * that cannot be read gives an empty dictionary, not an error.
+     *
+     * @throws IOException when the native dictionary cannot be created
+     */
+    public static ContextDictionary openContext(String databasePath,
+            int typedLetterMultiplier, int fullWordMultiplier) throws IOException {
+        if (databasePath == null) {
+            throw new NullPointerException("databasePath is required");
+        }
+        int handle = openContextNative(databasePath, typedLetterMultiplier, fullWordMultiplier);
+        if (handle == 0) {
+            throw new IOException("cannot open context dictionary " + databasePath);
+        }
+        return new ContextDictionary(handle);
+    }
+
+    // The natives, in the order of the library's registration table.
+
+    /** Returns the handle of a new main dictionary, or 0. */
+    static native int openNative(AssetManager assetManager, String path,
+            int typedLetterMultiplier, int fullWordMultiplier);
+
+    /** Closes a main dictionary; unknown handles are ignored. */
+    static native void closeNative(int handle);
+
+    /** Fills {@code outWords} and {@code scores}, best first; returns the number of words. */
+    static native int getSuggestionsNative(int handle, int[] typedCodes, int typedLength,
+            char[] outWords, int[] scores, int maxWordLength, int maxWords, int maxAlternatives);
+
+    /** Returns the handle of a new context dictionary loaded from {@code path}, or 0. */
+    static native int openContextNative(String path, int typedLetterMultiplier,
+            int fullWordMultiplier);
+
+    /** Fills {@code outWords} and {@code scores}, best first; returns the count, or -1. */
+    static native int getSuggestionsContextNative(int handle, int[] typedCodes, int typedLength,
+            boolean capitalise, char[] prevWord, int prevLength, char[] outWords, int[] scores,
+            int maxWordLength, int maxWords, int maxAlternatives, int currentRecency);
+
+    /** Learns the pair (word1, word2) with the recency stamp. */
+    static native int addWordPairNative(int handle, char[] word1, int length1, char[] word2,
+            int length2, int recency);
+
+    /** Closes a context dictionary; unknown handles are ignored. */
+    static native void closeContextNative(int handle);
+
+    /** Whether {@code word[0 .. length-1]} is stored in the main dictionary. */
+    static native boolean isValidWordNative(int handle, char[] word, int length);
+}

@@ -1,0 +1,94 @@
+// An open learned context dictionary: next-word suggestions and learning of
+// word pairs, over a native ContextDict and its SQLite file.
+package com.kestarin.inputmethod.arabic;
+
+import java.util.Collections;
+import java.util.List;
+
+/**
+ * The dictionary of learned word pairs, opened with
+ * {@link BinaryDictionary#openContext}. Each pair the user commits is
+ * learned with {@link #learn}, written to the database file at once and
+ * found again after a reopen. Calls on one dictionary are serialised.
+ */
+public final class ContextDictionary implements AutoCloseable {
+    /** Slot width used by {@link #getSuggestions}, the terminating zero included. */
+    public static final int MAX_WORD_LENGTH = 48;
+    /** The most suggestions one search returns. */
+    public static final int MAX_WORDS = 127;
+
+    private int handle;
+
+    ContextDictionary(int handle) {
+        this.handle = handle;
+    }
+
+    /**
+     * Learns that {@code second} was committed after {@code first}: the
+     * pair's count goes up by one and its recency becomes {@code recency}
+     * (a stamp the keyboard chooses, such as a count of committed words).
+     * Returns false when the dictionary is closed.
+     */
+    public synchronized boolean learn(CharSequence first, CharSequence second, int recency) {
+        if (handle == 0) {
+            return false;
+        }
+        char[] one = first.toString().toCharArray();
+        char[] two = second.toString().toCharArray();
+        BinaryDictionary.addWordPairNative(handle, one, one.length, two, two.length, recency);
+        return true;
+    }
+
+    /**
+     * Returns the learned words that followed {@code previousWord} and begin
+     * like the typed keys, best first; with an empty previous word, the first
+     * words of learned pairs. {@code keys[p]} holds the codes of typed
+     * position p, the key pressed first; the alternatives of the last
+     * position widen the search. At least one typed position is needed.
+     *
+     * @param capitalise whether to raise the first letter of the suggestions
+     * @param maxWords how many suggestions at most, 1 to {@link #MAX_WORDS}
+     * @param currentRecency the stamp of now, in the scale passed to {@link #learn}
+     */
+    public synchronized List<Suggestion> getSuggestions(CharSequence previousWord, int[][] keys,
+            boolean capitalise, int maxWords, int currentRecency) {
+        if (keys.length == 0) {
+            throw new IllegalArgumentException("at least one typed position is needed");
+        }
+        if (maxWords < 1 || maxWords > MAX_WORDS) {
+            throw new IllegalArgumentException("maxWords must be 1 to " + MAX_WORDS);
+        }
+        int width = SuggestionArrays.maxAlternatives(keys);
+        // A code of -1 (65535 after conversion) ends the alternatives.
+        int[] codes = SuggestionArrays.pack(keys, width, -1);
+        char[] previous = previousWord.toString().toCharArray();
+        char[] words = new char[maxWords * MAX_WORD_LENGTH];
+        int[] scores = new int[maxWords];
+        int count = BinaryDictionary.getSuggestionsContextNative(handle, codes, keys.length,
+                capitalise, previous, previous.length, words, scores, MAX_WORD_LENGTH, maxWords,
+                width, currentRecency);
+        if (count <= 0) {
+            return Collections.emptyList();
+        }
+        return SuggestionArrays.unpack(words, scores, MAX_WORD_LENGTH, count);
+    }
+
+    /** Whether the dictionary is still open. */
+    public synchronized boolean isOpen() {
+        return handle != 0;
+    }
+
+    /** The native handle, 0 once closed. */
+    synchronized int handle() {
+        return handle;
+    }
+
+    /** Closes the dictionary; the database file stays. Idempotent. */
+    @Override
+    public synchronized void close() {
+        if (handle != 0) {
+            BinaryDictionary.closeContextNative(handle);
+            handle = 0;
+        }
+    }
+}

@@ -1,0 +1,88 @@
+// An open main word dictionary: suggestions for the keys typed so far and
+// word checks, over a native StaticWordDictionary.
+package com.kestarin.inputmethod.arabic;
+
+import java.util.List;
+
+/**
+ * The read-only main word dictionary of the keyboard, opened with
+ * {@link BinaryDictionary#openMain}. Close it when the keyboard no longer
+ * needs it; the calls of a closed dictionary return nothing. Calls on one
+ * dictionary are serialised, so a close never runs under a search.
+ */
+public final class MainDictionary implements AutoCloseable {
+    /** Slot width used by {@link #getSuggestions(int[][], int)}, the terminating zero included. */
+    public static final int MAX_WORD_LENGTH = 48;
+    /** The most suggestions one search returns. */
+    public static final int MAX_WORDS = 127;
+
+    private int handle;
+
+    MainDictionary(int handle) {
+        this.handle = handle;
+    }
+
+    /**
+     * Returns the most likely words for the keys typed so far, best first.
+     * {@code keys[p]} holds the codes of typed position p: the key pressed
+     * first, then the nearby keys that might have been meant. With no typed
+     * position only one-letter words come back.
+     *
+     * @param maxWords how many suggestions at most, 1 to {@link #MAX_WORDS}
+     */
+    public synchronized List<Suggestion> getSuggestions(int[][] keys, int maxWords) {
+        if (maxWords < 1 || maxWords > MAX_WORDS) {
+            throw new IllegalArgumentException("maxWords must be 1 to " + MAX_WORDS);
+        }
+        int width = SuggestionArrays.maxAlternatives(keys);
+        // A code of 0 ends a position's list for the main dictionary.
+        int[] codes = SuggestionArrays.pack(keys, width, 0);
+        char[] words = new char[maxWords * MAX_WORD_LENGTH];
+        int[] scores = new int[maxWords];
+        int count = BinaryDictionary.getSuggestionsNative(handle, codes, keys.length, words,
+                scores, MAX_WORD_LENGTH, maxWords, width);
+        return SuggestionArrays.unpack(words, scores, MAX_WORD_LENGTH, count);
+    }
+
+    /**
+     * The search over caller-owned arrays, for callers that reuse them: fills
+     * {@code outWords} ({@code maxWords} slots of {@code maxWordLength}) and
+     * {@code scores}, and returns the number of words. {@code typedCodes} is
+     * left as it was. Returns 0, touching nothing, when a size does not fit
+     * its array.
+     */
+    public synchronized int getSuggestions(int[] typedCodes, int typedLength,
+            int maxAlternatives, char[] outWords, int[] scores, int maxWordLength, int maxWords) {
+        return BinaryDictionary.getSuggestionsNative(handle, typedCodes, typedLength, outWords,
+                scores, maxWordLength, maxWords, maxAlternatives);
+    }
+
+    /**
+     * Whether {@code word} is stored exactly, char for char: no case folding,
+     * and Arabic letters as the dictionary stores them (the check does not
+     * convert them).
+     */
+    public synchronized boolean isValidWord(CharSequence word) {
+        char[] chars = word.toString().toCharArray();
+        return BinaryDictionary.isValidWordNative(handle, chars, chars.length);
+    }
+
+    /** Whether the dictionary is still open. */
+    public synchronized boolean isOpen() {
+        return handle != 0;
+    }
+
+    /** The native handle, 0 once closed. */
+    synchronized int handle() {
+        return handle;
+    }
+
+    /** Closes the dictionary and its file; later calls return nothing. Idempotent. */
+    @Override
+    public synchronized void close() {
+        if (handle != 0) {
+            BinaryDictionary.closeNative(handle);
+            handle = 0;
+        }
+    }
+}

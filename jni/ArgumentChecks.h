@@ -1,0 +1,25 @@
+// The checks every native makes on the sizes Java passes before it touches
+// an array: a size that is negative, or that does not fit the array the
+// caller passed, would make the engine read or write outside the array.
+#ifndef KESTARINCONIME_JNI_ARGUMENTCHECKS_H
+#define KESTARINCONIME_JNI_ARGUMENTCHECKS_H
+
+#include <jni.h>
+#include <stdint.h>
+
+namespace kestarinconime {
+
+// Whether array is not null and holds at least count elements. count is a
+// product of non-negative sizes, computed in 64 bits so it cannot wrap.
+inline bool arrayHolds(JNIEnv* env, jarray array, int64_t count) {
+  return array != nullptr && count <= static_cast<int64_t>(env->GetArrayLength(array));
+}
+
+// The number of elements in rows rows of width units, without overflow.
+inline int64_t elementCount(jint rows, jint width) {
+  return static_cast<int64_t>(rows) * static_cast<int64_t>(width);
+}
+
+}  // namespace kestarinconime
+
+#endif  // KESTARINCONIME_JNI_ARGUMENTCHECKS_H

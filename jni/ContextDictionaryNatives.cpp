@@ -1,0 +1,109 @@
+// Context-dictionary natives: marshalling between Java and ContextDict.
+// As for the main dictionary, every size is checked against the arrays
+// before any array is touched, and unknown handles are treated like 0.
+#include "jni/ContextDictionaryNatives.h"
+
+#include <new>
+
+#include "context/ContextDict.h"
+#include "jni/ArgumentChecks.h"
+#include "jni/BridgeState.h"
+#include "jni/JavaArrayElements.h"
+#include "jni/JavaStringChars.h"
+
+namespace kestarinconime {
+
+namespace {
+
+// The open context dictionary of handle, or null.
+ContextDict* findDictionary(jint handle) {
+  return static_cast<ContextDict*>(
+      bridgeState().dictionaries.find(handle, HandleTable::kContextDictionary));
+}
+
+}  // namespace
+
+jint openContextNative(JNIEnv* env, jobject /*self*/, jstring path, jint typedLetterMultiplier,
+                       jint fullWordMultiplier) {
+  if (path == nullptr) return 0;
+  JavaStringChars pathChars(env, path);
+  if (!pathChars.ok()) return 0;
+  ContextDict* dictionary =
+      new (std::nothrow) ContextDict(typedLetterMultiplier, fullWordMultiplier);
+  if (dictionary == nullptr) return 0;
+  // A database that cannot be read gives an empty dictionary, which is still
+  // a dictionary: the result of the load is not a failure of the open.
+  dictionary->initData(pathChars.get());
+  jint handle = bridgeState().dictionaries.add(dictionary, HandleTable::kContextDictionary);
+  if (handle == 0) delete dictionary;
+  return handle;
+}
+
+void closeContextNative(JNIEnv* /*env*/, jobject /*self*/, jint handle) {
+  delete static_cast<ContextDict*>(
+      bridgeState().dictionaries.remove(handle, HandleTable::kContextDictionary));
+}
+
+jint getSuggestionsContextNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray typedCodes,
+                                 jint typedLength, jboolean capitalise, jcharArray prevWord,
+                                 jint prevLength, jcharArray outWords, jintArray scores,
+                                 jint maxWordLength, jint maxWords, jint maxAlternatives,
+                                 jint currentRecency) {
+  ContextDict* dictionary = findDictionary(handle);
+  if (dictionary == nullptr) return 0;
+  if (typedLength < 0 || prevLength < 0 || maxWordLength < 0 || maxWords < 0 ||
+      maxAlternatives < 0) {
+    return 0;
+  }
+  if (!arrayHolds(env, scores, maxWords) ||
+      !arrayHolds(env, typedCodes, elementCount(typedLength, maxAlternatives)) ||
+      !arrayHolds(env, outWords, elementCount(maxWords, maxWordLength)) ||
+      !arrayHolds(env, prevWord, prevLength)) {
+    return 0;
+  }
+
+  IntArrayElements scoreElements(env, scores);
+  if (!scoreElements.ok()) return 0;
+  IntArrayElements codeElements(env, typedCodes);
+  if (!codeElements.ok()) return 0;
+  CharArrayElements wordElements(env, outWords);
+  if (!wordElements.ok()) return 0;
+  CharArrayElements prevElements(env, prevWord);
+  if (!prevElements.ok()) return 0;
+
+  // The dictionary takes the previous word first, the typed codes after it.
+  int result = dictionary->getSuggestions(
+      reinterpret_cast<unsigned short*>(prevElements.get()), prevLength,
+      reinterpret_cast<int*>(codeElements.get()), typedLength, capitalise != JNI_FALSE,
+      reinterpret_cast<unsigned short*>(wordElements.get()),
+      reinterpret_cast<int*>(scoreElements.get()), maxWordLength, maxWords, maxAlternatives,
+      currentRecency);
+
+  scoreElements.release(0);
+  codeElements.release(JNI_ABORT);
+  wordElements.release(0);
+  prevElements.release(JNI_ABORT);
+  return result;
+}
+
+jint addWordPairNative(JNIEnv* env, jobject /*self*/, jint handle, jcharArray word1, jint length1,
+                       jcharArray word2, jint length2, jint recency) {
+  ContextDict* dictionary = findDictionary(handle);
+  if (dictionary == nullptr) return 0;
+  if (length1 < 0 || length2 < 0 || !arrayHolds(env, word1, length1) ||
+      !arrayHolds(env, word2, length2)) {
+    return 0;
+  }
+  CharArrayElements first(env, word1);
+  if (!first.ok()) return 0;
+  CharArrayElements second(env, word2);
+  if (!second.ok()) return 0;
+  int result = dictionary->AddWordPair(reinterpret_cast<unsigned short*>(first.get()), length1,
+                                       reinterpret_cast<unsigned short*>(second.get()), length2,
+                                       recency);
+  first.release(JNI_ABORT);
+  second.release(JNI_ABORT);
+  return result;
+}
+
+}  // namespace kestarinconime

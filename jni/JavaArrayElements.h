@@ -1,0 +1,52 @@
+// Scoped access to the elements of a Java array for the length of one native
+// call. The elements are released exactly once: explicitly, with the mode
+// the call chooses (0 to copy results back, JNI_ABORT to discard), or by the
+// destructor with JNI_ABORT, which is how a native that gives up half way
+// releases what it had already obtained.
+#ifndef KESTARINCONIME_JNI_JAVAARRAYELEMENTS_H
+#define KESTARINCONIME_JNI_JAVAARRAYELEMENTS_H
+
+#include <jni.h>
+
+namespace kestarinconime {
+
+template <typename ArrayType, typename ElementType,
+          ElementType* (JNIEnv::*Get)(ArrayType, jboolean*),
+          void (JNIEnv::*Release)(ArrayType, ElementType*, jint)>
+class JavaArrayElements {
+ public:
+  // Obtains the elements of array (not null), without asking whether they
+  // are a copy. ok() tells whether the runtime provided them.
+  JavaArrayElements(JNIEnv* env, ArrayType array)
+      : env_(env), array_(array), elements_((env->*Get)(array, nullptr)) {}
+  ~JavaArrayElements() { release(JNI_ABORT); }
+  JavaArrayElements(const JavaArrayElements&) = delete;
+  JavaArrayElements& operator=(const JavaArrayElements&) = delete;
+
+  bool ok() const { return elements_ != nullptr; }
+  ElementType* get() const { return elements_; }
+
+  // Releases the elements with mode (0 or JNI_ABORT); later calls and the
+  // destructor do nothing.
+  void release(jint mode) {
+    if (elements_ == nullptr) return;
+    (env_->*Release)(array_, elements_, mode);
+    elements_ = nullptr;
+  }
+
+ private:
+  JNIEnv* env_;
+  ArrayType array_;
+  ElementType* elements_;
+};
+
+typedef JavaArrayElements<jintArray, jint, &JNIEnv::GetIntArrayElements,
+                          &JNIEnv::ReleaseIntArrayElements>
+    IntArrayElements;
+typedef JavaArrayElements<jcharArray, jchar, &JNIEnv::GetCharArrayElements,
+                          &JNIEnv::ReleaseCharArrayElements>
+    CharArrayElements;
+
+}  // namespace kestarinconime
+
+#endif  // KESTARINCONIME_JNI_JAVAARRAYELEMENTS_H

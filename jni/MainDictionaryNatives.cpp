@@ -1,0 +1,140 @@
+// Main-dictionary natives: marshalling between Java and StaticWordDictionary,
+// and the life of the asset that holds the dictionary image.
+//
+// Every argument is checked before any array is touched (see
+// ArgumentChecks.h), and a handle that the table does not know is treated
+// like 0, so a Java caller cannot make the library read or write outside its
+// arrays or reach a closed dictionary.
+#include "jni/MainDictionaryNatives.h"
+
+#include <limits.h>
+#include <stdint.h>
+
+#include <new>
+
+#include "dictionary/StaticWordDictionary.h"
+#include "jni/ArgumentChecks.h"
+#include "jni/BridgeState.h"
+#include "jni/JavaArrayElements.h"
+#include "jni/JavaStringChars.h"
+#include "platform/Log.h"
+#include "platform/PackageAsset.h"
+
+namespace kestarinconime {
+
+namespace {
+
+// The open main dictionary of handle, or null.
+StaticWordDictionary* findDictionary(jint handle) {
+  return static_cast<StaticWordDictionary*>(
+      bridgeState().dictionaries.find(handle, HandleTable::kMainDictionary));
+}
+
+// The native asset manager behind a Java asset manager, or null. The Java
+// int holds a 32-bit address; it is widened without sign extension.
+void* nativeAssetManager(JNIEnv* env, jobject assetManager) {
+  if (assetManager == nullptr) return nullptr;
+  jint peer = env->GetIntField(assetManager, bridgeState().assetManagerPeer);
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(peer)));
+}
+
+}  // namespace
+
+jint openNative(JNIEnv* env, jobject /*self*/, jobject assetManager, jstring path,
+                jint typedLetterMultiplier, jint fullWordMultiplier) {
+  void* manager = nativeAssetManager(env, assetManager);
+  if (manager == nullptr) {
+    logError("DICT: Couldn't get AssetManager native peer\n");
+    return 0;
+  }
+  if (path == nullptr) return 0;
+  JavaStringChars pathChars(env, path);
+  if (!pathChars.ok()) return 0;
+
+  void* asset = openPackageAsset(manager, pathChars.get());
+  if (asset == nullptr) {
+    logError("DICT: Couldn't get asset %s\n", pathChars.get());
+    return 0;
+  }
+  int64_t length = 0;
+  const void* image = packageAssetBuffer(asset, &length);
+  if (image == nullptr) {
+    logError("DICT: Dictionary buffer is null\n");
+    closePackageAsset(asset);
+    return 0;
+  }
+  // Image addresses are 22 bits wide, so a file longer than an int holds
+  // nothing the dictionary could reach past INT_MAX.
+  int imageLength = length > INT_MAX ? INT_MAX : static_cast<int>(length);
+  StaticWordDictionary* dictionary = new (std::nothrow) StaticWordDictionary(
+      const_cast<void*>(image), typedLetterMultiplier, fullWordMultiplier, imageLength);
+  if (dictionary == nullptr) {
+    closePackageAsset(asset);
+    return 0;
+  }
+  dictionary->asset = asset;
+  jint handle = bridgeState().dictionaries.add(dictionary, HandleTable::kMainDictionary);
+  if (handle == 0) {
+    delete dictionary;
+    closePackageAsset(asset);
+  }
+  return handle;
+}
+
+void closeNative(JNIEnv* /*env*/, jobject /*self*/, jint handle) {
+  StaticWordDictionary* dictionary = static_cast<StaticWordDictionary*>(
+      bridgeState().dictionaries.remove(handle, HandleTable::kMainDictionary));
+  if (dictionary == nullptr) return;
+  closePackageAsset(dictionary->asset);
+  delete dictionary;
+}
+
+jint getSuggestionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray typedCodes,
+                          jint typedLength, jcharArray outWords, jintArray scores,
+                          jint maxWordLength, jint maxWords, jint maxAlternatives) {
+  StaticWordDictionary* dictionary = findDictionary(handle);
+  if (dictionary == nullptr) return 0;
+  if (typedLength < 0 || maxWordLength < 0 || maxWords < 0 || maxAlternatives < 0) return 0;
+  // Every typed position holds at least the key pressed, which the search
+  // reads whatever maxAlternatives says.
+  if (typedLength > 0 && maxAlternatives == 0) return 0;
+  if (!arrayHolds(env, scores, maxWords) ||
+      !arrayHolds(env, typedCodes, elementCount(typedLength, maxAlternatives)) ||
+      !arrayHolds(env, outWords, elementCount(maxWords, maxWordLength))) {
+    return 0;
+  }
+
+  IntArrayElements scoreElements(env, scores);
+  if (!scoreElements.ok()) return 0;
+  IntArrayElements codeElements(env, typedCodes);
+  if (!codeElements.ok()) return 0;
+  CharArrayElements wordElements(env, outWords);
+  if (!wordElements.ok()) return 0;
+
+  int count = dictionary->getSuggestions(
+      reinterpret_cast<int*>(codeElements.get()), typedLength,
+      reinterpret_cast<unsigned short*>(wordElements.get()),
+      reinterpret_cast<int*>(scoreElements.get()), maxWordLength, maxWords, maxAlternatives);
+
+  // The search converts and lowers the typed codes in place; those changes
+  // are the search's own and are discarded.
+  scoreElements.release(0);
+  codeElements.release(JNI_ABORT);
+  wordElements.release(0);
+  return count;
+}
+
+jboolean isValidWordNative(JNIEnv* env, jobject /*self*/, jint handle, jcharArray word,
+                           jint length) {
+  StaticWordDictionary* dictionary = findDictionary(handle);
+  if (dictionary == nullptr) return JNI_FALSE;
+  if (length < 0 || !arrayHolds(env, word, length)) return JNI_FALSE;
+  CharArrayElements wordElements(env, word);
+  if (!wordElements.ok()) return JNI_FALSE;
+  bool found =
+      dictionary->isValidWord(reinterpret_cast<unsigned short*>(wordElements.get()), length);
+  wordElements.release(JNI_ABORT);
+  return found ? JNI_TRUE : JNI_FALSE;
+}
+
+}  // namespace kestarinconime

@@ -1,0 +1,131 @@
+// Handle table: an open-addressing hash table from handle to object, with
+// linear probing and backward-shift deletion, guarded by one mutex so that
+// dictionaries used from different threads do not race on it.
+#include "platform/HandleTable.h"
+
+#include <stdlib.h>
+
+namespace kestarinconime {
+
+namespace {
+
+// The table never fills more than half of its slots, so probes stay short.
+const uint32_t kInitialCapacity = 16;
+const int32_t kLastHandle = 0x7fffffff;
+
+}  // namespace
+
+// Frees the slots. Objects still entered are not the table's to destroy.
+HandleTable::~HandleTable() {
+  free(slots_);
+  slots_ = nullptr;
+  capacity_ = 0;
+  count_ = 0;
+}
+
+// Fibonacci hashing spreads the sequential handles over the table; mask is
+// capacity - 1.
+uint32_t HandleTable::home(int32_t handle, uint32_t mask) {
+  return (static_cast<uint32_t>(handle) * 2654435769u) & mask;
+}
+
+// Returns the slot index of a live handle, or -1. Assumes the lock is held.
+int HandleTable::indexOf(int32_t handle) const {
+  if (handle <= 0 || capacity_ == 0) return -1;
+  uint32_t mask = capacity_ - 1;
+  for (uint32_t i = home(handle, mask);; i = (i + 1) & mask) {
+    if (slots_[i].handle == handle) return static_cast<int>(i);
+    if (slots_[i].handle == 0) return -1;
+  }
+}
+
+// Takes the next counter value that is not live, wrapping from the largest
+// positive int back to 1. There are fewer live handles than positive ints,
+// so the loop ends. Assumes the lock is held.
+int32_t HandleTable::nextHandle() {
+  for (;;) {
+    int32_t handle = counter_;
+    counter_ = handle == kLastHandle ? 1 : handle + 1;
+    if (indexOf(handle) < 0) return handle;
+  }
+}
+
+// Doubles the slot array (or makes the first one) and re-enters every live
+// handle. Returns false, with the table unchanged, when memory runs out.
+bool HandleTable::grow() {
+  uint32_t capacity = capacity_ == 0 ? kInitialCapacity : capacity_ * 2;
+  if (capacity == 0 || capacity > (1u << 30)) return false;
+  Slot* slots = static_cast<Slot*>(calloc(capacity, sizeof(Slot)));
+  if (slots == nullptr) return false;
+  uint32_t mask = capacity - 1;
+  for (uint32_t k = 0; k < capacity_; k++) {
+    if (slots_[k].handle == 0) continue;
+    uint32_t i = home(slots_[k].handle, mask);
+    while (slots[i].handle != 0) i = (i + 1) & mask;
+    slots[i] = slots_[k];
+  }
+  free(slots_);
+  slots_ = slots;
+  capacity_ = capacity;
+  return true;
+}
+
+int32_t HandleTable::add(void* object, int kind) {
+  if (object == nullptr || kind == 0) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if ((count_ + 1) * 2 > capacity_ && !grow()) return 0;
+  int32_t handle = nextHandle();
+  uint32_t mask = capacity_ - 1;
+  uint32_t i = home(handle, mask);
+  while (slots_[i].handle != 0) i = (i + 1) & mask;
+  slots_[i].handle = handle;
+  slots_[i].kind = kind;
+  slots_[i].object = object;
+  count_++;
+  return handle;
+}
+
+void* HandleTable::find(int32_t handle, int kind) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int index = indexOf(handle);
+  if (index < 0 || slots_[index].kind != kind) return nullptr;
+  return slots_[index].object;
+}
+
+// Empties slot index and moves later members of its probe run back, so
+// that every live handle stays reachable from its home slot without
+// tombstones. Assumes the lock is held.
+void HandleTable::removeAt(int index) {
+  uint32_t mask = capacity_ - 1;
+  uint32_t hole = static_cast<uint32_t>(index);
+  for (uint32_t i = (hole + 1) & mask; slots_[i].handle != 0; i = (i + 1) & mask) {
+    uint32_t want = home(slots_[i].handle, mask);
+    // The entry at i may fill the hole only if its home does not lie in the
+    // cyclic range (hole, i]; otherwise moving it would put it before home.
+    bool homeInRange = hole <= i ? (hole < want && want <= i) : (hole < want || want <= i);
+    if (!homeInRange) {
+      slots_[hole] = slots_[i];
+      hole = i;
+    }
+  }
+  slots_[hole].handle = 0;
+  slots_[hole].kind = 0;
+  slots_[hole].object = nullptr;
+  count_--;
+}
+
+void* HandleTable::remove(int32_t handle, int kind) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int index = indexOf(handle);
+  if (index < 0 || slots_[index].kind != kind) return nullptr;
+  void* object = slots_[index].object;
+  removeAt(index);
+  return object;
+}
+
+int HandleTable::size() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int>(count_);
+}
+
+}  // namespace kestarinconime
