@@ -138,8 +138,8 @@ class MainDictionaryTest {
         assertTrue(dictionary.isValidWord("\u00df\u00ca\u00c8"));
         char[] word = "hello".toCharArray();
         assertTrue(BinaryDictionary.isValidWordNative(dictionary.handle(), word, 5));
-        assertFalse(BinaryDictionary.isValidWordNative(dictionary.handle(), word, 4),
-                "only the first length units count");
+        assertFalse(BinaryDictionary.isValidWordNative(dictionary.handle(), word, 3),
+                "only the first length units count: hel is no word");
     }
 
     @Test
