@@ -1,0 +1,284 @@
+// The natives of the built library called through a fake JNI environment
+// that can refuse any request for array elements or string characters. It
+// checks what the JVM tests cannot force: every refusal along the way makes
+// the native return 0 after releasing exactly what it had obtained, and a
+// completed call releases its arrays in order, results copied back (mode 0)
+// and inputs discarded (JNI_ABORT).
+#include <androidfw/AssetManager.h>
+#include <jni.h>
+#include <stdint.h>
+#include <sys/mman.h>
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "FakeJvm.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace std::string_literals;
+using kestarin_test::FakeArray;
+using kestarin_test::FakeJvm;
+using kestarin_test::FakeRelease;
+using kestarin_test::FakeString;
+using kestarin_test::charArray;
+using kestarin_test::charRef;
+using kestarin_test::intArray;
+using kestarin_test::ref;
+
+typedef jint (*OpenNative)(JNIEnv*, jobject, jobject, jstring, jint, jint);
+typedef void (*CloseNative)(JNIEnv*, jobject, jint);
+typedef jint (*GetSuggestionsNative)(JNIEnv*, jobject, jint, jintArray, jint, jcharArray,
+                                     jintArray, jint, jint, jint);
+typedef jboolean (*IsValidWordNative)(JNIEnv*, jobject, jint, jcharArray, jint);
+typedef jint (*OpenContextNative)(JNIEnv*, jobject, jstring, jint, jint);
+typedef jint (*GetSuggestionsContextNative)(JNIEnv*, jobject, jint, jintArray, jint, jboolean,
+                                            jcharArray, jint, jcharArray, jintArray, jint, jint,
+                                            jint, jint);
+typedef jint (*AddWordPairNative)(JNIEnv*, jobject, jint, jcharArray, jint, jcharArray, jint,
+                                  jint);
+
+const char kFixtureApk[] = KESTARIN_BINARY_DIR "/java/fixture/fixture.apk";
+const char kDictPath[] = "res/raw/main.dict";
+// Stands for the Java asset manager object; only its int field is read.
+jobject const kAssetManagerObject = reinterpret_cast<jobject>(0x3001);
+
+// A real android::AssetManager over the fixture APK, built below 2 GiB so
+// that its address fits the Java int field, as the host stand-in does.
+class LowAssetManager {
+ public:
+  LowAssetManager() {
+    memory_ = mmap(nullptr, sizeof(android::AssetManager), PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    if (memory_ == MAP_FAILED) {
+      memory_ = nullptr;
+      return;
+    }
+    manager_ = new (memory_) android::AssetManager();
+    int32_t cookie = 0;
+    added_ = manager_->addAssetPath(android::String8(kFixtureApk), &cookie);
+  }
+  ~LowAssetManager() {
+    if (manager_ != nullptr) manager_->~AssetManager();
+    if (memory_ != nullptr) munmap(memory_, sizeof(android::AssetManager));
+  }
+  bool ok() const { return manager_ != nullptr && added_; }
+  jint peer() const { return static_cast<jint>(reinterpret_cast<uintptr_t>(memory_)); }
+
+ private:
+  void* memory_ = nullptr;
+  android::AssetManager* manager_ = nullptr;
+  bool added_ = false;
+};
+
+class NativeMarshallingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(kestarin_test::loadLibrary(&fake_), 0x10004);
+    open_ = reinterpret_cast<OpenNative>(fake_.native("openNative"));
+    close_ = reinterpret_cast<CloseNative>(fake_.native("closeNative"));
+    search_ = reinterpret_cast<GetSuggestionsNative>(fake_.native("getSuggestionsNative"));
+    check_ = reinterpret_cast<IsValidWordNative>(fake_.native("isValidWordNative"));
+    openContext_ = reinterpret_cast<OpenContextNative>(fake_.native("openContextNative"));
+    closeContext_ = reinterpret_cast<CloseNative>(fake_.native("closeContextNative"));
+    searchContext_ =
+        reinterpret_cast<GetSuggestionsContextNative>(fake_.native("getSuggestionsContextNative"));
+    learn_ = reinterpret_cast<AddWordPairNative>(fake_.native("addWordPairNative"));
+    ASSERT_TRUE(assets_.ok()) << kFixtureApk;
+    fake_.intField = assets_.peer();
+  }
+
+  // A fresh request count and release list for the call under test.
+  void arrange(int failRequest) {
+    fake_.requests = 0;
+    fake_.releases.clear();
+    fake_.errorPending = false;
+    fake_.failRequest = failRequest;
+  }
+
+  jint openMain() {
+    FakeString path{kDictPath};
+    arrange(0);
+    return open_(env(), nullptr, kAssetManagerObject, ref(path), 2, 3);
+  }
+
+  jint openContextDictionary() {
+    FakeString path{dir_.file("pairs.db")};
+    arrange(0);
+    return openContext_(env(), nullptr, ref(path), 2, 3);
+  }
+
+  JNIEnv* env() { return fake_.env(); }
+
+  FakeJvm fake_;
+  LowAssetManager assets_;
+  kestarin_test::TempDir dir_;
+  OpenNative open_;
+  CloseNative close_;
+  GetSuggestionsNative search_;
+  IsValidWordNative check_;
+  OpenContextNative openContext_;
+  CloseNative closeContext_;
+  GetSuggestionsContextNative searchContext_;
+  AddWordPairNative learn_;
+};
+
+// A native that gives up releases what it had obtained, the latest first.
+std::vector<FakeRelease> lastFirst(std::vector<FakeRelease> obtained) {
+  return std::vector<FakeRelease>(obtained.rbegin(), obtained.rend());
+}
+
+void expectReleases(const FakeJvm& fake, const std::vector<FakeRelease>& expected) {
+  ASSERT_EQ(fake.releases.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); i++) {
+    EXPECT_EQ(fake.releases[i].object, expected[i].object) << "release " << i;
+    EXPECT_EQ(fake.releases[i].mode, expected[i].mode) << "release " << i;
+  }
+  EXPECT_EQ(fake.outstanding, 0) << "elements obtained and never released";
+}
+
+TEST_F(NativeMarshallingTest, OpenReleasesThePathOnEveryPath) {
+  FakeString path{kDictPath};
+  FakeString missing{"res/raw/missing.dict"};
+
+  arrange(1);  // the path's characters are refused
+  EXPECT_EQ(open_(env(), nullptr, kAssetManagerObject, ref(path), 2, 3), 0);
+  expectReleases(fake_, {});
+
+  arrange(0);
+  EXPECT_EQ(open_(env(), nullptr, kAssetManagerObject, ref(missing), 2, 3), 0);
+  expectReleases(fake_, {{&missing, -1}});
+
+  arrange(0);
+  jint handle = open_(env(), nullptr, kAssetManagerObject, ref(path), 2, 3);
+  EXPECT_GT(handle, 0);
+  expectReleases(fake_, {{&path, -1}});
+  close_(env(), nullptr, handle);
+
+  // No peer: nothing is asked of the path at all.
+  fake_.intField = 0;
+  arrange(0);
+  EXPECT_EQ(open_(env(), nullptr, kAssetManagerObject, ref(path), 2, 3), 0);
+  EXPECT_EQ(fake_.requests, 0);
+}
+
+TEST_F(NativeMarshallingTest, MainSearchReleasesInOrderWithTheRightModes) {
+  jint handle = openMain();
+  ASSERT_GT(handle, 0);
+  FakeArray codes = intArray({'H', 'e', 'l'});
+  FakeArray words = charArray(std::u16string(4 * 8, u'z'));
+  FakeArray scores = intArray({7, 7, 7, 7});
+  arrange(0);
+  EXPECT_EQ(search_(env(), nullptr, handle, ref(codes), 3, charRef(words), ref(scores), 8, 4, 1),
+            4);
+  expectReleases(fake_, {{&scores, 0}, {&codes, JNI_ABORT}, {&words, 0}});
+  EXPECT_EQ(codes.ints, (std::vector<jint>{'H', 'e', 'l'})) << "typed codes were copied back";
+  EXPECT_EQ(scores.ints, (std::vector<jint>{800, 720, 640, 320}));
+  EXPECT_EQ(std::u16string(words.chars.begin(), words.chars.begin() + 6), u"Hello\0"s);
+  close_(env(), nullptr, handle);
+}
+
+TEST_F(NativeMarshallingTest, MainSearchRefusedElementsReleaseWhatWasObtained) {
+  jint handle = openMain();
+  ASSERT_GT(handle, 0);
+  for (int fail = 1; fail <= 3; fail++) {
+    FakeArray codes = intArray({'h', 'e', 'l'});
+    FakeArray words = charArray(std::u16string(4 * 8, u'z'));
+    FakeArray scores = intArray({7, 7, 7, 7});
+    arrange(fail);
+    EXPECT_EQ(search_(env(), nullptr, handle, ref(codes), 3, charRef(words), ref(scores), 8, 4, 1),
+              0)
+        << "request " << fail << " refused";
+    std::vector<FakeRelease> obtained = {{&scores, JNI_ABORT}, {&codes, JNI_ABORT}};
+    obtained.resize(fail - 1);
+    expectReleases(fake_, lastFirst(obtained));
+    EXPECT_EQ(scores.ints, (std::vector<jint>{7, 7, 7, 7}));
+    EXPECT_EQ(words.chars, std::vector<jchar>(32, u'z'));
+  }
+
+  FakeArray word = charArray(u"hello");
+  arrange(1);
+  EXPECT_EQ(check_(env(), nullptr, handle, charRef(word), 5), JNI_FALSE);
+  expectReleases(fake_, {});
+  arrange(0);
+  EXPECT_EQ(check_(env(), nullptr, handle, charRef(word), 5), JNI_TRUE);
+  expectReleases(fake_, {{&word, JNI_ABORT}});
+  close_(env(), nullptr, handle);
+}
+
+TEST_F(NativeMarshallingTest, ContextOpenReleasesThePath) {
+  FakeString path{dir_.file("open.db")};
+  arrange(1);
+  EXPECT_EQ(openContext_(env(), nullptr, ref(path), 2, 3), 0);
+  expectReleases(fake_, {});
+  arrange(0);
+  jint handle = openContext_(env(), nullptr, ref(path), 2, 3);
+  EXPECT_GT(handle, 0);
+  expectReleases(fake_, {{&path, -1}});
+  closeContext_(env(), nullptr, handle);
+}
+
+TEST_F(NativeMarshallingTest, ContextCallsReleaseInOrderAndOnRefusal) {
+  jint handle = openContextDictionary();
+  ASSERT_GT(handle, 0);
+
+  // Learning: a refused word learns nothing.
+  for (int fail = 1; fail <= 2; fail++) {
+    FakeArray first = charArray(u"the");
+    FakeArray second = charArray(u"cat");
+    arrange(fail);
+    EXPECT_EQ(learn_(env(), nullptr, handle, charRef(first), 3, charRef(second), 3, 4), 0);
+    std::vector<FakeRelease> obtained = {{&first, JNI_ABORT}};
+    obtained.resize(fail - 1);
+    expectReleases(fake_, lastFirst(obtained));
+  }
+  FakeArray codes = intArray({'C', -1});
+  FakeArray previous = charArray(u"the");
+  FakeArray words = charArray(std::u16string(2 * 6, u'z'));
+  FakeArray scores = intArray({7, 7});
+  arrange(0);
+  EXPECT_EQ(searchContext_(env(), nullptr, handle, ref(codes), 1, JNI_FALSE, charRef(previous), 3,
+                           charRef(words), ref(scores), 6, 2, 2, 5),
+            0)
+      << "a refused learning call learned the pair";
+
+  FakeArray first = charArray(u"the");
+  FakeArray second = charArray(u"cat");
+  arrange(0);
+  EXPECT_EQ(learn_(env(), nullptr, handle, charRef(first), 3, charRef(second), 3, 4), 0);
+  expectReleases(fake_, {{&first, JNI_ABORT}, {&second, JNI_ABORT}});
+
+  // Searching: release order and modes, then each refusal.
+  arrange(0);
+  EXPECT_EQ(searchContext_(env(), nullptr, handle, ref(codes), 1, JNI_FALSE, charRef(previous), 3,
+                           charRef(words), ref(scores), 6, 2, 2, 5),
+            1);
+  expectReleases(fake_, {{&scores, 0}, {&codes, JNI_ABORT}, {&words, 0}, {&previous, JNI_ABORT}});
+  EXPECT_EQ(codes.ints, (std::vector<jint>{'C', -1}));
+  // (1000 / (5 - 4) + 1) * 2, times 2 for the matching first letter.
+  EXPECT_EQ(scores.ints, (std::vector<jint>{4004, 0}));
+  EXPECT_EQ(std::u16string(words.chars.begin(), words.chars.begin() + 4), u"Cat\0"s);
+
+  for (int fail = 1; fail <= 4; fail++) {
+    FakeArray marked = intArray({7, 7});
+    FakeArray slots = charArray(std::u16string(2 * 6, u'z'));
+    arrange(fail);
+    EXPECT_EQ(searchContext_(env(), nullptr, handle, ref(codes), 1, JNI_FALSE, charRef(previous),
+                             3, charRef(slots), ref(marked), 6, 2, 2, 5),
+              0)
+        << "request " << fail << " refused";
+    std::vector<FakeRelease> obtained = {
+        {&marked, JNI_ABORT}, {&codes, JNI_ABORT}, {&slots, JNI_ABORT}};
+    obtained.resize(fail - 1);
+    expectReleases(fake_, lastFirst(obtained));
+    EXPECT_EQ(marked.ints, (std::vector<jint>{7, 7}));
+    EXPECT_EQ(slots.chars, std::vector<jchar>(12, u'z'));
+  }
+  closeContext_(env(), nullptr, handle);
+}
+
+}  // namespace
