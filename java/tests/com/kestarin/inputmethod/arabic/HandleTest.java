@@ -168,6 +168,43 @@ class HandleTest {
         BinaryDictionary.closeNative(fresh);
     }
 
+    @Test
+    void dictionariesOnSeveralThreadsKeepTheirOwnHandles() throws Exception {
+        // Each thread opens, uses and closes dictionaries of its own while
+        // the others do the same: the shared handle table must neither mix
+        // them up nor issue one handle twice.
+        int threads = 4;
+        Set<Integer> issued = java.util.Collections.synchronizedSet(new HashSet<>());
+        List<Throwable> failures = java.util.Collections.synchronizedList(new ArrayList<>());
+        List<Thread> workers = new ArrayList<>();
+        for (int t = 0; t < threads; t++) {
+            String database = dir.resolve("thread" + t + ".db").toString();
+            Thread worker = new Thread(() -> {
+                try {
+                    for (int i = 0; i < 200; i++) {
+                        try (MainDictionary m = Fixtures.openMain(assets);
+                                ContextDictionary c = BinaryDictionary.openContext(database, 2, 3)) {
+                            assertTrue(issued.add(m.handle()));
+                            assertTrue(issued.add(c.handle()));
+                            assertEquals(4, m.getSuggestions(Fixtures.keys("hel"), 5).size());
+                            c.learn("the", "cat", i);
+                            assertEquals(1, c.getSuggestions("the", Fixtures.keys("c"), false, 5, i + 1).size());
+                        }
+                    }
+                } catch (Throwable e) {
+                    failures.add(e);
+                }
+            });
+            workers.add(worker);
+            worker.start();
+        }
+        for (Thread worker : workers) {
+            worker.join();
+        }
+        assertEquals(List.of(), failures);
+        assertEquals(threads * 200 * 2, issued.size());
+    }
+
     /** Calls that must return 0 (false) without touching any array. */
     static Stream<Arguments> badArguments() {
         int m = main.handle();
