@@ -1,3 +1,5 @@
+// The fake virtual machine: one static function table each for the JavaVM
+// and the JNIEnv, answering for the FakeJvm built last.
 #include "FakeJvm.h"
 
 #include <dlfcn.h>
@@ -17,6 +19,8 @@ jclass const kAssetManagerClass = reinterpret_cast<jclass>(0x1001);
 jclass const kNativesClass = reinterpret_cast<jclass>(0x1002);
 jfieldID const kPeerField = reinterpret_cast<jfieldID>(0x2001);
 
+// The two classes the load looks up exist unless the test says otherwise;
+// any other lookup fails with an error pending, as in a JVM.
 jclass JNICALL findClass(JNIEnv*, const char* name) {
   g_active->foundClasses.push_back(name);
   if (strcmp(name, "android/content/res/AssetManager") == 0 && !g_active->assetManagerMissing) {
@@ -84,6 +88,8 @@ jsize JNICALL getArrayLength(JNIEnv*, jarray array) {
   return static_cast<jsize>(a->isChar ? a->chars.size() : a->ints.size());
 }
 
+// Elements are handed out as a malloc'ed copy, as HotSpot does; one extra
+// byte keeps an empty array's pointer distinct from null.
 template <typename T>
 T* copyOut(const std::vector<T>& values) {
   T* copy = static_cast<T*>(malloc(values.size() * sizeof(T) + 1));
@@ -91,6 +97,8 @@ T* copyOut(const std::vector<T>& values) {
   return copy;
 }
 
+// Mode 0 copies back and frees, JNI_COMMIT copies back only, JNI_ABORT
+// frees only.
 template <typename T>
 void copyBack(std::vector<T>* values, T* elements, jint mode) {
   if (mode == 0 || mode == JNI_COMMIT) {
