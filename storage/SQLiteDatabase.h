@@ -79,7 +79,7 @@ class SQLiteDatabase {
 
   // The connection, null while closed. Statements compile on it.
   sqlite3* handle() const { return m_handle; }
-  // SQLite's result code of the latest open (0 on success); unset before the
+  // SQLite's result code of the latest open (0 on success); 0 before the
   // first open.
   int lastOpenResult() const { return m_lastOpenResult; }
   // Whether a SQLiteTransaction over this database is active.

@@ -290,5 +290,36 @@ TEST_F(ContextDBTest, FileThatIsNotADatabase) {
   EXPECT_EQ(after.str(), text);
 }
 
+// A damaged page in the middle of the table ends the read with the step's
+// log line; the pairs read before it stay, and nothing crashes.
+TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
+  read();
+  const int kRows = 400;
+  {
+    RawConnection other(path_);
+    ASSERT_EQ(other.exec("INSERT INTO wordpairs (word1, word2, frequency, recency) "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                         std::to_string(kRows) + ") SELECT printf('w%04d', i), printf('%0100d', i), i, 1 FROM n"),
+              SQLITE_OK);
+  }
+  // Overwrite the file's last page, a leaf holding the last rows.
+  std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekg(0, std::ios::end);
+  std::streamoff size = file.tellg();
+  ASSERT_GT(size, 4096 * 4);
+  file.seekp(size - 4096);
+  std::string garbage(4096, '\xFF');
+  file.write(garbage.data(), garbage.size());
+  file.close();
+
+  LogCapture log;
+  std::vector<Item> items = read();
+  ASSERT_GT(items.size(), 0u);
+  ASSERT_LT(items.size(), static_cast<size_t>(kRows));
+  EXPECT_EQ(items[0], (Item{"w0001;" + std::string(99, '0') + "1", (1 << 16) + 1}));
+  EXPECT_EQ(log.messages(), (Lines{"sqlite3_step failed (11)\nQuery - SELECT * FROM wordpairs\n"
+                                   "Error - database disk image is malformed"}));
+}
+
 }  // namespace
 }  // namespace kestarinconime
