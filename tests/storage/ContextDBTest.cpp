@@ -321,5 +321,43 @@ TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
                                    "Error - database disk image is malformed"}));
 }
 
+// A file whose `wordpairs` is a view over a missing table: the create is a
+// no-op, the select does not compile, and writes do not compile either.
+TEST_F(ContextDBTest, SelectThatDoesNotCompileLeavesItems) {
+  {
+    RawConnection other(path_);
+    ASSERT_EQ(other.exec("CREATE VIEW wordpairs AS SELECT * FROM gone"), SQLITE_OK);
+  }
+  LogCapture log;
+  Vector<TstItem<int>> items;
+  items.insert(TstItem<int>("kept;pair", 3), 0);
+  EXPECT_EQ(db_.readFromDB(items), 0);
+  EXPECT_EQ(toItems(items), (std::vector<Item>{{"kept;pair", 3}}));
+  EXPECT_EQ(log.messages(), (Lines{"sqlite3_prepare failed (1)\nSELECT * FROM wordpairs\nno such table: main.gone",
+                                   "ContextDB::readFromDB:statement.prepare:failed"}));
+  log.clear();
+  write("ab", "cd", 1, 7, false);
+  EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (1)\n") + kInsert + "\nno such table: main.gone",
+                                   "ContextDB::writeToDB:statement.prepare:failed"}));
+}
+
+// Another connection in the middle of a read keeps the write from
+// committing: the COMMIT waits for the busy timeout and fails, the pair does
+// not reach the file, and its next learning (an update) writes it in full.
+TEST_F(ContextDBTest, ReaderKeepsCommitFromFinishingUntilNextUpdate) {
+  read();
+  RawConnection reader(path_);
+  ASSERT_EQ(reader.exec("BEGIN;"), SQLITE_OK);
+  ASSERT_EQ(reader.column("SELECT count(*) FROM wordpairs"), Lines{"0"});
+  LogCapture log;
+  write("ab", "cd", 1, 7, false);
+  EXPECT_EQ(log.messages(), (Lines{"sqlite3_step failed (5)\nQuery - COMMIT;\nError - database is locked",
+                                   "SQLiteStatement::executeCommand:step - COMMIT; failed"}));
+  ASSERT_EQ(reader.exec("COMMIT;"), SQLITE_OK);
+  EXPECT_TRUE(read().empty());
+  write("ab", "cd", 2, 9, true);
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 589826}}));
+}
+
 }  // namespace
 }  // namespace kestarinconime
