@@ -58,13 +58,32 @@ public final class MainDictionary implements AutoCloseable {
     }
 
     /**
-     * Whether {@code word} is stored exactly, char for char: no case folding,
-     * and Arabic letters as the dictionary stores them (the check does not
-     * convert them).
+     * Whether {@code word} is stored exactly, char for char, with no case
+     * folding. The image keeps the 37 Arabic letters as their Windows-1256
+     * bytes and the native check compares units as given, so the letters are
+     * mapped to those bytes here first; every other char is passed unchanged.
      */
     public synchronized boolean isValidWord(CharSequence word) {
         char[] chars = word.toString().toCharArray();
+        for (int i = 0; i < chars.length; i++) {
+            chars[i] = toCodePage(chars[i]);
+        }
         return BinaryDictionary.isValidWordNative(handle, chars, chars.length);
+    }
+
+    /**
+     * The dictionary's alphabet for one UTF-16 unit: the Arabic letters
+     * U+0621..U+063A and U+0640..U+064A become their Windows-1256 bytes, every
+     * other unit stays itself.
+     */
+    static char toCodePage(char c) {
+        if (c >= 0x0621 && c <= 0x0636) return (char) (c - 0x560);
+        if (c >= 0x0637 && c <= 0x063A) return (char) (c - 0x55F);
+        if (c >= 0x0640 && c <= 0x0643) return (char) (c - 0x564);
+        if (c == 0x0644) return (char) (c - 0x563);
+        if (c >= 0x0645 && c <= 0x0648) return (char) (c - 0x562);
+        if (c >= 0x0649 && c <= 0x064A) return (char) (c - 0x55D);
+        return c;
     }
 
     /** Whether the dictionary is still open. */

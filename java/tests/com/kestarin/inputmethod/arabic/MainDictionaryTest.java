@@ -132,10 +132,15 @@ class MainDictionaryTest {
         assertFalse(dictionary.isValidWord("hellos"));
         assertFalse(dictionary.isValidWord("Hello"), "no case folding");
         assertFalse(dictionary.isValidWord(""));
-        // Arabic letters are stored as their code page bytes and the check
-        // does not convert: the UTF-16 word is not found, the code page one is.
-        assertFalse(dictionary.isValidWord("كتب"));
-        assertTrue(dictionary.isValidWord("\u00df\u00ca\u00c8"));
+        // Arabic letters are stored as their code page bytes. The Java check
+        // maps them first; the native compares units as given, so there the
+        // UTF-16 word is not found and the code page one is.
+        assertTrue(dictionary.isValidWord("كتب"));
+        assertFalse(dictionary.isValidWord("كت"), "an Arabic prefix that is no word");
+        char[] utf16 = "كتب".toCharArray();
+        assertFalse(BinaryDictionary.isValidWordNative(dictionary.handle(), utf16, 3));
+        char[] codePage = "\u00df\u00ca\u00c8".toCharArray();
+        assertTrue(BinaryDictionary.isValidWordNative(dictionary.handle(), codePage, 3));
         char[] word = "hello".toCharArray();
         assertTrue(BinaryDictionary.isValidWordNative(dictionary.handle(), word, 5));
         assertFalse(BinaryDictionary.isValidWordNative(dictionary.handle(), word, 3),
