@@ -119,7 +119,16 @@ const char kCreateTable[] =
 // The table of n pairs as the library stores it, plus a copy of it with an
 // index for the SQLite floor of the search. Made once.
 std::string pairsFile(int n) {
-  std::string path = benchDir() + "/pairs-" + std::to_string(n) + ".db";
+  // The name carries a fingerprint of the word list, so a changed list makes
+  // new files instead of reusing stale ones.
+  unsigned long long fingerprint = 1469598103934665603ull;
+  for (const Word& w : vocabulary()) {
+    for (unsigned char c : w.utf8) fingerprint = (fingerprint ^ c) * 1099511628211ull;
+    fingerprint = (fingerprint ^ '\n') * 1099511628211ull;
+  }
+  char tag[17];
+  snprintf(tag, sizeof tag, "%016llx", fingerprint);
+  std::string path = benchDir() + "/pairs-" + std::to_string(n) + "-" + tag + ".db";
   struct stat st;
   if (stat(path.c_str(), &st) == 0) return path;
   std::string partial = path + ".part";

@@ -90,10 +90,13 @@ std::vector<std::u16string> declarationWords() {
   std::string line;
   std::string text;
   const std::string lastArticle = "\xD9\x84\xD9\x8A\xD8\xB3 \xD9\x81\xD9\x8A \xD9\x87\xD8\xB0\xD8\xA7";
-  while (std::getline(in, line)) {
+  bool complete = false;
+  while (!complete && std::getline(in, line)) {
     text += line + "\n";
-    if (line.compare(0, lastArticle.size(), lastArticle) == 0) break;
+    complete = line.compare(0, lastArticle.size(), lastArticle) == 0;
   }
+  EXPECT_TRUE(complete) << "data/ar/corpus.txt no longer starts with the declaration";
+  if (!complete) return {};
   return tokenise(fromUtf8(text));
 }
 
