@@ -17,7 +17,7 @@ struct CodePageRun {
 };
 
 // The Arabic letters of Windows-1256 and the tatweel, in six runs.
-const CodePageRun kRuns[] = {
+constexpr CodePageRun kRuns[] = {
     {0x0621, 0x0636, 0x560},  // hamza .. dad      -> 0xC1 .. 0xD6
     {0x0637, 0x063A, 0x55F},  // tah .. ghain      -> 0xD8 .. 0xDB
     {0x0640, 0x0643, 0x564},  // tatweel .. kaf    -> 0xDC .. 0xDF
@@ -29,6 +29,28 @@ const CodePageRun kRuns[] = {
 // The ends of the mapped ranges, for a quick exit on every other value.
 const int kLastCodePoint = 0x064A;
 const int kLastByte = 0xED;
+
+// The code points of the code page bytes kFirstByte .. kLastByte, 0 for the
+// bytes in that span that no run maps, built from kRuns so that the runs
+// stay the one statement of the mapping. Ansi1256ToUnicode is called for
+// every unit of every result slot, and a table index is cheaper than
+// searching the runs.
+const int kFirstByte = 0xC1;
+struct ByteTable {
+  unsigned short codePoint[kLastByte - kFirstByte + 1];
+};
+constexpr ByteTable makeByteTable() {
+  ByteTable table{};
+  for (const CodePageRun& run : kRuns) {
+    for (int c = run.firstCodePoint; c <= run.lastCodePoint; c++) {
+      table.codePoint[c - run.difference - kFirstByte] = (unsigned short)c;
+    }
+  }
+  return table;
+}
+constexpr ByteTable kByteTable = makeByteTable();
+static_assert(kRuns[0].firstCodePoint - kRuns[0].difference == kFirstByte,
+              "the first run starts the byte table");
 
 // The base character of c: its table entry, or c itself above the table.
 unsigned short baseOf(unsigned short c) {
@@ -48,14 +70,9 @@ int UnicodeHelper::UnicodeToAnsi1256(int code) {
 }
 
 int UnicodeHelper::Ansi1256ToUnicode(int value) {
-  if (value < kRuns[0].firstCodePoint - kRuns[0].difference || value > kLastByte) return value;
-  for (const CodePageRun& run : kRuns) {
-    if (value >= run.firstCodePoint - run.difference &&
-        value <= run.lastCodePoint - run.difference) {
-      return value + run.difference;
-    }
-  }
-  return value;
+  if (value < kFirstByte || value > kLastByte) return value;
+  int codePoint = kByteTable.codePoint[value - kFirstByte];
+  return codePoint != 0 ? codePoint : value;
 }
 
 void UnicodeHelper::ConvertUnicodeTo1256_2B(int* codes, int count) {
