@@ -68,6 +68,7 @@ struct RankedSuggestionBuffer {
   bool addWord(const CharT* word, int length, int score, int id) const {
     const int slots = usableSlots();
     if (slots <= 0 || length < 0 || length >= maxWordLength) return false;
+    if (cannotRank(score, slots)) return false;
     if (checkadded(id)) return false;
     // Recorded now, counted only if wordCount grows below: an id inserted
     // into a full buffer stays unrecorded and may arrive again.
@@ -83,6 +84,17 @@ struct RankedSuggestionBuffer {
   // maxWords limited to what addedIds can record; 0 or less means no slot.
   int usableSlots() const {
     return maxWords > kMaxBufferWords ? kMaxBufferWords : maxWords;
+  }
+
+  // A quick answer for the candidates that most searches meet: those that
+  // findSlot would refuse whatever their id and length. A score of zero or
+  // less never beats an empty slot's 0 nor ties a held (positive) score, and
+  // in a full buffer a score below the last one beats no slot. Refusing them
+  // before the duplicate test changes nothing: both paths return false, and
+  // the id that addWord would have stored lands at addedIds[wordCount] of a
+  // full buffer, an entry that is never read.
+  bool cannotRank(int score, int slots) const {
+    return score <= 0 || (*wordCount >= slots && score < scores[slots - 1]);
   }
 
   unsigned short* slot(int k) const { return outWords + (size_t)k * (size_t)maxWordLength; }
