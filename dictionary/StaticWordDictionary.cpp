@@ -95,6 +95,40 @@ int StaticWordDictionary::readChildCount(int pos) const {
   return n < 0 ? 0 : n;
 }
 
+bool StaticWordDictionary::nodeFits(int pos, int n) const {
+  return pos >= 0 && (long long)pos + 1 + (long long)kMaxEntryBytes * n <= imageLength;
+}
+
+// Decodes the entry at *pos like readEntry, without the bounds checks: the
+// caller has made sure with nodeFits that the whole node lies in the image.
+// The budget is counted as readEntry counts it.
+inline bool StaticWordDictionary::readEntryInNode(int* pos, Entry* entry) {
+  if (entryBudget <= 0) return false;
+  entryBudget--;
+  const unsigned char* bytes = image;
+  int p = *pos;
+  int c = (bytes[p] ^ p) & 0xFF;
+  p++;
+  if (c == 0xFF) {
+    c = bytes[p] * 256 + bytes[p + 1];
+    p += 2;
+  }
+  int b0 = (bytes[p] ^ p) & 0xFF;
+  int b1 = (bytes[p + 1] ^ (p + 1)) & 0xFF;
+  int b2 = (bytes[p + 2] ^ (p + 2)) & 0xFF;
+  p += 3;
+  entry->character = c;
+  entry->terminal = (b0 & 0x80) != 0;
+  entry->address = (b0 & 0x3F) * 65536 + b1 * 256 + b2;
+  entry->frequency = 0;
+  if (entry->terminal) {
+    entry->frequency = (bytes[p] ^ p) & 0xFF;
+    p++;
+  }
+  *pos = p;
+  return true;
+}
+
 bool StaticWordDictionary::readEntry(int* pos, Entry* entry) {
   if (entryBudget <= 0) return false;
   entryBudget--;
@@ -189,7 +223,10 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
   entryBudget = entryBudgetForImage();
   getWordsRec(0, 0, maxDepth, false, 1, 0);
 
-  for (int k = 0; k < maxWords; k++) {
+  // Slots from wordCount on were zeroed above and never written since (the
+  // buffer fills its slots from the front), and a zero unit converts to
+  // itself: only the held slots need converting.
+  for (int k = 0; k < wordCount; k++) {
     unicodeHelper->Convert1256_2BToUnicode(outWords + (size_t)k * slotUnits, maxWordLength);
   }
   return wordCount;
@@ -197,33 +234,27 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
 
 void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool completion,
                                        int multiplier, int inputIndex) {
+  if (completion || inputIndex >= typedLength) {
+    completeRec(pos, depth, maxDepth, multiplier);
+    return;
+  }
   if (depth > maxDepth || depth > kMaxWordDepth) return;
   int n = readChildCount(pos);
+  const bool fits = nodeFits(pos, n);
   int cursor = pos + 1;
-  int* codes = nullptr;
-  if (inputIndex >= typedLength) {
-    completion = true;
-  } else {
-    codes = typedCodes + (size_t)inputIndex * (size_t)maxAlternatives;
-    if (depth == 0 && codes[0] >= 0x41 && codes[0] <= 0x5A) {
-      firstCapital = 1;
-      codes[0] = unicodeHelper->toLowerCase((unsigned short)codes[0]);
-    }
+  int* codes = typedCodes + (size_t)inputIndex * (size_t)maxAlternatives;
+  if (depth == 0 && codes[0] >= 0x41 && codes[0] <= 0x5A) {
+    firstCapital = 1;
+    codes[0] = unicodeHelper->toLowerCase((unsigned short)codes[0]);
   }
 
   for (int i = 0; i < n; i++) {
     Entry entry;
-    if (!readEntry(&cursor, &entry)) return;
+    if (!(fits ? readEntryInNode(&cursor, &entry) : readEntry(&cursor, &entry))) return;
     const int id = cursor;  // the offset just past the entry identifies it
     const unsigned short c = (unsigned short)entry.character;
 
-    if (completion) {
-      word[depth] = c;
-      if (entry.terminal) offer(depth + 1, wrappingProduct(multiplier, entry.frequency), id);
-      if (entry.address != 0) {
-        getWordsRec(entry.address, depth + 1, maxDepth, true, multiplier, inputIndex);
-      }
-    } else if (c == 0x27 && codes[0] != 0x27) {
+    if (c == 0x27 && codes[0] != 0x27) {
       // An apostrophe the user did not type is passed over without using up
       // a typed position; a word ending at it is not offered.
       word[depth] = c;
@@ -245,8 +276,7 @@ void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool co
             offer(depth + 1, score, id);
           }
           if (entry.address != 0) {
-            getWordsRec(entry.address, depth + 1, maxDepth, true, nextMultiplier,
-                        inputIndex + 1);
+            completeRec(entry.address, depth + 1, maxDepth, nextMultiplier);
           }
         } else if (entry.address != 0) {
           getWordsRec(entry.address, depth + 1, maxDepth, false, nextMultiplier,
@@ -254,6 +284,23 @@ void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool co
         }
       }
     }
+  }
+}
+
+// Completion mode has no typed position to match: every entry is taken, its
+// word offered when it is terminal, and its children walked in turn. It is
+// the bulk of a short search's work, so it gets its own tight loop.
+void StaticWordDictionary::completeRec(int pos, int depth, int maxDepth, int multiplier) {
+  if (depth > maxDepth || depth > kMaxWordDepth) return;
+  int n = readChildCount(pos);
+  const bool fits = nodeFits(pos, n);
+  int cursor = pos + 1;
+  for (int i = 0; i < n; i++) {
+    Entry entry;
+    if (!(fits ? readEntryInNode(&cursor, &entry) : readEntry(&cursor, &entry))) return;
+    word[depth] = (unsigned short)entry.character;
+    if (entry.terminal) offer(depth + 1, wrappingProduct(multiplier, entry.frequency), cursor);
+    if (entry.address != 0) completeRec(entry.address, depth + 1, maxDepth, multiplier);
   }
 }
 

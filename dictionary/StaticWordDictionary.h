@@ -46,6 +46,9 @@ const int kMaxWordDepth = kWorkingWordSize - 1;
 // kind could meet the budget, and it would then get fewer results, never
 // wrong ones.
 const int kEntryBudgetBase = 1 << 16;
+// The largest child entry: escaped character (3), flags and address (3),
+// frequency (1).
+const int kMaxEntryBytes = 7;
 const int kEntryBudgetPerByte = 2;
 
 class StaticWordDictionary {
@@ -142,6 +145,14 @@ class StaticWordDictionary {
   // ending the node, when the entry does not fit in the image or the walk's
   // entry budget is spent.
   bool readEntry(int* pos, Entry* entry);
+  // Whether a node of n entries at pos lies inside the image even if every
+  // entry takes the largest size (kMaxEntryBytes); its entries can then be
+  // decoded without checking each byte.
+  bool nodeFits(int pos, int n) const;
+  // readEntry for a node that nodeFits: the same result, fewer checks.
+  bool readEntryInNode(int* pos, Entry* entry);
+  // The completion walk: getWordsRec once every typed position is consumed.
+  void completeRec(int pos, int depth, int maxDepth, int multiplier);
   // A fresh entry budget for one walk over this image.
   int entryBudgetForImage() const;
   // Offers word[0 .. length-1] with the given score to the buffer; the id is
