@@ -52,7 +52,7 @@ StaticWordDictionary::StaticWordDictionary(void* image, int typedLetterMultiplie
 
 StaticWordDictionary::~StaticWordDictionary() { delete unicodeHelper; }
 
-int StaticWordDictionary::readByte(int q) const {
+inline int StaticWordDictionary::readByte(int q) const {
   if (q < 0 || q >= imageLength || image == nullptr) return -1;
   return (image[q] ^ q) & 0xFF;
 }
@@ -90,12 +90,12 @@ int StaticWordDictionary::getAddress(int* pos) {
   return (b0 & 0x3F) * 65536 + b1 * 256 + b2;
 }
 
-int StaticWordDictionary::readChildCount(int pos) const {
+inline int StaticWordDictionary::readChildCount(int pos) const {
   int n = readByte(pos);
   return n < 0 ? 0 : n;
 }
 
-bool StaticWordDictionary::nodeFits(int pos, int n) const {
+inline bool StaticWordDictionary::nodeFits(int pos, int n) const {
   return pos >= 0 && (long long)pos + 1 + (long long)kMaxEntryBytes * n <= imageLength;
 }
 
@@ -289,18 +289,32 @@ void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool co
 
 // Completion mode has no typed position to match: every entry is taken, its
 // word offered when it is terminal, and its children walked in turn. It is
-// the bulk of a short search's work, so it gets its own tight loop.
+// the bulk of a short search's work, so it gets its own tight loop, and the
+// walk below a node's last entry, the last thing the node does, continues
+// in the same frame instead of a new one (most nodes below a short prefix
+// have one entry).
 void StaticWordDictionary::completeRec(int pos, int depth, int maxDepth, int multiplier) {
-  if (depth > maxDepth || depth > kMaxWordDepth) return;
-  int n = readChildCount(pos);
-  const bool fits = nodeFits(pos, n);
-  int cursor = pos + 1;
-  for (int i = 0; i < n; i++) {
-    Entry entry;
-    if (!(fits ? readEntryInNode(&cursor, &entry) : readEntry(&cursor, &entry))) return;
-    word[depth] = (unsigned short)entry.character;
-    if (entry.terminal) offer(depth + 1, wrappingProduct(multiplier, entry.frequency), cursor);
-    if (entry.address != 0) completeRec(entry.address, depth + 1, maxDepth, multiplier);
+  for (;;) {
+    if (depth > maxDepth || depth > kMaxWordDepth) return;
+    const int n = readChildCount(pos);
+    const bool fits = nodeFits(pos, n);
+    int cursor = pos + 1;
+    int next = 0;
+    for (int i = 0; i < n; i++) {
+      Entry entry;
+      if (!(fits ? readEntryInNode(&cursor, &entry) : readEntry(&cursor, &entry))) return;
+      word[depth] = (unsigned short)entry.character;
+      if (entry.terminal) offer(depth + 1, wrappingProduct(multiplier, entry.frequency), cursor);
+      if (entry.address == 0) continue;
+      if (i + 1 == n) {
+        next = entry.address;
+      } else {
+        completeRec(entry.address, depth + 1, maxDepth, multiplier);
+      }
+    }
+    if (next == 0) return;
+    pos = next;
+    depth++;
   }
 }
 
