@@ -112,10 +112,12 @@ struct RankedSuggestionBuffer {
   }
 
   // Moves slots k .. slots-2 one down (the last one falls off) and writes
-  // the candidate into slot k.
+  // the candidate into slot k. Slots from wordCount on hold only zeros, so
+  // moving them would write zeros over zeros: only the held slots that
+  // stay move.
   template <typename CharT>
   void insertAt(int k, const CharT* word, int length, int score, int slots) const {
-    int moved = slots - 1 - k;
+    int moved = (*wordCount < slots ? *wordCount : slots - 1) - k;
     if (moved > 0) {
       memmove(scores + k + 1, scores + k, (size_t)moved * sizeof(int));
       memmove(slot(k + 1), slot(k),
