@@ -96,8 +96,14 @@ void UnicodeHelper::Convert1256_2BToUnicode(int* values, int count) {
 }
 
 void UnicodeHelper::Convert1256_2BToUnicode(unsigned short* units, int count) {
+  // Ansi1256ToUnicode written out: the searches run every unit of their
+  // result slots through here.
   for (int i = 0; i < count; i++) {
-    units[i] = (unsigned short)Ansi1256ToUnicode(units[i]);
+    unsigned offset = (unsigned)units[i] - (unsigned)kFirstByte;
+    if (offset <= (unsigned)(kLastByte - kFirstByte)) {
+      unsigned short codePoint = kByteTable.codePoint[offset];
+      if (codePoint != 0) units[i] = codePoint;
+    }
   }
 }
 
