@@ -1,0 +1,79 @@
+// The replacements of the global allocation functions behind HeapCounter.
+// They forward to glibc's own entry points, so the program's allocator is
+// unchanged; counting costs one test of a flag per call.
+#include "HeapCounter.h"
+
+#include <stdlib.h>
+
+#include <new>
+
+namespace {
+
+bool gCounting = false;
+long long gCalls = 0;
+
+inline void note() {
+  if (gCounting) gCalls++;
+}
+
+}  // namespace
+
+namespace kestarin_bench {
+
+void HeapCounter::start() {
+  gCalls = 0;
+  gCounting = true;
+}
+
+long long HeapCounter::stop() {
+  gCounting = false;
+  return gCalls;
+}
+
+}  // namespace kestarin_bench
+
+void* operator new(size_t size) {
+  note();
+  void* p = malloc(size == 0 ? 1 : size);
+  if (p == nullptr) abort();
+  return p;
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  note();
+  return malloc(size == 0 ? 1 : size);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* p) noexcept { free(p); }
+void operator delete[](void* p) noexcept { free(p); }
+void operator delete(void* p, size_t) noexcept { free(p); }
+void operator delete[](void* p, size_t) noexcept { free(p); }
+
+#if !defined(__SANITIZE_ADDRESS__) && defined(__GLIBC__)
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* malloc(size_t size) {
+  note();
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  note();
+  return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size) {
+  note();
+  return __libc_realloc(p, size);
+}
+}
+namespace kestarin_bench {
+bool HeapCounter::countsMalloc() { return true; }
+}  // namespace kestarin_bench
+#else
+namespace kestarin_bench {
+bool HeapCounter::countsMalloc() { return false; }
+}  // namespace kestarin_bench
+#endif
