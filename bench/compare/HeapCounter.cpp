@@ -18,6 +18,20 @@ inline void note() {
 
 }  // namespace
 
+#if !defined(__SANITIZE_ADDRESS__) && defined(__GLIBC__)
+#define KESTARIN_COUNTS_MALLOC 1
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+}
+// operator new takes its block from glibc directly, so that one new counts
+// once and not a second time through the counted malloc.
+static void* uncountedMalloc(size_t size) { return __libc_malloc(size); }
+#else
+static void* uncountedMalloc(size_t size) { return malloc(size); }
+#endif
+
 namespace kestarin_bench {
 
 void HeapCounter::start() {
@@ -34,14 +48,14 @@ long long HeapCounter::stop() {
 
 void* operator new(size_t size) {
   note();
-  void* p = malloc(size == 0 ? 1 : size);
+  void* p = uncountedMalloc(size == 0 ? 1 : size);
   if (p == nullptr) abort();
   return p;
 }
 void* operator new[](size_t size) { return operator new(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
   note();
-  return malloc(size == 0 ? 1 : size);
+  return uncountedMalloc(size == 0 ? 1 : size);
 }
 void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
   return operator new(size, tag);
@@ -51,11 +65,8 @@ void operator delete[](void* p) noexcept { free(p); }
 void operator delete(void* p, size_t) noexcept { free(p); }
 void operator delete[](void* p, size_t) noexcept { free(p); }
 
-#if !defined(__SANITIZE_ADDRESS__) && defined(__GLIBC__)
+#ifdef KESTARIN_COUNTS_MALLOC
 extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
 void* malloc(size_t size) {
   note();
   return __libc_malloc(size);
