@@ -29,6 +29,9 @@ class WordTokenizer {
   // returns true; returns false when the text holds no further word.
   bool next(std::string* word, Script* script);
 
+  // Bytes of the text read so far.
+  size_t position() const { return pos_; }
+
   // The script of code point c when it is a word letter, else kNone.
   static Script scriptOf(unsigned c);
 

@@ -2,7 +2,8 @@
 # The main job, on the bundled data: installs what is missing, builds the
 # tools, compiles the Arabic dictionary from data/ar/words.tsv, prints the
 # suggestions for a few typed Arabic words (with the nearby keys of the
-# standard Arabic layout), and does the same for English.
+# standard Arabic layout) and a few English ones, learns the sample text
+# into a fresh context database and prints next-word suggestions.
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
@@ -48,3 +49,28 @@ echo "-- typed wprk: p is beside o"
 echo
 echo "-- typed Thw: a capital first letter raises the suggestions"
 "$KESTARIN" suggest "$OUT/en.dict" Thw --max 3
+
+echo
+echo "== Learning data/ar/sample-text.txt into a fresh context database"
+rm -f "$OUT/context.db"
+"$KESTARIN" learn "$OUT/context.db" data/ar/sample-text.txt
+
+# next PREVIOUS [TYPED] NOTE: the context dictionary's suggestions.
+next() {
+    echo
+    if [ $# -eq 3 ]; then
+        echo "-- after $1, typed $2: $3"
+        "$KESTARIN" next "$OUT/context.db" "$1" "$2" --max 5
+    else
+        echo "-- after $1: $2"
+        "$KESTARIN" next "$OUT/context.db" "$1" --max 5
+    fi
+}
+
+echo
+echo "== Next words, word and score: (1000 / age + times seen) x 2, times the"
+echo "   typed-letter factor for each typed letter the word starts with"
+next "حقوق" "the words that followed huquq in the text"
+next "في" "the words that followed fi"
+next "في" "ال" "those of them that start with alef-lam"
+next "لكل" "فرج" "the last key missed: jeem typed for its neighbour dal, fard"

@@ -9,12 +9,15 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
+#include "ContextSupport.h"
 #include "ImageFile.h"
 #include "TypedInput.h"
+#include "context/ContextDict.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "text/Utf8.h"
 #include "tools/KeyboardLayout.h"
@@ -32,6 +35,8 @@ const size_t kShownTextWords = 12;
 
 struct TypeOptions {
   KeyOptions keys;
+  std::string contextPath;  // --context DB; empty for none
+  int recency = todayStamp();
   int maxWords = 5;
   int typedLetterMultiplier = kDefaultTypedLetterMultiplier;
   int fullWordMultiplier = kDefaultFullWordMultiplier;
@@ -46,6 +51,7 @@ struct Suggestion {
 struct Session {
   TypeOptions options;
   kestarinconime::StaticWordDictionary* dictionary = nullptr;
+  kestarinconime::ContextDict* context = nullptr;  // with --context only
   KeyboardLayout arabic;     // used for words that start with an Arabic letter
   KeyboardLayout latin;      // used for the others
   bool ownLayout = false;    // --layout given: arabic holds it, used for every word
@@ -53,7 +59,9 @@ struct Session {
   std::vector<unsigned short> previous;   // the last committed word
   std::vector<unsigned short> typed;      // the word being typed
   std::vector<Suggestion> mainSuggestions;
+  std::vector<Suggestion> contextSuggestions;
   int committed = 0;
+  int learned = 0;
 };
 
 std::string toUtf8(const std::vector<unsigned short>& units) {
@@ -99,11 +107,44 @@ void refreshMain(Session* session) {
   collect(outWords, scores, count, &session->mainSuggestions);
 }
 
-// The suggestions in the order of their numbers on the screen.
+// Runs the context dictionary's search: the words learned after the
+// previous word, beginning as typed (every one of them while nothing is
+// typed yet).
+void refreshContext(Session* session) {
+  session->contextSuggestions.clear();
+  if (session->context == nullptr) return;
+  if (session->typed.empty() && session->previous.empty()) return;
+  std::vector<std::vector<int>> alternatives;
+  if (!session->typed.empty()) {
+    std::string problem;
+    buildAlternatives(session->options.keys, layoutFor(*session, session->typed), session->typed,
+                      &alternatives, &problem);
+  }
+  for (const ContextSuggestion& s :
+       contextSuggestions(session->context, session->previous, alternatives,
+                          session->options.maxWords, session->options.recency)) {
+    session->contextSuggestions.push_back(Suggestion{s.word, s.score});
+  }
+}
+
+// The suggestions in the order of their numbers on the screen: the main
+// dictionary's first, then the context dictionary's.
 std::vector<const Suggestion*> numbered(const Session& session) {
   std::vector<const Suggestion*> all;
   for (const Suggestion& s : session.mainSuggestions) all.push_back(&s);
+  for (const Suggestion& s : session.contextSuggestions) all.push_back(&s);
   return all;
+}
+
+// One row of numbered suggestions, "label:  1 word (score)  2 ...".
+std::string suggestionRow(const char* label, const std::vector<Suggestion>& list, size_t* number) {
+  std::string row = label;
+  for (const Suggestion& s : list) {
+    if (*number > 9) break;
+    row += "  " + std::to_string((*number)++) + " " + toUtf8(s.word) + " (" + std::to_string(s.score) + ")";
+  }
+  if (list.empty()) row += "  -";
+  return row;
 }
 
 void appendLine(std::string* screen, const std::string& line) {
@@ -123,21 +164,28 @@ void draw(const Session& session) {
   for (size_t i = first; i < session.text.size(); i++) line += session.text[i] + " ";
   line += toUtf8(session.typed) + "_";
   appendLine(&screen, line);
-  std::vector<const Suggestion*> all = numbered(session);
   size_t number = 1;
-  std::string row = "main:";
-  for (const Suggestion& s : session.mainSuggestions) {
-    row += "  " + std::to_string(number++) + " " + toUtf8(s.word) + " (" + std::to_string(s.score) + ")";
+  appendLine(&screen, suggestionRow("main:", session.mainSuggestions, &number));
+  if (session.context != nullptr) {
+    appendLine(&screen, suggestionRow("next:", session.contextSuggestions, &number));
+    appendLine(&screen, "learned: " + std::to_string(session.learned) + " word pairs");
   }
-  if (session.mainSuggestions.empty()) row += "  -";
-  appendLine(&screen, row);
   fputs(screen.c_str(), stdout);
   fflush(stdout);
 }
 
-// Commits word: it joins the text and becomes the previous word.
+// Commits word: it joins the text and becomes the previous word; with a
+// context database the pair (previous word, word) is learned.
 void commit(Session* session, const std::vector<unsigned short>& word) {
   if (word.empty()) return;
+  if (session->context != nullptr && !session->previous.empty() && storableInContext(word) &&
+      storableInContext(session->previous)) {
+    std::vector<unsigned short> first = session->previous;
+    std::vector<unsigned short> second = word;
+    session->context->AddWordPair(first.data(), (int)first.size(), second.data(),
+                                  (int)second.size(), session->options.recency);
+    session->learned++;
+  }
   session->text.push_back(toUtf8(word));
   session->previous = word;
   session->typed.clear();
@@ -149,9 +197,15 @@ std::string parseOptions(int argc, char** argv, TypeOptions* options) {
     const char* option = argv[i];
     std::string problem;
     int keyOption = parseKeyOption(argc, argv, &i, &options->keys, &problem);
+    if (keyOption == 0) keyOption = parseRecencyOption(argc, argv, &i, &options->recency, &problem);
     if (keyOption < 0) return problem;
     if (keyOption > 0) {
       if (!options->keys.extra.empty()) return "-n does not apply to type";
+      continue;
+    }
+    if (strcmp(option, "--context") == 0) {
+      if (i + 1 >= argc) return "--context needs a database";
+      options->contextPath = argv[++i];
       continue;
     }
     int* number = nullptr;
@@ -196,9 +250,21 @@ int runType(int argc, char** argv) {
                                                   session.options.fullWordMultiplier,
                                                   (int)bytes.size());
   session.dictionary = &dictionary;
+  kestarinconime::ContextDict* context = nullptr;
+  if (!session.options.contextPath.empty()) {
+    if (!checkContextDatabase(session.options.contextPath, true, &error)) return fail(error);
+    context = new (std::nothrow) kestarinconime::ContextDict(session.options.typedLetterMultiplier,
+                                                             session.options.fullWordMultiplier);
+    if (context == nullptr) return fail("out of memory");
+    context->initData(session.options.contextPath.c_str());
+    session.context = context;
+  }
 
   Terminal terminal(STDIN_FILENO);
-  if (!terminal.enterRawMode(&error)) return fail(error);
+  if (!terminal.enterRawMode(&error)) {
+    delete context;
+    return fail(error);
+  }
   draw(session);
   for (;;) {
     unsigned c = 0;
@@ -218,10 +284,17 @@ int runType(int argc, char** argv) {
       session.typed.push_back((unsigned short)c);
     }
     refreshMain(&session);
+    refreshContext(&session);
     draw(session);
   }
   terminal.restore();
-  printf("\n%d words committed\n", session.committed);
+  delete context;
+  printf("\n%d words committed", session.committed);
+  if (session.options.contextPath.empty()) {
+    printf("\n");
+  } else {
+    printf(", %d word pairs learned into %s\n", session.learned, session.options.contextPath.c_str());
+  }
   return kExitOk;
 }
 

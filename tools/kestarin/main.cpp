@@ -51,6 +51,26 @@ const Command kCommands[] = {
      KESTARIN_MULTIPLIER_HELP
      "  --show-keys            first print the keys searched at each typed position\n",
      runSuggest},
+    {"learn", "DB [TEXTFILE|-]",
+     "learn every pair of consecutive words of a text into a context database",
+     "Reads TEXTFILE, or standard input when it is '-' or missing, splits it into\n"
+     "words (the 37 Arabic letters, diacritics dropped; Latin letters with inner\n"
+     "apostrophes) and learns each pair of consecutive words into the database DB,\n"
+     "which is created when missing. Shows a progress bar on a terminal and prints\n"
+     "a summary.\n"
+     "  --recency N            recency stamp of the pairs learned (default: days since\n"
+     "                         2025-01-01)\n",
+     runLearn},
+    {"next", "DB PREVWORD [TYPED] [options]",
+     "print the words learned after PREVWORD, optionally starting as TYPED",
+     "Prints word<TAB>score lines, best first. Without TYPED every word learned\n"
+     "after PREVWORD is a candidate.\n"
+     KESTARIN_KEY_OPTIONS_HELP
+     "  --max N                number of suggestions, 1..127 (default 16)\n"
+     KESTARIN_MULTIPLIER_HELP
+     "  --recency N            the current recency stamp (default: days since\n"
+     "                         2025-01-01)\n",
+     runNext},
     {"type", "IMAGE [--context DB] [options]",
      "type in the terminal, with the suggestions of both dictionaries on every key",
      "Letters extend the word, Backspace deletes, Enter or Space commits the word\n"
