@@ -128,9 +128,15 @@ unsigned short UnicodeHelper::toUpperCase(unsigned short c) {
 
 // The case bit would read a code page byte as a Latin-1 letter (lam 0xE1 as
 // a-acute, raised to 0xC1, the byte of hamza), so the mapped bytes are kept.
+// The other way round, a Latin-1 small letter whose capital is one of the
+// mapped bytes (c-cedilla 0xE7 would become 0xC7, the byte of alef) cannot
+// be raised in this alphabet without turning into an Arabic letter, so it
+// stays small.
 unsigned short UnicodeHelper::toUpperCaseCodePage(unsigned short c) {
   if (Ansi1256ToUnicode(c) != c) return c;
-  return toUpperCase(c);
+  unsigned short upper = toUpperCase(c);
+  if (Ansi1256ToUnicode(upper) != upper) return c;
+  return upper;
 }
 
 unsigned short UnicodeHelper::toAnsiAndLowerCase(unsigned short c) {

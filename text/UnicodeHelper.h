@@ -45,7 +45,9 @@ class UnicodeHelper {
   // The first letter of a suggestion raised, for a character held in the
   // dictionaries' alphabet: one of the 37 mapped code page bytes (an Arabic
   // letter) is returned as it is, so that it never turns into another
-  // letter; any other character goes through toUpperCase.
+  // letter; any other character goes through toUpperCase, unless its capital
+  // would be one of those bytes (0xE7, c-cedilla, would become 0xC7, alef):
+  // then it is returned as it is too.
   unsigned short toUpperCaseCodePage(unsigned short c);
   // The code page byte of a mapped Arabic code point; otherwise toLowerCase.
   unsigned short toAnsiAndLowerCase(unsigned short c);

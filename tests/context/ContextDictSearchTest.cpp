@@ -305,7 +305,7 @@ TEST_F(ContextSearchTest, ArabicWordsComeBackAsUtf16) {
 TEST_F(ContextSearchTest, CapitalFirstKeyRaisesLatinFirstLetters) {
   ContextDict& d = open(1, 1);
   learn(d, u"x", u"abc", 99);
-  learn(d, u"x", u"\u00E9t\u00E9", 99);  // U+00E9 is no Arabic letter: raised
+  learn(d, u"x", u"\u00E9t\u00E9", 99);  // U+00E9 is no Arabic letter, but its capital's byte is
   Query q;
   q.previous = u"x";
   q.positions = {{'A', 0xE9}};
@@ -313,9 +313,9 @@ TEST_F(ContextSearchTest, CapitalFirstKeyRaisesLatinFirstLetters) {
   Answer a = ask(d, q);
   ASSERT_EQ(a.result, 2) << describe(a);
   EXPECT_EQ(a.suggestions[0].word, u"Abc");
-  // 0xE9 raised is 0xC9, which leaves the dictionary as the code page byte
-  // it also is: U+0629.
-  EXPECT_EQ(a.suggestions[1].word, u"\u0629t\u00E9");
+  // 0xE9 raised would be 0xC9, which would leave the dictionary as the code
+  // page byte it also is, U+0629 (teh marbuta): the letter stays small.
+  EXPECT_EQ(a.suggestions[1].word, u"\u00E9t\u00E9");
   // The capitalisation request does the same for a small first key.
   q.positions = typed(u"a");
   q.capitalise = true;

@@ -161,17 +161,25 @@ TEST(UnicodeHelperTest, ToAnsiAndLowerCase) {
 
 // toUpperCase reads a code page byte as Latin-1 (lam 0xE1 becomes 0xC1, the
 // byte of hamza); the raising of a suggestion's first letter keeps every one
-// of the 37 bytes and raises everything else as toUpperCase does.
+// of the 37 bytes, never produces one of them from another character (a
+// raised c-cedilla 0xE7 would read back as alef 0xC7, e-acute 0xE9 as teh
+// marbuta 0xC9), and raises everything else as toUpperCase does.
 TEST(UnicodeHelperTest, ToUpperCaseCodePageKeepsEveryArabicByte) {
   UnicodeHelper helper;
   EXPECT_EQ(helper.toUpperCase(0xE1), 0xC1);
   for (const Mapping& m : allMappings()) {
     EXPECT_EQ(helper.toUpperCaseCodePage((unsigned short)m.byte), m.byte) << std::hex << m.byte;
   }
+  EXPECT_EQ(helper.toUpperCase(0xE7), 0xC7);
+  EXPECT_EQ(helper.toUpperCaseCodePage(0xE7), 0xE7);
+  EXPECT_EQ(helper.toUpperCaseCodePage(0xE9), 0xE9);
+  EXPECT_EQ(helper.toUpperCaseCodePage(0xE0), 0xC0);  // a-grave: 0xC0 is no Arabic byte
+  EXPECT_EQ(helper.toUpperCaseCodePage('q'), 'Q');
   for (int c = 0; c < 0x10000; c++) {
     if (helper.Ansi1256ToUnicode(c) != c) continue;
-    ASSERT_EQ(helper.toUpperCaseCodePage((unsigned short)c), helper.toUpperCase((unsigned short)c))
-        << std::hex << c;
+    unsigned short upper = helper.toUpperCase((unsigned short)c);
+    unsigned short expected = helper.Ansi1256ToUnicode(upper) != upper ? (unsigned short)c : upper;
+    ASSERT_EQ(helper.toUpperCaseCodePage((unsigned short)c), expected) << std::hex << c;
   }
 }
 
