@@ -9,6 +9,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -59,6 +60,36 @@ class FuzzInput {
   size_t size_;
   size_t pos_;
 };
+
+// A scratch directory for the targets that need files, made once per
+// process: on /dev/shm when it exists (SQLite's syncs cost nothing there,
+// which keeps executions fast), else in $TMPDIR or /tmp. It is removed,
+// with the files the target left in it, when the process exits normally.
+inline const std::string& scratchDir() {
+  static std::string dir;
+  if (dir.empty()) {
+    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/kestarin-fuzz-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (mkdtemp(buffer.data()) == nullptr) {
+      perror("mkdtemp");
+      abort();
+    }
+    dir = buffer.data();
+    atexit([] {
+      std::string command = "rm -rf '" + dir + "'";
+      if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", dir.c_str());
+    });
+  }
+  return dir;
+}
+
+// Removes a database file and the journal SQLite may have left beside it.
+inline void removeDatabase(const std::string& path) {
+  unlink(path.c_str());
+  unlink((path + "-journal").c_str());
+}
 
 }  // namespace kestarin_fuzz
 

@@ -1,0 +1,196 @@
+// Fuzz target: ContextDict learning and searching arbitrary pair sequences,
+// against a std::map model of the learned pairs, on a real database file.
+//
+// Each input starts from an empty database file and is a sequence of
+// learned pairs (words of a small UTF-16 alphabet: Latin letters of both
+// cases, Arabic letters, U+00C7, which shares a code page byte with alef,
+// and U+0100, which converts to the byte 0 and so ends a word; any recency
+// stamp; sometimes a negative length) and of next-word searches (any
+// previous word, typed codes of the same alphabet with -1 ending the last
+// position's list, any current stamp).
+//
+// The model maps each word-pair key (the library's own conversion of both
+// words, ";" between them) to its frequency and latest stamp. Checks:
+//  - after every learned pair, the tree holds exactly the model's keys, each
+//    with the value (stamp << 16) + frequency;
+//  - a search returns only words that the model offers for its patterns
+//    (keys that begin with the previous word, ";" and the typed letters with
+//    each alternative of the last position), short enough for a slot, best
+//    first; at most as many as there are such keys and slots, and at least
+//    as many as there are slots and such keys whose stamp is not after the
+//    current one (those score above zero whatever the search does to its
+//    stamp);
+//  - at the end a second dictionary loaded from the same file holds exactly
+//    the model: nothing learned was lost or changed on its way to the table.
+//
+// Words never contain ";", "*" or "?": keys are not escaped, so a ";" inside
+// a word makes two different pairs share one key (by design of the key
+// format), and "*" and "?" are wildcards of the tree's patterns.
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FuzzInput.h"
+#include "context/ContextDict.h"
+#include "text/UnicodeHelper.h"
+
+using kestarin_fuzz::FuzzInput;
+using kestarinconime::ContextDict;
+using kestarinconime::UnicodeHelper;
+
+namespace {
+
+const unsigned short kUnits[] = {'a', 'b', 'x', 'A', 'B', 0x0628, 0x062A, 0x0627, 0x00C7, 0x0100};
+
+struct Pair {
+  unsigned int frequency;
+  int recency;
+};
+typedef std::map<std::string, Pair> Model;
+
+std::vector<unsigned short> word(FuzzInput& in) {
+  std::vector<unsigned short> w(in.range(0, 5));
+  for (unsigned short& u : w) u = kUnits[in.byte() % (sizeof kUnits / sizeof kUnits[0])];
+  return w;
+}
+
+// What the dictionary stores for a word: lower-case code page bytes up to
+// the first byte 0.
+std::string convert(UnicodeHelper& helper, const std::vector<unsigned short>& w, int length) {
+  if (length <= 0) return std::string();
+  std::vector<unsigned short> units(w.begin(), w.begin() + length);
+  std::vector<char> bytes(units.size() + 1, 0);
+  helper.ConvertUnicodeTo1256_Lower(units.data(), bytes.data(), (int)units.size());
+  return std::string(bytes.data());
+}
+
+int pack(int recency, unsigned int frequency) {
+  return (int)(((uint32_t)recency << 16) + frequency);
+}
+
+void checkTree(ContextDict& dict, const Model& model, const char* when) {
+  TernarySearchTree<int>& tree = dict.pairTree();
+  FUZZ_CHECK(tree.itemCount == (int)model.size(), "%s: %d keys, model %zu", when, tree.itemCount,
+             model.size());
+  for (const auto& e : model) {
+    int index = tree.search(reinterpret_cast<const unsigned char*>(e.first.c_str()));
+    FUZZ_CHECK(index >= 0, "%s: a learned key is missing", when);
+    int value = tree.items.m_elements[index]->value;
+    FUZZ_CHECK(value == pack(e.second.recency, e.second.frequency),
+               "%s: value %d, model frequency %u stamp %d", when, value, e.second.frequency,
+               e.second.recency);
+  }
+}
+
+void search(FuzzInput& in, ContextDict& dict, const Model& model, UnicodeHelper& helper) {
+  std::vector<unsigned short> prev = word(in);
+  int typedLength = in.range(1, 3);
+  int maxAlternatives = in.range(1, 3);
+  int maxWords = in.range(1, 8);
+  int maxWordLength = in.range(2, 8);
+  int currentRecency = in.byte() < 128 ? in.range(-3, 40) : in.i32() / 65536;
+  std::vector<int> codes(typedLength * maxAlternatives);
+  for (int& c : codes) {
+    uint8_t b = in.byte();
+    c = b % 11 == 10 ? -1 : kUnits[b % 9];  // never U+0100: a typed byte 0 would cut the pattern
+  }
+  std::vector<int> typed(codes);
+
+  // The model's patterns and candidates.
+  std::string prevBytes = convert(helper, prev, (int)prev.size());
+  std::string letters;
+  for (int p = 0; p < typedLength; p++) {
+    letters += (char)(helper.toAnsiAndLowerCase((unsigned short)codes[p * maxAlternatives]) & 0xFF);
+  }
+  std::vector<std::string> candidates;  // one per matching key and pattern; may repeat
+  std::map<std::string, bool> keysSeen;
+  int positiveKeys = 0;
+  int last = (typedLength - 1) * maxAlternatives;
+  for (int a = 0; a < maxAlternatives; a++) {
+    int code = helper.toAnsiAndLowerCase((unsigned short)codes[last + a]);
+    if (code == 65535) break;
+    letters[typedLength - 1] = (char)(code & 0xFF);
+    std::string pattern = (prevBytes.empty() ? std::string() : prevBytes + ";") + letters;
+    for (const auto& e : model) {
+      if (e.first.compare(0, pattern.size(), pattern) != 0) continue;
+      size_t sep = e.first.find(';');
+      std::string candidate = prevBytes.empty() ? e.first.substr(0, sep) : e.first.substr(sep + 1);
+      if ((int)candidate.size() >= maxWordLength) continue;
+      candidates.push_back(candidate);
+      if (!keysSeen.count(e.first)) {
+        keysSeen[e.first] = true;
+        if ((int16_t)e.second.recency <= currentRecency) positiveKeys++;
+      }
+    }
+  }
+
+  std::vector<int> scores(maxWords, -7);
+  std::vector<unsigned short> out((size_t)maxWords * maxWordLength, 0x5A5A);
+  int count = dict.getSuggestions(prev.data(), (int)prev.size(), typed.data(), typedLength,
+                                  in.byte() % 4 == 0, out.data(), scores.data(), maxWordLength,
+                                  maxWords, maxAlternatives, currentRecency);
+  int distinct = (int)keysSeen.size();
+  FUZZ_CHECK(count >= 0 && count <= std::min(maxWords, distinct), "count %d, %d keys, %d slots",
+             count, distinct, maxWords);
+  FUZZ_CHECK(count >= std::min(maxWords, positiveKeys), "count %d, %d keys score above zero",
+             count, positiveKeys);
+  for (int k = 0; k < maxWords; k++) {
+    const unsigned short* slot = &out[(size_t)k * maxWordLength];
+    if (k >= count) {
+      FUZZ_CHECK(scores[k] == 0 && slot[0] == 0, "slot %d past the count not empty", k);
+      continue;
+    }
+    FUZZ_CHECK(scores[k] > 0, "slot %d score %d", k, scores[k]);
+    if (k > 0) FUZZ_CHECK(scores[k] <= scores[k - 1], "scores rise at slot %d", k);
+    std::string got;
+    int n = 0;
+    while (n < maxWordLength && slot[n] != 0) {
+      got += (char)(helper.toAnsiAndLowerCase(slot[n]) & 0xFF);
+      n++;
+    }
+    FUZZ_CHECK(n < maxWordLength, "slot %d not zero-terminated", k);
+    FUZZ_CHECK(std::find(candidates.begin(), candidates.end(), got) != candidates.end(),
+               "slot %d holds a word that no matching key offers", k);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = kestarin_fuzz::scratchDir() + "/pairs.db";
+  kestarin_fuzz::removeDatabase(path);
+  FuzzInput in(data, size);
+  UnicodeHelper helper;
+  Model model;
+  {
+    ContextDict dict(in.range(1, 3), in.range(1, 3));
+    dict.initData(path.c_str());
+    for (int step = 0; step < 24 && !in.empty(); step++) {
+      if (in.byte() % 3 != 0) {
+        std::vector<unsigned short> w1 = word(in), w2 = word(in);
+        int l1 = in.byte() % 16 == 0 ? -1 : (int)w1.size();
+        int l2 = in.byte() % 16 == 0 ? -2 : (int)w2.size();
+        int recency = in.byte() < 200 ? in.range(-3, 40) : in.i32();
+        dict.AddWordPair(w1.data(), l1, w2.data(), l2, recency);
+        std::string key = convert(helper, w1, l1) + ";" + convert(helper, w2, l2);
+        auto it = model.find(key);
+        if (it == model.end()) {
+          model[key] = Pair{1, recency};
+        } else {
+          if (it->second.frequency < 0xFFFF) it->second.frequency++;
+          it->second.recency = recency;
+        }
+        checkTree(dict, model, "after learning");
+      } else {
+        search(in, dict, model, helper);
+      }
+    }
+  }
+  ContextDict reloaded(1, 1);
+  reloaded.initData(path.c_str());
+  checkTree(reloaded, model, "after reloading");
+  return 0;
+}
