@@ -153,7 +153,12 @@ void fuzzCompiledImage(FuzzInput& in) {
   }
 
   // One search: typed positions of the alphabet's letters, a position's list
-  // ending early at a 0 code.
+  // ending early at a 0 code. The codes of a position are distinct: a code
+  // listed twice makes the walk offer the same entries twice, and the
+  // buffer takes a second arrival whose first one went into a full buffer
+  // (its id unrecorded) once more, so the word can stand twice in the
+  // result. That is the buffer's documented rule, which this model does not
+  // follow; the raw mode still runs such lists.
   int typedLength = in.range(1, 5);
   int maxAlternatives = in.range(1, 3);
   int maxWords = in.range(1, 12);
@@ -165,6 +170,10 @@ void fuzzCompiledImage(FuzzInput& in) {
     for (int j = 0; j < maxAlternatives; j++) {
       uint8_t b = in.byte();
       int code = (j > 0 && b % 5 == 0) ? 0 : kAlphabet[b % kAlphabetSize];
+      if (std::find(alternatives[p].begin(), alternatives[p].end(), code) !=
+          alternatives[p].end()) {
+        code = 0;
+      }
       codes.push_back(code);
       if (code == 0) ended = true;
       if (!ended) alternatives[p].push_back((unsigned short)code);

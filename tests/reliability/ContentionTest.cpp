@@ -1,0 +1,148 @@
+// Two processes learning into one database file at the same time.
+//
+// Each child opens its own context dictionary on the file and learns 1,000
+// pairs from its own vocabulary (the two share no key: a pair learned by
+// both would take the count of whichever wrote last, since each process
+// counts in its own tree), as fast as it can, so that their write
+// transactions meet SQLite's file locks and the busy timeout of 1000 ms.
+// Each child captures its log lines, writes them to a file of its own and
+// reports every call: the pair, its frequency in the child's tree and the
+// number of log lines the call wrote.
+//
+// Checks: the file is intact; every pair holds at least the count of its
+// last call that logged nothing (nothing committed is lost); a pair whose
+// stored count is behind the child's tree had its last call log the failure
+// (no failure is silent); every logged call names the failed write. The
+// number of failed writes is printed and recorded.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "context/ContextDict.h"
+#include "reliability/ReliabilitySupport.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace kestarin_test {
+namespace {
+
+const int kPairsPerChild = 1000;
+const int kVocabulary = 300;
+
+struct Learner {
+  std::vector<WordPair> vocabulary;
+  std::string logPath;
+  std::vector<LearnRecord> records;
+};
+
+int learn(const std::string& path, const Learner& learner, unsigned seed, int startFd,
+          int writeFd) {
+  LogCapture log;
+  kestarinconime::ContextDict dict(2, 2);
+  dict.initData(path.c_str());
+  // Both children start learning at the same moment.
+  char go;
+  if (read(startFd, &go, 1) != 1) return 2;
+  std::mt19937 rng(seed);
+  FILE* logFile = fopen(learner.logPath.c_str(), "w");
+  if (logFile == nullptr) return 3;
+  for (int k = 0; k < kPairsPerChild; k++) {
+    int index = (int)(rng() % learner.vocabulary.size());
+    const WordPair& pair = learner.vocabulary[index];
+    size_t before = log.lines().size();
+    dict.AddWordPair(const_cast<unsigned short*>(pair.first.data()), (int)pair.first.size(),
+                     const_cast<unsigned short*>(pair.second.data()), (int)pair.second.size(), k);
+    for (size_t i = before; i < log.lines().size(); i++) {
+      fprintf(logFile, "%d\t%s\n", k, log.lines()[i].message.c_str());
+    }
+    std::string key = pairKey(pair);
+    TernarySearchTree<int>& tree = dict.pairTree();
+    int item = tree.search((const unsigned char*)key.c_str());
+    uint32_t frequency = item >= 0 ? (uint32_t)tree.items[item]->value & 0xFFFF : 0;
+    writeRecord(writeFd, LearnRecord{index, frequency, (int32_t)(log.lines().size() - before)});
+  }
+  fclose(logFile);
+  return 0;
+}
+
+TEST(ContentionTest, TwoLearnersOnOneFileLoseNothingCommittedAndLogEveryFailure) {
+  TempDir dir;
+  const std::string path = dir.file("pairs.db");
+  {
+    // The table exists before the learners start, as after a first run.
+    kestarinconime::ContextDict creator(2, 2);
+    creator.initData(path.c_str());
+  }
+  Learner learners[2];
+  learners[0].vocabulary = makeVocabulary(kVocabulary, 21, 'a');
+  learners[1].vocabulary = makeVocabulary(kVocabulary, 22, 0x0628);
+  learners[0].logPath = dir.file("learner0.log");
+  learners[1].logPath = dir.file("learner1.log");
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  {
+    ChildProcess first([&](int fd) { return learn(path, learners[0], 31, start[0], fd); });
+    ChildProcess second([&](int fd) { return learn(path, learners[1], 32, start[0], fd); });
+    close(start[0]);
+    ASSERT_EQ(write(start[1], "gg", 2), 2);
+    close(start[1]);
+    ChildProcess* children[2] = {&first, &second};
+    bool open[2] = {true, true};
+    while (open[0] || open[1]) {
+      for (int c = 0; c < 2; c++) {
+        if (open[c]) open[c] = children[c]->readRecords(&learners[c].records, 50);
+      }
+    }
+    for (int c = 0; c < 2; c++) {
+      int status = children[c]->wait();
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "learner " << c << ": " << status;
+    }
+  }
+
+  FileContents file = readDatabaseFile(path);
+  ASSERT_EQ(file.integrity, "ok");
+  int failedWrites[2] = {0, 0};
+  for (int c = 0; c < 2; c++) {
+    const Learner& learner = learners[c];
+    ASSERT_EQ((int)learner.records.size(), kPairsPerChild) << "learner " << c;
+    std::vector<unsigned> committed(learner.vocabulary.size(), 0), final(committed);
+    std::vector<bool> lastLogged(learner.vocabulary.size(), false);
+    for (const LearnRecord& r : learner.records) {
+      final[r.pair] = r.frequency;
+      lastLogged[r.pair] = r.logLines > 0;
+      if (r.logLines > 0) {
+        failedWrites[c]++;
+      } else {
+        committed[r.pair] = r.frequency;
+      }
+    }
+    for (size_t i = 0; i < learner.vocabulary.size(); i++) {
+      if (final[i] == 0) continue;
+      auto it = file.pairs.find(pairKey(learner.vocabulary[i]));
+      unsigned stored = it == file.pairs.end() ? 0 : it->second;
+      EXPECT_GE(stored, committed[i]) << "learner " << c << " pair " << i << ": committed count lost";
+      if (stored < final[i]) {
+        EXPECT_TRUE(lastLogged[i]) << "learner " << c << " pair " << i << " stored " << stored
+                                   << " of " << final[i] << " and no failure was logged";
+      }
+    }
+    // Every captured line belongs to a failed write and says so.
+    std::string lines = fileBytes(learner.logPath);
+    int writeFailures = 0;
+    for (size_t at = lines.find("ContextDB::writeToDB:"); at != std::string::npos;
+         at = lines.find("ContextDB::writeToDB:", at + 1)) {
+      writeFailures++;
+    }
+    EXPECT_EQ(writeFailures, failedWrites[c]) << "learner " << c << " log:\n" << lines;
+    if (!lines.empty()) printf("learner %d log:\n%s", c, lines.c_str());
+  }
+  printf("contention: %d of %d writes failed on the busy timeout (learner 0: %d, learner 1: %d)\n",
+         failedWrites[0] + failedWrites[1], 2 * kPairsPerChild, failedWrites[0], failedWrites[1]);
+  RecordProperty("failed_writes", failedWrites[0] + failedWrites[1]);
+}
+
+}  // namespace
+}  // namespace kestarin_test

@@ -1,0 +1,123 @@
+// A process that is killed while it learns word pairs loses nothing it was
+// told was learned, and leaves a database file that SQLite finds intact.
+//
+// Every round forks a child that opens the context dictionary on one file
+// and learns pairs from a shared vocabulary (new pairs and repeats, so both
+// the INSERT and the UPDATE path run), reporting each pair over a pipe once
+// AddWordPair has returned. The parent kills it with SIGKILL after a random
+// delay, at any moment: during the load, between two pairs or in the middle
+// of a write. After each kill a second reader (plain sqlite3) opens the
+// file, which rolls back a hot journal, checks PRAGMA integrity_check and
+// finds every pair reported so far, in this round or an earlier one, with
+// at least the reported frequency.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <random>
+
+#include "context/ContextDict.h"
+#include "reliability/ReliabilitySupport.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+namespace kestarin_test {
+namespace {
+
+const int kRounds = 60;
+const int kVocabulary = 120;
+const int kMaxDelayMs = 60;
+
+// The child of one round: learns pairs until it is killed (or, should the
+// parent miss it, after 5,000 of them).
+int learnUntilKilled(const std::string& path, const std::vector<WordPair>& vocabulary,
+                     unsigned seed, int writeFd) {
+  LogCapture log;
+  kestarinconime::ContextDict dict(2, 2);
+  dict.initData(path.c_str());
+  std::mt19937 rng(seed);
+  for (int k = 0; k < 5000; k++) {
+    int index = (int)(rng() % vocabulary.size());
+    WordPair pair = vocabulary[index];
+    size_t before = log.lines().size();
+    dict.AddWordPair(pair.first.data(), (int)pair.first.size(), pair.second.data(),
+                     (int)pair.second.size(), (int)(seed % 30000));
+    std::string key = pairKey(pair);
+    TernarySearchTree<int>& tree = dict.pairTree();
+    int item = tree.search((const unsigned char*)key.c_str());
+    uint32_t frequency = item >= 0 ? (uint32_t)tree.items[item]->value & 0xFFFF : 0;
+    writeRecord(writeFd, LearnRecord{index, frequency, (int32_t)(log.lines().size() - before)});
+  }
+  return 0;
+}
+
+void sleepMs(int ms) {
+  struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&t, &t) != 0) {
+  }
+}
+
+TEST(CrashRecoveryTest, KilledLearnerLosesNoReportedPairAndLeavesAnIntactFile) {
+  TempDir dir;
+  const std::string path = dir.file("pairs.db");
+  const std::vector<WordPair> vocabulary = makeVocabulary(kVocabulary, 11, 'k');
+  std::vector<unsigned> reported(vocabulary.size(), 0);
+  std::mt19937 rng(20261222);
+  int killedMidLearning = 0, killedBeforeFirstPair = 0, killedInsideWrite = 0;
+  int totalReported = 0, loggedCalls = 0;
+
+  for (int round = 0; round < kRounds; round++) {
+    unsigned seed = 1000 + round;
+    ChildProcess child([&](int fd) { return learnUntilKilled(path, vocabulary, seed, fd); });
+    int delay = (int)(rng() % (kMaxDelayMs + 1));
+    sleepMs(delay);
+    std::vector<LearnRecord> records;
+    child.readRecords(&records, 0);
+    int status = child.kill();
+    child.readRecords(&records, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "round " << round << ": the child ended on its own (status " << status << ")";
+
+    // A journal left behind means the kill fell inside a write transaction.
+    if (!fileBytes(path + "-journal").empty()) killedInsideWrite++;
+    if (records.empty()) {
+      killedBeforeFirstPair++;
+    } else {
+      killedMidLearning++;
+    }
+    for (const LearnRecord& r : records) {
+      ASSERT_GE(r.pair, 0);
+      ASSERT_LT(r.pair, (int)vocabulary.size());
+      if (r.frequency > reported[r.pair]) reported[r.pair] = r.frequency;
+      loggedCalls += r.logLines > 0;
+    }
+    totalReported += (int)records.size();
+
+    FileContents file = readDatabaseFile(path);
+    ASSERT_EQ(file.integrity, "ok") << "round " << round << ", killed after " << delay << " ms";
+    for (size_t i = 0; i < vocabulary.size(); i++) {
+      if (reported[i] == 0) continue;
+      auto it = file.pairs.find(pairKey(vocabulary[i]));
+      ASSERT_NE(it, file.pairs.end())
+          << "round " << round << ": pair " << i << " was reported learned and is missing";
+      ASSERT_GE(it->second, reported[i])
+          << "round " << round << ": pair " << i << " lost part of its count";
+    }
+  }
+  // A learner on a healthy disk logs nothing.
+  EXPECT_EQ(loggedCalls, 0);
+  // The delays must have hit both the load and the learning, or the test
+  // proves less than it claims.
+  EXPECT_GT(killedMidLearning, kRounds / 2);
+  printf("kill rounds: %d (%d mid-learning, %d before the first pair, %d inside a write "
+         "transaction), %d pairs reported\n",
+         kRounds, killedMidLearning, killedBeforeFirstPair, killedInsideWrite, totalReported);
+  RecordProperty("kill_rounds", kRounds);
+  RecordProperty("killed_mid_learning", killedMidLearning);
+  RecordProperty("killed_inside_write", killedInsideWrite);
+  RecordProperty("pairs_reported", totalReported);
+}
+
+}  // namespace
+}  // namespace kestarin_test
