@@ -7,6 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
+echo "== Building (the first build takes a minute)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build >/dev/null
 KESTARIN=build/tools/kestarin

@@ -83,4 +83,23 @@ TEST_F(TypeModeTest, MissingImageIsReportedBeforeTheTerminalChanges) {
             std::string::npos);
 }
 
+// The long jobs draw a progress bar on a terminal (and nothing on a pipe,
+// see KestarinCommandsTest); the bar is erased before the summary.
+TEST_F(TypeModeTest, LongJobsShowAProgressBarOnATerminal) {
+  const std::string data = std::string(KESTARIN_SOURCE_DIR) + "/data/";
+  PtySession makedict;
+  ASSERT_TRUE(makedict.start({"makedict", data + "ar/words.tsv", "-o", dir_.file("ar.dict")}));
+  EXPECT_TRUE(makedict.waitFor("reading words [")) << makedict.output();
+  EXPECT_TRUE(makedict.waitFor("100%")) << makedict.output();
+  EXPECT_TRUE(makedict.waitFor("\r\x1b[K")) << makedict.output();
+  EXPECT_TRUE(makedict.waitFor(dir_.file("ar.dict") + ": 75887 words")) << makedict.output();
+  EXPECT_EQ(makedict.wait(), 0);
+
+  PtySession learn;
+  ASSERT_TRUE(learn.start({"learn", dir_.file("c.db"), data + "ar/sample-text.txt"}));
+  EXPECT_TRUE(learn.waitFor("learning [")) << learn.output();
+  EXPECT_TRUE(learn.waitFor("learned 365 word pairs")) << learn.output();
+  EXPECT_EQ(learn.wait(), 0);
+}
+
 }  // namespace

@@ -21,8 +21,9 @@ namespace kestarin_tool {
 
 namespace {
 
-// Texts of at least this many bytes get a progress bar (on a terminal).
-const long kProgressBytes = 4096;
+// Texts of at least this many bytes get a progress bar (on a terminal):
+// learning writes the database once per pair, a few hundred pairs a second.
+const long kProgressBytes = 1024;
 
 // Reads all of standard input.
 bool readStandardInput(std::string* text, std::string* error) {
@@ -37,6 +38,7 @@ bool readStandardInput(std::string* text, std::string* error) {
   return true;
 }
 
+// Seconds on the monotonic clock since start.
 double secondsSince(const struct timespec& start) {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -54,6 +56,8 @@ std::string pairKey(const std::string& first, const std::string& second) {
 
 }  // namespace
 
+// Reads the text first (a bad file changes no database), checks the
+// database, then learns pair after pair; prints one summary line.
 int runLearn(int argc, char** argv) {
   const char* database = nullptr;
   const char* source = nullptr;

@@ -32,6 +32,8 @@ int frequencyOfCount(unsigned long long count, unsigned long long maxCount) {
 
 }  // namespace
 
+// Reads the list (a progress bar for long ones), compiles it and writes the
+// image; prints words, bytes and bytes per word.
 int runMakedict(int argc, char** argv) {
   const char* input = nullptr;
   const char* output = nullptr;

@@ -12,6 +12,8 @@
 
 namespace kestarin_tool {
 
+// Parses the arguments, builds the typed codes (none without TYPED), checks
+// that the database exists and holds word pairs, and prints the search.
 int runNext(int argc, char** argv) {
   std::vector<const char*> positional;
   KeyOptions keys;

@@ -66,6 +66,7 @@ std::string parseOptions(int argc, char** argv, SuggestOptions* options) {
 
 }  // namespace
 
+// Parses the options, loads the layout and the image, and prints one search.
 int runSuggest(int argc, char** argv) {
   if (argc < 2) return usageError("suggest", "expected an image and a typed word");
   SuggestOptions options;

@@ -64,6 +64,7 @@ struct Session {
   int learned = 0;
 };
 
+// The UTF-8 form of UTF-16 units, for the screen.
 std::string toUtf8(const std::vector<unsigned short>& units) {
   std::string out;
   kestarinconime::utf16ToUtf8(units.data(), (int)units.size(), &out);
@@ -82,6 +83,8 @@ void collect(const std::vector<unsigned short>& outWords, const std::vector<int>
   }
 }
 
+// The layout for word: the one given with --layout, else the Arabic or the
+// QWERTY one after the word's first letter.
 const KeyboardLayout& layoutFor(const Session& session, const std::vector<unsigned short>& word) {
   if (session.ownLayout) return session.arabic;
   return startsWithArabicLetter(word) ? session.arabic : session.latin;
@@ -147,6 +150,7 @@ std::string suggestionRow(const char* label, const std::vector<Suggestion>& list
   return row;
 }
 
+// Adds one screen line.
 void appendLine(std::string* screen, const std::string& line) {
   *screen += line;
   *screen += "\n";  // the terminal's output processing adds the carriage return
@@ -192,6 +196,8 @@ void commit(Session* session, const std::vector<unsigned short>& word) {
   session->committed++;
 }
 
+// Fills options from the arguments after IMAGE. Returns an empty string on
+// success, else what is wrong.
 std::string parseOptions(int argc, char** argv, TypeOptions* options) {
   for (int i = 1; i < argc; i++) {
     const char* option = argv[i];
@@ -227,6 +233,9 @@ std::string parseOptions(int argc, char** argv, TypeOptions* options) {
 
 }  // namespace
 
+// Loads the layouts, the image and the context database, then reads keys
+// until Escape, Ctrl-C or the end of input; the terminal is put back as it
+// was before the summary line is printed.
 int runType(int argc, char** argv) {
   if (argc < 1) return usageError("type", "no image given");
   Session session;

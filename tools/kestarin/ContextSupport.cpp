@@ -24,6 +24,8 @@ const time_t kStampEpoch = 1735689600;
 
 }  // namespace
 
+// Opens the file with SQLite the way the dictionary will use it and reads
+// the schema, which fails for a file that is no database.
 bool checkContextDatabase(const std::string& path, bool create, std::string* error) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) {

@@ -96,6 +96,7 @@ void flattenCodes(const std::vector<std::vector<int>>& alternatives, int filler,
   }
 }
 
+// One line per position: the key pressed, a colon, the other codes.
 std::string describeAlternatives(const std::vector<std::vector<int>>& alternatives) {
   std::string out;
   for (const auto& list : alternatives) {

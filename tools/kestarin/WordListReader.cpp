@@ -36,6 +36,7 @@ WordListReader::WordListReader(const std::string& text, const char* numberName,
                                unsigned long long maxNumber)
     : text_(text), numberName_(numberName), maxNumber_(maxNumber), start_(0), line_(0) {}
 
+// Skips comment and blank lines; splits the next line at its one tab.
 int WordListReader::next(Entry* entry, std::string* error) {
   while (start_ < text_.size()) {
     size_t newline = text_.find('\n', start_);
