@@ -303,8 +303,9 @@ int runCount(Language lang) {
     }
   }
   std::vector<std::pair<std::string, long>> sorted(counts.begin(), counts.end());
-  std::sort(sorted.begin(), sorted.end(), [](const std::pair<std::string, long>& a,
-                         const std::pair<std::string, long>& b) {
+  // Most frequent first; ties in byte order, so that the output is stable.
+  typedef std::pair<std::string, long> Counted;
+  std::sort(sorted.begin(), sorted.end(), [](const Counted& a, const Counted& b) {
     return a.second != b.second ? a.second > b.second : a.first < b.first;
   });
   for (const auto& e : sorted) printf("%s\t%ld\n", e.first.c_str(), e.second);
@@ -368,12 +369,12 @@ int runMerge(Language lang, int argc, char** argv) {
     if (c > 0) seen++;
     out.push_back(std::make_pair(frequencyOf(c, maxCount), w));
   }
-  std::sort(out.begin(), out.end(), [](const std::pair<int, std::string>& a,
-                     const std::pair<int, std::string>& b) {
+  typedef std::pair<int, std::string> Rated;
+  std::sort(out.begin(), out.end(), [](const Rated& a, const Rated& b) {
     return a.first != b.first ? a.first > b.first : a.second < b.second;
   });
   fprintf(stderr, "build-wordlists: %zu words (%zu seen in the text, %zu list lines left out)\n",
-      out.size(), seen, rejected);
+          out.size(), seen, rejected);
   for (const auto& e : out) printf("%s\t%d\n", e.second.c_str(), e.first);
   return 0;
 }
