@@ -29,10 +29,10 @@ std::string readAll(const std::string& path) {
   return text.str();
 }
 
-// argv for execv: the tool, then args.
-std::vector<char*> argvOf(const std::vector<std::string>& args) {
+// argv for execv: the program, then args.
+std::vector<char*> argvOf(const std::vector<std::string>& args, const char* program = KESTARIN_TOOL) {
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(KESTARIN_TOOL));
+  argv.push_back(const_cast<char*>(program));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   return argv;
@@ -49,12 +49,17 @@ long long nowMs() {
 }  // namespace
 
 ToolResult runTool(const std::vector<std::string>& args, const std::string& input) {
+  return runProgram(KESTARIN_TOOL, args, input);
+}
+
+ToolResult runProgram(const std::string& path, const std::vector<std::string>& args,
+                      const std::string& input) {
   TempDir dir;
   std::string in = dir.file("stdin");
   std::string out = dir.file("stdout");
   std::string err = dir.file("stderr");
   std::ofstream(in, std::ios::binary) << input;
-  std::vector<char*> argv = argvOf(args);
+  std::vector<char*> argv = argvOf(args, path.c_str());
   ToolResult result{-1, "", ""};
   pid_t pid = fork();
   if (pid == 0) {
@@ -65,7 +70,7 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& inpu
     dup2(fdIn, 0);
     dup2(fdOut, 1);
     dup2(fdErr, 2);
-    execv(KESTARIN_TOOL, argv.data());
+    execv(path.c_str(), argv.data());
     _exit(127);
   }
   if (pid < 0) return result;

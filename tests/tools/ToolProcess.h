@@ -21,6 +21,10 @@ struct ToolResult {
 // and returns its exit code and what it wrote.
 ToolResult runTool(const std::vector<std::string>& args, const std::string& input = "");
 
+// The same for another program of the build, at path.
+ToolResult runProgram(const std::string& path, const std::vector<std::string>& args,
+                      const std::string& input = "");
+
 // The tool running on a pseudo-terminal of 120 x 40 characters.
 class PtySession {
  public:

@@ -136,14 +136,18 @@ std::string cleanMarkup(const std::string& in) {
       }
     }
     if (c == '&') {
+      // An entity: "&amp;", "&#1234;", "&brandShortName;".
       size_t semi = in.find(';', i);
-      if (semi != std::string::npos && semi - i <= 8) {
+      if (semi != std::string::npos && semi > i + 1 && semi - i <= 40) {
         bool entity = true;
         for (size_t k = i + 1; k < semi; k++) {
           char e = in[k];
-          if (!((e >= 'a' && e <= 'z') || (e >= '0' && e <= '9') || e == '#')) entity = false;
+          if (!((e >= 'a' && e <= 'z') || (e >= 'A' && e <= 'Z') || (e >= '0' && e <= '9') ||
+                e == '#' || e == '.' || e == '-' || e == '_')) {
+            entity = false;
+          }
         }
-        if (entity && semi > i + 1) {
+        if (entity) {
           out.push_back(' ');
           i = semi + 1;
           continue;
