@@ -12,7 +12,7 @@
 // Checks: the file is intact; every pair holds at least the count of its
 // last call that logged nothing (nothing committed is lost); a pair whose
 // stored count is behind the child's tree had its last call log the failure
-// (no failure is silent); every logged call names the failed write. The
+// (no failure is silent); every logged call names the failed write once. The
 // number of failed writes is printed and recorded.
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -108,10 +108,10 @@ TEST(ContentionTest, TwoLearnersOnOneFileLoseNothingCommittedAndLogEveryFailure)
   for (int c = 0; c < 2; c++) {
     const Learner& learner = learners[c];
     ASSERT_EQ((int)learner.records.size(), kPairsPerChild) << "learner " << c;
-    std::vector<unsigned> committed(learner.vocabulary.size(), 0), final(committed);
+    std::vector<unsigned> committed(learner.vocabulary.size(), 0), latest(committed);
     std::vector<bool> lastLogged(learner.vocabulary.size(), false);
     for (const LearnRecord& r : learner.records) {
-      final[r.pair] = r.frequency;
+      latest[r.pair] = r.frequency;
       lastLogged[r.pair] = r.logLines > 0;
       if (r.logLines > 0) {
         failedWrites[c]++;
@@ -120,21 +120,25 @@ TEST(ContentionTest, TwoLearnersOnOneFileLoseNothingCommittedAndLogEveryFailure)
       }
     }
     for (size_t i = 0; i < learner.vocabulary.size(); i++) {
-      if (final[i] == 0) continue;
+      if (latest[i] == 0) continue;
       auto it = file.pairs.find(pairKey(learner.vocabulary[i]));
       unsigned stored = it == file.pairs.end() ? 0 : it->second;
       EXPECT_GE(stored, committed[i]) << "learner " << c << " pair " << i << ": committed count lost";
-      if (stored < final[i]) {
+      if (stored < latest[i]) {
         EXPECT_TRUE(lastLogged[i]) << "learner " << c << " pair " << i << " stored " << stored
-                                   << " of " << final[i] << " and no failure was logged";
+                                   << " of " << latest[i] << " and no failure was logged";
       }
     }
-    // Every captured line belongs to a failed write and says so.
+    // Every failed call names its failure once: the pair statement's by a
+    // ContextDB line, a failed COMMIT (the transaction's commit has no
+    // result) by the statement layer's line.
     std::string lines = fileBytes(learner.logPath);
     int writeFailures = 0;
-    for (size_t at = lines.find("ContextDB::writeToDB:"); at != std::string::npos;
-         at = lines.find("ContextDB::writeToDB:", at + 1)) {
-      writeFailures++;
+    for (const char* name :
+         {"ContextDB::writeToDB:", "SQLiteStatement::executeCommand:step - COMMIT; failed"}) {
+      for (size_t at = lines.find(name); at != std::string::npos; at = lines.find(name, at + 1)) {
+        writeFailures++;
+      }
     }
     EXPECT_EQ(writeFailures, failedWrites[c]) << "learner " << c << " log:\n" << lines;
     if (!lines.empty()) printf("learner %d log:\n%s", c, lines.c_str());

@@ -70,9 +70,21 @@ TEST(CrashRecoveryTest, KilledLearnerLosesNoReportedPairAndLeavesAnIntactFile) {
   for (int round = 0; round < kRounds; round++) {
     unsigned seed = 1000 + round;
     ChildProcess child([&](int fd) { return learnUntilKilled(path, vocabulary, seed, fd); });
-    int delay = (int)(rng() % (kMaxDelayMs + 1));
-    sleepMs(delay);
+    // Two rounds in three wait for the first learned pair and then kill
+    // within the next few writes; the third kills at any moment from the
+    // start, the load included. So the kills land mid-learning however slow
+    // the machine (a sanitized build, a loaded CI runner) makes the load.
     std::vector<LearnRecord> records;
+    bool afterFirstPair = round % 3 != 2;
+    if (afterFirstPair) {
+      while (records.empty() && child.readRecords(&records, 10000)) {
+      }
+    }
+    // Of the rounds from the start, every other one kills within 3 ms, while
+    // the child is still loading the file or writing its first pair.
+    int maxDelay = afterFirstPair ? kMaxDelayMs / 3 : round % 2 == 0 ? 3 : kMaxDelayMs;
+    int delay = (int)(rng() % (maxDelay + 1));
+    sleepMs(delay);
     child.readRecords(&records, 0);
     int status = child.kill();
     child.readRecords(&records, 0);
@@ -107,9 +119,8 @@ TEST(CrashRecoveryTest, KilledLearnerLosesNoReportedPairAndLeavesAnIntactFile) {
   }
   // A learner on a healthy disk logs nothing.
   EXPECT_EQ(loggedCalls, 0);
-  // The delays must have hit both the load and the learning, or the test
-  // proves less than it claims.
-  EXPECT_GT(killedMidLearning, kRounds / 2);
+  // At least the rounds that waited for a first pair killed mid-learning.
+  EXPECT_GE(killedMidLearning, kRounds * 2 / 3);
   printf("kill rounds: %d (%d mid-learning, %d before the first pair, %d inside a write "
          "transaction), %d pairs reported\n",
          kRounds, killedMidLearning, killedBeforeFirstPair, killedInsideWrite, totalReported);

@@ -45,7 +45,7 @@ void learnAll(const std::string& path, const std::vector<WordPair>& vocabulary) 
 struct FaultRun {
   int calls = 0;
   int failedCalls = 0;       // calls that logged something
-  int unnamedFailures = 0;   // failed calls without a ContextDB::writeToDB line
+  int unnamedFailures = 0;   // failed calls that name neither the write nor the COMMIT
   int missingInMemory = 0;   // learned pairs the tree does not hold with their count
   int loadedPairs = 0;       // pairs the dictionary loaded from the file
   bool suggestionFound = false;
@@ -116,6 +116,19 @@ int learnOnFailingFile(const std::string& path, const std::vector<WordPair>& kno
   return 0;
 }
 
+// The FaultRun a child sent as records (two of counts, then one per call).
+bool decodeFaultRun(const std::vector<LearnRecord>& records, FaultRun* run) {
+  if (records.size() < 2) return false;
+  run->calls = records[0].pair;
+  run->failedCalls = (int)records[0].frequency;
+  run->unnamedFailures = records[0].logLines;
+  run->missingInMemory = records[1].pair;
+  run->loadedPairs = (int)records[1].frequency;
+  run->suggestionFound = records[1].logLines != 0;
+  run->records.assign(records.begin() + 2, records.end());
+  return true;
+}
+
 // Runs learnOnFailingFile in a child prepared by setup (which returns false
 // to give up, reported as exit status 77) and collects its FaultRun.
 bool runFaultChild(const std::function<bool()>& setup, const std::string& path,
@@ -129,15 +142,7 @@ bool runFaultChild(const std::function<bool()>& setup, const std::string& path,
   while (child.readRecords(&records, 1000)) {
   }
   *status = child.wait();
-  if (records.size() < 2) return false;
-  run->calls = records[0].pair;
-  run->failedCalls = (int)records[0].frequency;
-  run->unnamedFailures = records[0].logLines;
-  run->missingInMemory = records[1].pair;
-  run->loadedPairs = (int)records[1].frequency;
-  run->suggestionFound = records[1].logLines != 0;
-  run->records.assign(records.begin() + 2, records.end());
-  return true;
+  return decodeFaultRun(records, run);
 }
 
 // The checks shared by the full-disk variants, on the file the child used:
@@ -196,6 +201,23 @@ TEST(StorageFaultTest, FileSizeLimitReachedWhileLearning) {
   checkAfterFullDisk(before, readDatabaseFile(path), run, known, fresh);
 }
 
+// Without the privilege to mount: a user namespace in which this process is
+// root, with a mount namespace of its own. False when the system refuses.
+bool enterUserAndMountNamespace() {
+  uid_t uid = getuid();
+  gid_t gid = getgid();
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+  auto writeFile = [](const char* file, const std::string& text) {
+    FILE* f = fopen(file, "w");
+    if (f == nullptr) return false;
+    bool ok = fputs(text.c_str(), f) >= 0;
+    return fclose(f) == 0 && ok;
+  };
+  writeFile("/proc/self/setgroups", "deny");
+  return writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+         writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
 // A real full file system: a 64 KiB tmpfs in the child's own mount
 // namespace. The child builds the file there, fills the disk, then checks
 // the file with the second reader itself (the mount is gone when it exits)
@@ -211,17 +233,14 @@ TEST(StorageFaultTest, SmallFileSystemFillsUpWhileLearning) {
   ASSERT_EQ(pipe(pipeFds), 0);
   ChildProcess child([&](int fd) {
     close(pipeFds[0]);
-    if (unshare(CLONE_NEWNS) != 0 &&
-        unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-      return 77;
-    }
+    if (unshare(CLONE_NEWNS) != 0 && !enterUserAndMountNamespace()) return 77;
     if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
       return 77;
     }
     learnAll(path, known);
     FileContents before = readDatabaseFile(path);
-    if (before.pairs.size() != known.size()) return 3;
+    if (before.pairs.size() != known.size()) return 3;  // the known pairs must fit
     int result = learnOnFailingFile(path, known, fresh, fd);
     FileContents after = readDatabaseFile(path);
     std::string verdict = after.integrity + "\n";
@@ -249,15 +268,8 @@ TEST(StorageFaultTest, SmallFileSystemFillsUpWhileLearning) {
     GTEST_SKIP() << "no private mount namespace for a tmpfs here";
   }
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  ASSERT_GE(records.size(), 2u);
   FaultRun run;
-  run.calls = records[0].pair;
-  run.failedCalls = (int)records[0].frequency;
-  run.unnamedFailures = records[0].logLines;
-  run.missingInMemory = records[1].pair;
-  run.loadedPairs = (int)records[1].frequency;
-  run.suggestionFound = records[1].logLines != 0;
-  run.records.assign(records.begin() + 2, records.end());
+  ASSERT_TRUE(decodeFaultRun(records, &run));
   ASSERT_EQ(verdict.substr(0, 3), "ok\n") << verdict.substr(0, 200);
   EXPECT_EQ(verdict.find("lost\n"), std::string::npos) << "a pair stored before is gone";
   EXPECT_GT(run.failedCalls, 0) << "the file system never filled up";
