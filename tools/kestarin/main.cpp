@@ -64,7 +64,8 @@ const Command kCommands[] = {
     {"next", "DB PREVWORD [TYPED] [options]",
      "print the words learned after PREVWORD, optionally starting as TYPED",
      "Prints word<TAB>score lines, best first. Without TYPED every word learned\n"
-     "after PREVWORD is a candidate.\n"
+     "after PREVWORD is a candidate, and the full-word factor is 1 unless -f\n"
+     "gives one: no candidate can match a typed length then.\n"
      KESTARIN_KEY_OPTIONS_HELP
      "  --max N                number of suggestions, 1..127 (default 16)\n"
      KESTARIN_MULTIPLIER_HELP
