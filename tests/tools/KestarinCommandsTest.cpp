@@ -174,6 +174,11 @@ TEST_F(KestarinCommandsTest, BadUsageAndMissingFiles) {
       {{"makedict", missing, "-o", image}, 1,
        "kestarin: cannot open " + missing + ": No such file or directory\n"},
       {{"makedict", "--counts"}, 2, ""},
+      {{"dump", dir_.path()}, 1, "kestarin: cannot read " + dir_.path() + ": Is a directory\n"},
+      {{"makedict", dir_.path(), "-o", image}, 1,
+       "kestarin: cannot read " + dir_.path() + ": Is a directory\n"},
+      {{"makedict", image.substr(0, image.size() - 5), "-o", dir_.file("no/such/dir.dict")}, 1,
+       "kestarin: cannot create " + dir_.file("no/such/dir.dict") + ": No such file or directory\n"},
       {{"type"}, 2, ""},
       {{"type", image, "--max", "10"}, 2, ""},
   };

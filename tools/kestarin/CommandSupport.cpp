@@ -26,9 +26,10 @@ bool readFile(const std::string& path, std::string* contents, std::string* error
   size_t got;
   while ((got = fread(block, 1, sizeof block, file)) > 0) contents->append(block, got);
   bool failed = ferror(file) != 0;
+  int readErrno = errno;
   fclose(file);
   if (failed) {
-    *error = "cannot read " + path;
+    *error = "cannot read " + path + ": " + strerror(readErrno);
     return false;
   }
   return true;
