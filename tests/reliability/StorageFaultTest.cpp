@@ -165,10 +165,14 @@ void checkAfterFullDisk(const FileContents& before, const FileContents& after,
     EXPECT_GE(it->second, pair.second);
   }
   ASSERT_EQ(run.records.size(), fresh.size() + known.size());
-  for (size_t i = 0; i < fresh.size(); i++) {
+  for (size_t i = 0; i < run.records.size(); i++) {
     if (run.records[i].logLines > 0) continue;
-    EXPECT_EQ(after.pairs.count(pairKey(fresh[i])), 1u)
-        << "fresh pair " << i << " was written without a logged failure and is missing";
+    const WordPair& pair = i < fresh.size() ? fresh[i] : known[i - fresh.size()];
+    auto it = after.pairs.find(pairKey(pair));
+    ASSERT_NE(it, after.pairs.end())
+        << "pair " << i << " was written without a logged failure and is missing";
+    EXPECT_EQ(it->second, run.records[i].frequency)
+        << "pair " << i << " was written without a logged failure and has another count";
   }
   printf("full disk: %d of %d writes failed and were logged\n", run.failedCalls, run.calls);
 }
@@ -248,7 +252,9 @@ TEST(StorageFaultTest, SmallFileSystemFillsUpWhileLearning) {
       auto it = after.pairs.find(pair.first);
       if (it == after.pairs.end() || it->second < pair.second) verdict += "lost\n";
     }
-    for (const auto& pair : after.pairs) verdict += pair.first + "\n";
+    for (const auto& pair : after.pairs) {
+      verdict += pair.first + "\t" + std::to_string(pair.second) + "\n";
+    }
     ssize_t ignored = write(pipeFds[1], verdict.data(), verdict.size());
     (void)ignored;
     close(pipeFds[1]);
@@ -276,10 +282,13 @@ TEST(StorageFaultTest, SmallFileSystemFillsUpWhileLearning) {
   EXPECT_EQ(run.unnamedFailures, 0);
   EXPECT_EQ(run.missingInMemory, 0);
   EXPECT_TRUE(run.suggestionFound);
-  for (size_t i = 0; i < fresh.size() && i < run.records.size(); i++) {
+  ASSERT_EQ(run.records.size(), fresh.size() + known.size());
+  for (size_t i = 0; i < run.records.size(); i++) {
     if (run.records[i].logLines > 0) continue;
-    EXPECT_NE(verdict.find("\n" + pairKey(fresh[i]) + "\n"), std::string::npos)
-        << "fresh pair " << i << " was written without a logged failure and is missing";
+    const WordPair& pair = i < fresh.size() ? fresh[i] : known[i - fresh.size()];
+    std::string line = "\n" + pairKey(pair) + "\t" + std::to_string(run.records[i].frequency) + "\n";
+    EXPECT_NE(verdict.find(line), std::string::npos)
+        << "pair " << i << " was written without a logged failure and is missing or miscounted";
   }
   printf("small file system: %d of %d writes failed and were logged\n", run.failedCalls,
          run.calls);
