@@ -85,10 +85,11 @@ inline const std::string& scratchDir() {
   return dir;
 }
 
-// Removes a database file and the journal SQLite may have left beside it.
+// Removes a database file and whatever SQLite may have left beside it (a
+// rollback journal, or the WAL and shared-memory files of a file in WAL
+// mode), so that nothing of one input reaches the next.
 inline void removeDatabase(const std::string& path) {
-  unlink(path.c_str());
-  unlink((path + "-journal").c_str());
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) unlink((path + suffix).c_str());
 }
 
 }  // namespace kestarin_fuzz
