@@ -20,6 +20,12 @@
 //    as many as there are slots and such keys whose stamp is not after the
 //    current one (those score above zero whatever the search does to its
 //    stamp);
+//  - and exactly the words and scores of a literal replay of the search over
+//    the model: matches pattern after pattern in ascending key order, the
+//    scoring rule with its bump of the current stamp, the raised first
+//    letter, and the ranked buffer's rules (refusal of a recorded id, the
+//    shorter word first among equal scores, the earlier arrival among equal
+//    lengths);
 //  - at the end a second dictionary loaded from the same file holds exactly
 //    the model: nothing learned was lost or changed on its way to the table.
 //
@@ -85,7 +91,78 @@ void checkTree(ContextDict& dict, const Model& model, const char* when) {
   }
 }
 
-void search(FuzzInput& in, ContextDict& dict, const Model& model, UnicodeHelper& helper) {
+// The parameters of one search, as the replay needs them.
+struct SearchArgs {
+  std::string prevBytes;
+  std::vector<int> converted;  // the typed codes after the search's conversion
+  int typedLength, maxAlternatives, maxWords, maxWordLength, currentRecency;
+  int typedLetterMultiplier, fullWordMultiplier;
+  bool firstCapital;
+};
+
+struct Slot {
+  std::string word;
+  int score;
+};
+
+// A literal replay of the search over the model; returns the held slots.
+std::vector<Slot> replaySearch(const SearchArgs& a, const Model& model, UnicodeHelper& helper) {
+  std::string letters;
+  for (int p = 0; p < a.typedLength; p++) letters += (char)(a.converted[p * a.maxAlternatives] & 0xFF);
+  std::vector<std::string> matches;  // keys, in match order; the key stands for the item id
+  int last = (a.typedLength - 1) * a.maxAlternatives;
+  for (int alt = 0; alt < a.maxAlternatives && a.converted[last + alt] != 65535; alt++) {
+    letters[a.typedLength - 1] = (char)(a.converted[last + alt] & 0xFF);
+    std::string pattern = (a.prevBytes.empty() ? std::string() : a.prevBytes + ";") + letters;
+    for (const auto& e : model) {
+      if (e.first.compare(0, pattern.size(), pattern) == 0) matches.push_back(e.first);
+    }
+  }
+  int slots = std::min(a.maxWords, 127);
+  std::vector<Slot> buffer;
+  std::vector<std::string> recorded;  // ids of the first `slots` insertions
+  int current = a.currentRecency;
+  for (const std::string& key : matches) {
+    size_t sep = key.find(';');
+    std::string candidate = a.prevBytes.empty() ? key.substr(0, sep) : key.substr(sep + 1);
+    if ((int)candidate.size() >= a.maxWordLength) continue;
+    const Pair& pair = model.at(key);
+    int value = pack(pair.recency, pair.frequency);
+    int recency = value >> 16;
+    uint32_t frequency = (uint32_t)value & 0xFFFF;
+    if (current == recency) current = recency + 1;
+    int age = (int)((uint32_t)current - (uint32_t)recency);
+    uint32_t score = ((uint32_t)(1000 / age) + frequency) * 2u;
+    for (int k = 0; k < a.typedLength && k < (int)candidate.size(); k++) {
+      if ((int)(unsigned char)candidate[k] != a.converted[k * a.maxAlternatives]) break;
+      score *= (uint32_t)a.typedLetterMultiplier;
+    }
+    if ((int)candidate.size() == a.typedLength) score *= (uint32_t)a.fullWordMultiplier;
+    if (a.firstCapital && !candidate.empty()) {
+      candidate[0] = (char)(helper.toUpperCaseCodePage((unsigned char)candidate[0]) & 0xFF);
+    }
+    // The ranked buffer.
+    if (std::find(recorded.begin(), recorded.end(), key) != recorded.end()) continue;
+    int s = (int)score;
+    size_t k = 0;
+    while (k < buffer.size() && !(s > buffer[k].score ||
+                                  (s == buffer[k].score && candidate.size() < buffer[k].word.size()))) {
+      k++;
+    }
+    bool fits = k < buffer.size() || ((int)buffer.size() < slots && s > 0);
+    if (!fits || s <= 0) continue;
+    buffer.insert(buffer.begin() + k, Slot{candidate, s});
+    if ((int)buffer.size() > slots) {
+      buffer.pop_back();
+    } else {
+      recorded.push_back(key);
+    }
+  }
+  return buffer;
+}
+
+void search(FuzzInput& in, ContextDict& dict, const Model& model, UnicodeHelper& helper,
+            int typedLetterMultiplier, int fullWordMultiplier) {
   std::vector<unsigned short> prev = word(in);
   int typedLength = in.range(1, 3);
   int maxAlternatives = in.range(1, 3);
@@ -129,8 +206,9 @@ void search(FuzzInput& in, ContextDict& dict, const Model& model, UnicodeHelper&
 
   std::vector<int> scores(maxWords, -7);
   std::vector<unsigned short> out((size_t)maxWords * maxWordLength, 0x5A5A);
+  bool capitalise = in.byte() % 4 == 0;
   int count = dict.getSuggestions(prev.data(), (int)prev.size(), typed.data(), typedLength,
-                                  in.byte() % 4 == 0, out.data(), scores.data(), maxWordLength,
+                                  capitalise, out.data(), scores.data(), maxWordLength,
                                   maxWords, maxAlternatives, currentRecency);
   int distinct = (int)keysSeen.size();
   FUZZ_CHECK(count >= 0 && count <= std::min(maxWords, distinct), "count %d, %d keys, %d slots",
@@ -155,6 +233,29 @@ void search(FuzzInput& in, ContextDict& dict, const Model& model, UnicodeHelper&
     FUZZ_CHECK(std::find(candidates.begin(), candidates.end(), got) != candidates.end(),
                "slot %d holds a word that no matching key offers", k);
   }
+
+  SearchArgs args;
+  args.prevBytes = prevBytes;
+  for (int c : codes) args.converted.push_back(helper.toAnsiAndLowerCase((unsigned short)c));
+  args.typedLength = typedLength;
+  args.maxAlternatives = maxAlternatives;
+  args.maxWords = maxWords;
+  args.maxWordLength = maxWordLength;
+  args.currentRecency = currentRecency;
+  args.typedLetterMultiplier = typedLetterMultiplier;
+  args.fullWordMultiplier = fullWordMultiplier;
+  args.firstCapital = capitalise || (codes[0] >= 'A' && codes[0] <= 'Z');
+  std::vector<Slot> replay = replaySearch(args, model, helper);
+  FUZZ_CHECK(count == (int)replay.size(), "count %d, replay %zu", count, replay.size());
+  for (int k = 0; k < count; k++) {
+    std::string got;
+    for (const unsigned short* u = &out[(size_t)k * maxWordLength]; *u != 0; u++) {
+      got += (char)(helper.UnicodeToAnsi1256(*u) & 0xFF);
+    }
+    FUZZ_CHECK(got == replay[k].word && scores[k] == replay[k].score,
+               "slot %d: score %d, replay %d (%s)", k, scores[k], replay[k].score,
+               got == replay[k].word ? "same word" : "another word");
+  }
 }
 
 }  // namespace
@@ -166,7 +267,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UnicodeHelper helper;
   Model model;
   {
-    ContextDict dict(in.range(1, 3), in.range(1, 3));
+    int typedLetterMultiplier = in.range(1, 3);
+    int fullWordMultiplier = in.range(1, 3);
+    ContextDict dict(typedLetterMultiplier, fullWordMultiplier);
     dict.initData(path.c_str());
     for (int step = 0; step < 24 && !in.empty(); step++) {
       if (in.byte() % 3 != 0) {
@@ -185,7 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         checkTree(dict, model, "after learning");
       } else {
-        search(in, dict, model, helper);
+        search(in, dict, model, helper, typedLetterMultiplier, fullWordMultiplier);
       }
     }
   }
