@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ContextComparison.h"
 #include "MainDictionaryComparison.h"
 #include "RatioReport.h"
 #include "WordList.h"
@@ -52,6 +53,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   mainDictionary.registerBenchmarks(&report);
+  kestarin_bench::ContextComparison context;
+  if (!context.prepare(&mainDictionary, layout, &error)) {
+    fprintf(stderr, "compare: %s\n", error.c_str());
+    return 1;
+  }
+  context.registerBenchmarks(&report);
 
   benchmark::RunSpecifiedBenchmarks(&report);
   int missed = report.printTable(stdout);
