@@ -179,8 +179,11 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
 
   wordCount = getSuggestions(previousWord);
 
+  // Slots from wordCount on were zeroed above and never written since (the
+  // buffer fills its slots from the front), and a zero unit converts to
+  // itself: only the held slots need converting.
   unicodeHelper->Convert1256_2BToUnicode(
-      outWords, (int)((long long)this->maxWords * (long long)maxWordLength));
+      outWords, (int)((long long)wordCount * (long long)maxWordLength));
   return wordCount;
 }
 
