@@ -232,9 +232,10 @@ int ContextDict::getSuggestions(myString previousWord) {
       logError("ContextDict::getSuggestions2:Match=%d Not found", (int)m + 1);
       continue;
     }
+    // The candidate is cut straight from the item's key: the key is only
+    // read, so a copy of it would cost an allocation per match for nothing.
     TstItem<int>* item = tree.items[index];
-    myString key(item->key);
-    myString candidate = cutCandidate(key, hasPreviousWord);
+    myString candidate = cutCandidate(item->key, hasPreviousWord);
     if ((long long)candidate.length() >= (long long)maxWordLength) continue;
 
     int score = scoreCandidate(candidate, item->value);
