@@ -429,16 +429,16 @@ unsigned int myString::indexOf(const char* pattern, unsigned int start, unsigned
   const unsigned int kNone = 0xFFFFFFFFu;
   if (pattern == nullptr || start >= m_length || m > m_length) return kNone;
   const char* text = m_data + start;
-  size_t available = strlen(text);
-  if (available < m) return kNone;
   if (m == 1) {
     // One byte, as the context search looks for the ";" of every matching
     // key: the leftmost occurrence before the first 0 byte, which is what
-    // BoyerMooreSearch finds, without building its 256-entry skip table.
-    const void* hit = memchr(text, pattern[0], available);
-    if (hit == nullptr) return kNone;
-    return start + static_cast<unsigned int>(static_cast<const char*>(hit) - text);
+    // BoyerMooreSearch finds, in one pass and without its 256-entry skip
+    // table. A 0 byte is never found before the first 0 byte.
+    if (pattern[0] == 0) return kNone;
+    const char* hit = strchr(text, pattern[0]);
+    return hit == nullptr ? kNone : start + static_cast<unsigned int>(hit - text);
   }
+  if (strlen(text) < m) return kNone;
   int p = BoyerMooreSearch(text, pattern, m);
   return p == -1 ? kNone : start + static_cast<unsigned int>(p);
 }

@@ -381,6 +381,7 @@ TEST(MyStringSearch, IndexOf) {
       {";", 0, 1, 2},     {"w2", 3, 2, 3},   {"w3", 0, 2, kNone}, {";", 5, 1, kNone},
       {"", 1, 0, 1},      {"w1;w2x", 0, 6, kNone}, {"w1x", 0, 2, 0}, {"w", 1, 1, 3},
       {"w1;w2", 0, 5, 0}, {nullptr, 0, 1, kNone}, {"2", 4, 1, 4}, {";", 3, 1, kNone},
+      {"", 0, 1, kNone},  // the 0 byte that ends the text is not part of it
   };
   myString s("w1;w2");
   for (const Case& c : cases) {
