@@ -28,30 +28,33 @@ unsigned int boundedLength(const char* text, unsigned int n) {
 
 // --- Construction -----------------------------------------------------------
 
+// Gives a string that owns no block an exact-fit block of n + 1 bytes holding
+// bytes[0 .. n-1] and a terminator. The bytes are copied as they are, 0 bytes
+// included. When malloc fails the string stays without a block.
+void myString::takeExactCopy(const char* bytes, unsigned int n) {
+  char* block = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
+  if (block == nullptr) return;
+  if (n > 0) memcpy(block, bytes, n);
+  block[n] = 0;
+  m_data = block;
+  m_length = n;
+  m_capacity = n + 1;
+}
+
 // Copies the zero-terminated text into a block of strlen + 1 bytes.
 myString::myString(const char* text)
     : m_data(nullptr), m_wideData(nullptr), m_length(0), m_capacity(0), m_emptyChar(0) {
   if (text == nullptr) return;
   size_t n = strlen(text);
   if (n + 1 > kMaxBlock) return;
-  char* block = static_cast<char*>(malloc(n + 1));
-  if (block == nullptr) return;
-  memcpy(block, text, n + 1);
-  m_data = block;
-  m_length = static_cast<unsigned int>(n);
-  m_capacity = static_cast<unsigned int>(n + 1);
+  takeExactCopy(text, static_cast<unsigned int>(n));
 }
 
 // Exact-fit copy; a source without a block yields a string without one.
 myString::myString(const myString& other)
     : m_data(nullptr), m_wideData(nullptr), m_length(0), m_capacity(0), m_emptyChar(0) {
   if (other.m_capacity == 0) return;
-  char* block = static_cast<char*>(malloc(other.m_length + 1));
-  if (block == nullptr) return;
-  memcpy(block, other.c_str(), other.m_length + 1);
-  m_data = block;
-  m_length = other.m_length;
-  m_capacity = other.m_length + 1;
+  takeExactCopy(other.c_str(), other.m_length);
 }
 
 // Substring: n = min(count, length - start), 0 for a start beyond the
@@ -60,13 +63,7 @@ myString::myString(const myString& source, unsigned int start, unsigned int coun
     : m_data(nullptr), m_wideData(nullptr), m_length(0), m_capacity(0), m_emptyChar(0) {
   unsigned int available = start < source.m_length ? source.m_length - start : 0;
   unsigned int n = count < available ? count : available;
-  char* block = static_cast<char*>(malloc(static_cast<size_t>(n) + 1));
-  if (block == nullptr) return;
-  if (n > 0) memcpy(block, source.c_str() + start, n);
-  block[n] = 0;
-  m_data = block;
-  m_length = n;
-  m_capacity = n + 1;
+  takeExactCopy(source.c_str() + start, n);
 }
 
 // One byte in a zero-filled 2-byte block.
@@ -98,13 +95,7 @@ myString::myString(int value)
     : m_data(nullptr), m_wideData(nullptr), m_length(0), m_capacity(0), m_emptyChar(0) {
   char digits[32];
   snprintf(digits, sizeof digits, "%d", value);
-  size_t n = strlen(digits);
-  char* block = static_cast<char*>(malloc(n + 1));
-  if (block == nullptr) return;
-  memcpy(block, digits, n + 1);
-  m_data = block;
-  m_length = static_cast<unsigned int>(n);
-  m_capacity = static_cast<unsigned int>(n + 1);
+  takeExactCopy(digits, static_cast<unsigned int>(strlen(digits)));
 }
 
 // Decimal text of a long long, exact fit.
@@ -112,13 +103,7 @@ myString::myString(long long value)
     : m_data(nullptr), m_wideData(nullptr), m_length(0), m_capacity(0), m_emptyChar(0) {
   char digits[32];
   snprintf(digits, sizeof digits, "%lld", value);
-  size_t n = strlen(digits);
-  char* block = static_cast<char*>(malloc(n + 1));
-  if (block == nullptr) return;
-  memcpy(block, digits, n + 1);
-  m_data = block;
-  m_length = static_cast<unsigned int>(n);
-  m_capacity = static_cast<unsigned int>(n + 1);
+  takeExactCopy(digits, static_cast<unsigned int>(strlen(digits)));
 }
 
 // From UTF-16: one byte per unit, exact-fit block.

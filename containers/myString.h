@@ -132,6 +132,9 @@ class myString {
   char m_emptyChar;        // always 0: the text of a string without a block
 
  private:
+  // Gives a string without a block an exact-fit copy of n bytes; on an
+  // allocation failure it stays without one.
+  void takeExactCopy(const char* bytes, unsigned int n);
   // Makes the block hold at least newLength + 1 bytes for an assignment:
   // malloc when none is owned, realloc when too small, reuse otherwise.
   // Returns false, leaving the string without a block, when that fails.
