@@ -157,7 +157,8 @@ void Vector<T>::insert(const T& value, unsigned int index) {
     }
     adopt(block, static_cast<unsigned int>(newCapacity));
   }
-  for (unsigned int i = m_count; i > index; i--) m_elements[i] = m_elements[i - 1];
+  // From the top down, so that nothing is overwritten before it has moved.
+  for (T* slot = m_elements + m_count; slot != m_elements + index; slot--) *slot = *(slot - 1);
   m_elements[index] = value;
   m_count++;
 }
