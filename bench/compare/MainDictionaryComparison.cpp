@@ -11,7 +11,7 @@
 
 #include <random>
 
-#include "HeapCounter.h"
+#include "support/HeapCounter.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "text/Utf8.h"
 
@@ -19,6 +19,7 @@ namespace kestarin_bench {
 
 namespace {
 
+using kestarin_test::HeapCounter;
 using kestarinconime::StaticWordDictionary;
 
 const int kTypedWords = 64;

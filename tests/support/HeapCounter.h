@@ -1,12 +1,13 @@
 // HeapCounter: counts the calls of the global allocation functions (operator
 // new in all its forms, and malloc, calloc and realloc when the binary is not
 // built with the sanitizers, whose allocator cannot be replaced) while a
-// counting window is open. The compare binary uses it to show that a main
-// dictionary search allocates nothing.
-#ifndef KESTARIN_BENCH_COMPARE_HEAPCOUNTER_H
-#define KESTARIN_BENCH_COMPARE_HEAPCOUNTER_H
+// counting window is open. A binary that links it has these replacements for
+// its whole life; the allocation test and the compare benchmark use it to show
+// that a main dictionary search allocates nothing.
+#ifndef KESTARIN_TESTS_SUPPORT_HEAPCOUNTER_H
+#define KESTARIN_TESTS_SUPPORT_HEAPCOUNTER_H
 
-namespace kestarin_bench {
+namespace kestarin_test {
 
 class HeapCounter {
  public:
@@ -18,6 +19,6 @@ class HeapCounter {
   static bool countsMalloc();
 };
 
-}  // namespace kestarin_bench
+}  // namespace kestarin_test
 
-#endif  // KESTARIN_BENCH_COMPARE_HEAPCOUNTER_H
+#endif  // KESTARIN_TESTS_SUPPORT_HEAPCOUNTER_H

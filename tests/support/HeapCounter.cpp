@@ -1,7 +1,7 @@
 // The replacements of the global allocation functions behind HeapCounter.
 // They forward to glibc's own entry points, so the program's allocator is
 // unchanged; counting costs one test of a flag per call.
-#include "HeapCounter.h"
+#include "support/HeapCounter.h"
 
 #include <stdlib.h>
 
@@ -32,7 +32,7 @@ static void* uncountedMalloc(size_t size) { return __libc_malloc(size); }
 static void* uncountedMalloc(size_t size) { return malloc(size); }
 #endif
 
-namespace kestarin_bench {
+namespace kestarin_test {
 
 void HeapCounter::start() {
   gCalls = 0;
@@ -44,7 +44,7 @@ long long HeapCounter::stop() {
   return gCalls;
 }
 
-}  // namespace kestarin_bench
+}  // namespace kestarin_test
 
 void* operator new(size_t size) {
   note();
@@ -80,11 +80,11 @@ void* realloc(void* p, size_t size) {
   return __libc_realloc(p, size);
 }
 }
-namespace kestarin_bench {
+namespace kestarin_test {
 bool HeapCounter::countsMalloc() { return true; }
-}  // namespace kestarin_bench
+}  // namespace kestarin_test
 #else
-namespace kestarin_bench {
+namespace kestarin_test {
 bool HeapCounter::countsMalloc() { return false; }
-}  // namespace kestarin_bench
+}  // namespace kestarin_test
 #endif
