@@ -206,11 +206,14 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
   this->maxAlternatives = maxAlternatives;
   firstCapital = 0;
   wordCount = 0;
-  if (maxWords <= 0 || maxWordLength <= 0) return 0;
-
-  const size_t slotUnits = (size_t)maxWordLength;
-  memset(scores, 0, (size_t)maxWords * sizeof(int));
-  memset(outWords, 0, (size_t)maxWords * slotUnits * sizeof(unsigned short));
+  // Without a slot, or without room in one, the buffer refuses every
+  // candidate, so the search returns 0; the codes are still converted and
+  // the first one lowered, as in every search.
+  const size_t slotUnits = maxWordLength > 0 ? (size_t)maxWordLength : 0;
+  if (maxWords > 0) {
+    memset(scores, 0, (size_t)maxWords * sizeof(int));
+    if (slotUnits > 0) memset(outWords, 0, (size_t)maxWords * slotUnits * sizeof(unsigned short));
+  }
   if (typedLength < 0 || (typedLength > 0 && maxAlternatives <= 0)) return 0;
 
   for (int p = 0; p < typedLength; p++) {

@@ -159,6 +159,39 @@ TEST(SuggestionSearchTest, SizesOfZeroOrLessReturnNothing) {
   EXPECT_EQ(loaded.dictionary.getSuggestions(typed, 1, words, scores, 16, 4, 1), 2);
 }
 
+// With no room for a word the search still finds nothing, but it does the
+// rest of its work on the caller's arrays: the maxWords scores are zeroed
+// whenever there are any, and the typed codes are converted and the capital
+// first code lowered in place, as in every search.
+TEST(SuggestionSearchTest, WithoutRoomForAWordScoresAreZeroedAndCodesConverted) {
+  LoadedDictionary loaded(compileList("ab\t5\n"));
+  struct Case {
+    int maxWordLength;
+    int maxWords;
+  } cases[] = {{0, 4}, {-2, 4}, {16, 0}, {16, -1}, {0, 0}};
+  for (const Case& c : cases) {
+    int typed[] = {'A', 0x0627, 'b', 0x0644};
+    unsigned short words[64];
+    for (unsigned short& unit : words) unit = 0x5A5A;
+    int scores[5] = {7, 7, 7, 7, 7};
+    EXPECT_EQ(loaded.dictionary.getSuggestions(typed, 2, words, scores, c.maxWordLength,
+                                               c.maxWords, 2),
+              0);
+    std::string label = "maxWordLength " + std::to_string(c.maxWordLength) + ", maxWords " +
+                        std::to_string(c.maxWords);
+    for (int k = 0; k < 5; k++) {
+      EXPECT_EQ(scores[k], k < c.maxWords ? 0 : 7) << label << ", score " << k;
+    }
+    EXPECT_EQ(words[0], 0x5A5A) << label;  // no slot has room to be zeroed
+    EXPECT_EQ(typed[0], 'a') << label;
+    EXPECT_EQ(typed[1], 0xC7) << label;
+    EXPECT_EQ(typed[2], 'b') << label;
+    EXPECT_EQ(typed[3], 0xE1) << label;
+    EXPECT_EQ(loaded.dictionary.firstCapital, 1) << label;
+    EXPECT_EQ(loaded.dictionary.wordCount, 0) << label;
+  }
+}
+
 TEST(SuggestionSearchTest, AWordThatDoesNotFitItsSlotIsRefused) {
   LoadedDictionary loaded(compileList("abcd\t9\nabc\t1\n"));
   EXPECT_EQ(suggest(&loaded.dictionary, keys("a"), 4, 4), (Suggestions{{"abc", 2}}));
