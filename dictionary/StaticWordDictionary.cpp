@@ -4,6 +4,10 @@
 
 #include <string.h>
 
+#include <new>
+
+#include "platform/Log.h"
+
 namespace kestarinconime {
 
 namespace {
@@ -44,10 +48,13 @@ StaticWordDictionary::StaticWordDictionary(void* image, int typedLetterMultiplie
       fullWordMultiplier(fullWordMultiplier),
       typedLetterMultiplier(typedLetterMultiplier),
       firstCapital(0),
-      unicodeHelper(new UnicodeHelper()),
+      unicodeHelper(new (std::nothrow) UnicodeHelper()),
       entryBudget(0) {
   memset(word, 0, sizeof word);
   memset(addedIds, 0, sizeof addedIds);
+  if (unicodeHelper == nullptr) {
+    logError("StaticWordDictionary::StaticWordDictionary:Failed allocating UnicodeHelper");
+  }
 }
 
 StaticWordDictionary::~StaticWordDictionary() { delete unicodeHelper; }
@@ -215,6 +222,8 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
     if (slotUnits > 0) memset(outWords, 0, (size_t)maxWords * slotUnits * sizeof(unsigned short));
   }
   if (typedLength < 0 || (typedLength > 0 && maxAlternatives <= 0)) return 0;
+  // A dictionary whose helper could not be made cannot convert the codes.
+  if (unicodeHelper == nullptr) return 0;
 
   for (int p = 0; p < typedLength; p++) {
     unicodeHelper->ConvertUnicodeTo1256_2B(typedCodes + (size_t)p * (size_t)maxAlternatives,

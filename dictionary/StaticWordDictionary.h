@@ -57,6 +57,8 @@ class StaticWordDictionary {
   // typed-letter multiplier, the second the full-word multiplier. The image
   // holds imageLength bytes (a negative length counts as 0) and must stay
   // valid for the object's lifetime; it is neither read nor checked here.
+  // When its UnicodeHelper cannot be allocated the failure is logged and
+  // every search returns 0.
   StaticWordDictionary(void* image, int typedLetterMultiplier, int fullWordMultiplier,
                        int imageLength);
   // Deletes the UnicodeHelper. Neither frees the image nor releases the asset.
