@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FailingAllocator.h"
+#include "support/FailingAllocator.h"
 #include "containers/TernarySearchTree.h"
 #include "containers/Vector.h"
 #include "containers/myString.h"

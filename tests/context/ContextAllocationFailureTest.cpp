@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ContextTestSupport.h"
-#include "FailingAllocator.h"
+#include "support/FailingAllocator.h"
 #include "context/ContextDict.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DictionaryFixtures.h"
-#include "FailingAllocator.h"
+#include "support/FailingAllocator.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "support/LogCapture.h"
 

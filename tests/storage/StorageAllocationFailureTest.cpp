@@ -13,7 +13,7 @@
 #include "storage/SQLiteStatement.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
-#include "tests/containers/FailingAllocator.h"
+#include "support/FailingAllocator.h"
 #include "tests/storage/StorageTestSupport.h"
 
 namespace kestarinconime {

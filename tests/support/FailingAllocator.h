@@ -1,4 +1,4 @@
-// Allocation failure on demand for the containers' failure tests. The test
+// Allocation failure on demand for the failure tests. The test
 // binary is linked with --wrap=malloc,--wrap=realloc,--wrap=calloc and
 // replaces the nothrow forms of operator new and new[], so every block that
 // the engine takes passes through here. A test arms a failure for the n-th
@@ -6,8 +6,8 @@
 // and their sizes; outside an armed scope everything is passed through.
 // Run it plainly or in the sanitized build: valgrind puts its own operator
 // new in place of the one here, so the new-failure cases fail under it.
-#ifndef KESTARIN_TESTS_CONTAINERS_FAILINGALLOCATOR_H
-#define KESTARIN_TESTS_CONTAINERS_FAILINGALLOCATOR_H
+#ifndef KESTARIN_TESTS_SUPPORT_FAILINGALLOCATOR_H
+#define KESTARIN_TESTS_SUPPORT_FAILINGALLOCATOR_H
 
 #include <stddef.h>
 
@@ -56,4 +56,4 @@ class AllocationRecorder {
 
 }  // namespace kestarin_test
 
-#endif  // KESTARIN_TESTS_CONTAINERS_FAILINGALLOCATOR_H
+#endif  // KESTARIN_TESTS_SUPPORT_FAILINGALLOCATOR_H

@@ -1,6 +1,6 @@
 // The wrapped allocation functions behind FailingAllocator.h. Nothing here
 // allocates: the plan and the record are plain static data.
-#include "FailingAllocator.h"
+#include "support/FailingAllocator.h"
 
 #include <stdlib.h>
 
