@@ -16,8 +16,41 @@ void appendUnits(unsigned long cp, std::vector<unsigned short>* units) {
   }
 }
 
-// Appends code point cp as UTF-8.
-void appendUtf8(unsigned long cp, std::string* out) {
+}  // namespace
+
+unsigned decodeUtf8(const char* text, size_t size, size_t* pos) {
+  const unsigned char* p = (const unsigned char*)text;
+  size_t i = *pos;
+  unsigned char lead = p[i];
+  int extra;
+  unsigned cp;
+  unsigned minimum;
+  if (lead < 0x80) {
+    *pos = i + 1;
+    return lead;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1; cp = lead & 0x1F; minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2; cp = lead & 0x0F; minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3; cp = lead & 0x07; minimum = 0x10000;
+  } else {
+    *pos = i + 1;
+    return kInvalidCodePoint;
+  }
+  *pos = i + 1;
+  if (size - i <= (size_t)extra) return kInvalidCodePoint;
+  for (int k = 1; k <= extra; k++) {
+    unsigned char next = p[i + k];
+    if ((next & 0xC0) != 0x80) return kInvalidCodePoint;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kInvalidCodePoint;
+  *pos = i + 1 + extra;
+  return cp;
+}
+
+void appendUtf8(unsigned cp, std::string* out) {
   if (cp < 0x80) {
     out->push_back((char)cp);
   } else if (cp < 0x800) {
@@ -35,38 +68,12 @@ void appendUtf8(unsigned long cp, std::string* out) {
   }
 }
 
-}  // namespace
-
 bool utf8ToUtf16(const char* text, size_t size, std::vector<unsigned short>* units) {
-  const unsigned char* p = (const unsigned char*)text;
   size_t i = 0;
   while (i < size) {
-    unsigned char lead = p[i];
-    int extra;
-    unsigned long cp;
-    unsigned long minimum;
-    if (lead < 0x80) {
-      units->push_back(lead);
-      i++;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      extra = 1; cp = lead & 0x1F; minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      extra = 2; cp = lead & 0x0F; minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      extra = 3; cp = lead & 0x07; minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (size - i <= (size_t)extra) return false;
-    for (int k = 1; k <= extra; k++) {
-      unsigned char next = p[i + k];
-      if ((next & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    unsigned cp = decodeUtf8(text, size, &i);
+    if (cp == kInvalidCodePoint) return false;
     appendUnits(cp, units);
-    i += extra + 1;
   }
   return true;
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tools/WordTokenizer.h"
+#include "text/Utf8.h"
 
 namespace kestarinconime {
 
@@ -53,8 +53,8 @@ static bool decodeAll(const std::string& s, std::vector<unsigned>* out) {
   out->clear();
   size_t pos = 0;
   while (pos < s.size()) {
-    unsigned c = WordTokenizer::decode(s.data(), s.size(), &pos);
-    if (c == 0xFFFFFFFFu) return false;
+    unsigned c = kestarinconime::decodeUtf8(s.data(), s.size(), &pos);
+    if (c == kestarinconime::kInvalidCodePoint) return false;
     out->push_back(c);
   }
   return true;

@@ -38,14 +38,6 @@ class WordTokenizer {
   // True for the Arabic diacritics that are dropped inside words.
   static bool isDiacritic(unsigned c);
 
-  // Decodes one UTF-8 sequence at text[*pos]; advances *pos past it and
-  // returns the code point, or returns 0xFFFFFFFF (advancing one byte) for
-  // an invalid or truncated sequence.
-  static unsigned decode(const char* text, size_t length, size_t* pos);
-
-  // Appends code point c to *out as UTF-8.
-  static void append(unsigned c, std::string* out);
-
  private:
   const char* text_;
   size_t length_;

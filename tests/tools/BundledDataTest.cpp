@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "text/Utf8.h"
 #include "tools/KeyboardLayout.h"
 #include "tools/WordTokenizer.h"
 
@@ -39,7 +40,7 @@ std::set<std::string> readList(const std::string& name, bool arabic) {
     EXPECT_LE(frequency, 255) << name << ":" << number;
     size_t pos = 0;
     while (pos < word.size()) {
-      unsigned c = WordTokenizer::decode(word.data(), word.size(), &pos);
+      unsigned c = kestarinconime::decodeUtf8(word.data(), word.size(), &pos);
       if (arabic) {
         EXPECT_EQ(WordTokenizer::scriptOf(c), WordTokenizer::kArabic) << name << ":" << number;
         EXPECT_NE(c, 0x0640u) << name << ":" << number;  // no tatweel

@@ -8,18 +8,17 @@
 #include <vector>
 
 #include "support/TempDir.h"
-#include "tools/WordTokenizer.h"
+#include "text/Utf8.h"
 
 namespace {
 
 using kestarinconime::KeyboardLayout;
-using kestarinconime::WordTokenizer;
 
 // The code points of a UTF-8 string.
 std::vector<int> codes(const std::string& s) {
   std::vector<int> out;
   size_t pos = 0;
-  while (pos < s.size()) out.push_back(static_cast<int>(WordTokenizer::decode(s.data(), s.size(), &pos)));
+  while (pos < s.size()) out.push_back(static_cast<int>(kestarinconime::decodeUtf8(s.data(), s.size(), &pos)));
   return out;
 }
 

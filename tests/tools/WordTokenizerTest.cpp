@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text/Utf8.h"
+
 namespace {
 
 using kestarinconime::WordTokenizer;
@@ -67,9 +69,9 @@ TEST(WordTokenizerTest, DecodeAndAppendRoundTrip) {
   const unsigned points[] = {0x41, 0xE9, 0x627, 0x64A, 0x20AC, 0x1F600};
   for (unsigned c : points) {
     std::string s;
-    WordTokenizer::append(c, &s);
+    kestarinconime::appendUtf8(c, &s);
     size_t pos = 0;
-    EXPECT_EQ(WordTokenizer::decode(s.data(), s.size(), &pos), c);
+    EXPECT_EQ(kestarinconime::decodeUtf8(s.data(), s.size(), &pos), c);
     EXPECT_EQ(pos, s.size());
   }
 }

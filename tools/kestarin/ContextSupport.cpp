@@ -13,6 +13,7 @@
 #include "Commands.h"
 #include "TypedInput.h"
 #include "context/ContextDict.h"
+#include "text/UnicodeHelper.h"
 
 namespace kestarin_tool {
 
@@ -135,8 +136,9 @@ std::vector<ContextSuggestion> contextSuggestions(kestarinconime::ContextDict* d
 }
 
 bool storableInContext(const std::vector<unsigned short>& word) {
+  kestarinconime::UnicodeHelper helper;
   for (unsigned short unit : word) {
-    bool arabic = (unit >= 0x0621 && unit <= 0x063A) || (unit >= 0x0640 && unit <= 0x064A);
+    bool arabic = helper.UnicodeToAnsi1256(unit) != unit;
     if (!arabic && unit >= 0x80) return false;
   }
   return true;

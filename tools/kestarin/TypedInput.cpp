@@ -102,7 +102,7 @@ std::string describeAlternatives(const std::vector<std::vector<int>>& alternativ
   for (const auto& list : alternatives) {
     for (size_t j = 0; j < list.size(); j++) {
       std::string letter;
-      WordTokenizer::append((unsigned)list[j], &letter);
+      kestarinconime::appendUtf8((unsigned)list[j], &letter);
       out += letter;
       out += j == 0 ? ":" : "";
       if (j + 1 < list.size()) out += " ";

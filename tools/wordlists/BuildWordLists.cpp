@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/Utf8.h"
 #include "tools/WordTokenizer.h"
 
 using kestarinconime::WordTokenizer;
@@ -272,11 +273,11 @@ bool normalise(const std::string& token, Language lang, std::string* out) {
   size_t pos = 0;
   size_t letters = 0;
   while (pos < token.size()) {
-    unsigned c = WordTokenizer::decode(token.data(), token.size(), &pos);
+    unsigned c = kestarinconime::decodeUtf8(token.data(), token.size(), &pos);
     if (lang == kArabic) {
       if (WordTokenizer::isDiacritic(c) || c == 0x0640) continue;
       if (WordTokenizer::scriptOf(c) != WordTokenizer::kArabic) return false;
-      WordTokenizer::append(c, out);
+      kestarinconime::appendUtf8(c, out);
     } else {
       if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
       if (!((c >= 'a' && c <= 'z') || c == '\'')) return false;
