@@ -102,6 +102,49 @@ TEST_F(KestarinCommandsTest, MalformedListsNameTheLine) {
   }
 }
 
+TEST_F(KestarinCommandsTest, MakedictCleansWordLists) {
+  // Kasra under the beh of كِتاب, a tatweel in كتـب, a shadda in مدّ.
+  const std::string marked = "\xEF\xBB\xBFكِتاب\t120\nكتـب\t110\nباب\t90\nمدّ\t80\n";
+  struct Case {
+    std::string list;
+    std::vector<std::string> options;
+    std::string dump;  // the image's words, in dump order
+    std::string warning;
+  };
+  const Case cases[] = {
+      // The byte order mark is skipped, the marks and the tatweel dropped.
+      {marked, {}, "كتاب\t120\nكتب\t110\nباب\t90\nمد\t80\n",
+       "dropped the Arabic marks and tatweels of 3 words (the first on line 1); "
+       "--keep-marks keeps them"},
+      {marked, {"--keep-marks"}, "كِتاب\t120\nكتـب\t110\nباب\t90\nمدّ\t80\n", ""},
+      // A list without marks compiles without a word on standard error.
+      {"\xEF\xBB\xBFباب\t90\n", {}, "باب\t90\n", ""},
+      {"# only comments\n\n", {}, "", "the word list yields no word"},
+      {"\xEF\xBB\xBF", {"--counts"}, "", "the word list yields no word"},
+  };
+  for (const Case& c : cases) {
+    std::string source = dir_.file("list" + std::to_string(++lists_) + ".tsv");
+    writeText(source, c.list);
+    std::vector<std::string> args = {"makedict", source, "-o", source + ".dict"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ToolResult made = runTool(args);
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(made.err, c.warning.empty() ? "" : "kestarin makedict: warning: " + source + ": " + c.warning + "\n");
+    EXPECT_EQ(runTool({"dump", source + ".dict"}).out, c.dump) << c.list;
+  }
+  // Two words that differ only by their marks are the same word.
+  std::string source = dir_.file("same.tsv");
+  writeText(source, "كتاب\t1\nكِتاب\t2\n");
+  ToolResult run = runTool({"makedict", source, "-o", source + ".dict"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("line 2: duplicate of the word on line 1"), std::string::npos) << run.err;
+  // A word that is nothing but marks is an error of its line.
+  writeText(source, "باب\t1\nـّ\t2\n");
+  run = runTool({"makedict", source, "-o", source + ".dict"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "kestarin: " + source + ": line 2: the word is only marks or tatweels\n");
+}
+
 TEST_F(KestarinCommandsTest, SuggestTakesNearbyKeysFromTheLayout) {
   std::string image = compile("كتاب\t120\nكتب\t110\nhello\t50\nhelp\t40\n");
   // Yeh sits beside beh on the Arabic layout: typing it finds كتب through
