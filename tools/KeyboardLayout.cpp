@@ -15,8 +15,7 @@ KeyboardLayout::KeyboardLayout() {}
 
 // Reads the whole file and hands it to parse.
 bool KeyboardLayout::load(const std::string& path, std::string* error) {
-  keys_.clear();
-  keyByLetter_.clear();
+  clear();
   FILE* f = fopen(path.c_str(), "rb");
   if (f == NULL) {
     *error = path + ": cannot open the layout file";
@@ -60,10 +59,33 @@ static bool decodeAll(const std::string& s, std::vector<unsigned>* out) {
   return true;
 }
 
-// Parses the layout; on any error the layout is left empty.
-bool KeyboardLayout::parse(const std::string& text, const std::string& name, std::string* error) {
+void KeyboardLayout::clear() {
   keys_.clear();
   keyByLetter_.clear();
+  alsoByLetter_.clear();
+}
+
+// "also LETTER LETTERS": every field one letter; the letters add to those
+// of earlier lines for the same LETTER.
+bool KeyboardLayout::parseAlso(const std::vector<std::string>& f) {
+  std::vector<unsigned> letters;
+  std::vector<unsigned> one;
+  for (size_t i = 1; i < f.size(); i++) {
+    if (!decodeAll(f[i], &one) || one.size() != 1 || one[0] <= ' ') return false;
+    letters.push_back(one[0]);
+  }
+  std::vector<unsigned>& also = alsoByLetter_[letters[0]];
+  for (size_t i = 1; i < letters.size(); i++) {
+    if (letters[i] != letters[0] && std::find(also.begin(), also.end(), letters[i]) == also.end()) {
+      also.push_back(letters[i]);
+    }
+  }
+  return true;
+}
+
+// Parses the layout; on any error the layout is left empty.
+bool KeyboardLayout::parse(const std::string& text, const std::string& name, std::string* error) {
+  clear();
   int row = 0;
   int lineNumber = 0;
   size_t start = 0;
@@ -76,18 +98,24 @@ bool KeyboardLayout::parse(const std::string& text, const std::string& name, std
     std::vector<std::string> f = fields(line);
     if (f.empty() || f[0][0] == '#') continue;
     std::string where = name + ":" + std::to_string(lineNumber) + ": ";
+    if (f[0] == "also") {
+      if (f.size() < 3 || !parseAlso(f)) {
+        *error = where + "expected \"also LETTER LETTERS...\", one letter a field";
+        clear();
+        return false;
+      }
+      continue;
+    }
     if (f[0] != "row" || f.size() < 3) {
-      *error = where + "expected \"row OFFSET KEY...\"";
-      keys_.clear();
-      keyByLetter_.clear();
+      *error = where + "expected \"row OFFSET KEY...\" or \"also LETTER LETTERS...\"";
+      clear();
       return false;
     }
     char* end = NULL;
     double offset = strtod(f[1].c_str(), &end);
     if (end == f[1].c_str() || *end != '\0' || !std::isfinite(offset) || offset < 0 || offset > 100) {
       *error = where + "bad row offset \"" + f[1] + "\"";
-      keys_.clear();
-      keyByLetter_.clear();
+      clear();
       return false;
     }
     for (size_t i = 2; i < f.size(); i++) {
@@ -105,8 +133,7 @@ bool KeyboardLayout::parse(const std::string& text, const std::string& name, std
       if (!ok || letters.empty()) {
         *error = where + "bad key \"" + f[i] + "\" (one letter, or a letter, \"/\" and "
              "its long-press letters; each letter on one key only)";
-        keys_.clear();
-        keyByLetter_.clear();
+        clear();
         return false;
       }
       Key key;
@@ -121,6 +148,7 @@ bool KeyboardLayout::parse(const std::string& text, const std::string& name, std
   }
   if (keys_.empty()) {
     *error = name + ": the layout has no keys";
+    clear();
     return false;
   }
   return true;
@@ -137,16 +165,19 @@ bool KeyboardLayout::hasKey(unsigned c) const {
   return keyOf(c) >= 0;
 }
 
-// Collects the codes for c: the typed letter, its key's other letters, then
-// the letters of touching keys in the order the header promises.
+// Collects the codes for c: the typed letter, its key's other letters, its
+// "also" letters, then the letters of touching keys in the order the header
+// promises.
 std::vector<int> KeyboardLayout::alternatives(unsigned c, bool withNeighbours) const {
   std::vector<int> out;
   out.push_back(static_cast<int>(c));
   int k = keyOf(c);
-  if (k < 0) return out;
-  const Key& key = keys_[k];
-  std::vector<unsigned> candidates(key.letters.begin(), key.letters.end());
-  if (withNeighbours) {
+  std::vector<unsigned> candidates;
+  if (k >= 0) candidates = keys_[k].letters;
+  std::map<unsigned, std::vector<unsigned>>::const_iterator also = alsoByLetter_.find(c);
+  if (also != alsoByLetter_.end()) candidates.insert(candidates.end(), also->second.begin(), also->second.end());
+  if (k >= 0 && withNeighbours) {
+    const Key& key = keys_[k];
     const int rowOrder[3] = {key.row, key.row - 1, key.row + 1};
     for (int r : rowOrder) {
       for (const Key& other : keys_) {
@@ -154,7 +185,7 @@ std::vector<int> KeyboardLayout::alternatives(unsigned c, bool withNeighbours) c
         bool touches;
         if (r == key.row) touches = std::abs(other.column - key.column) == 1;
         else touches = std::fabs(other.left - key.left) < 1.0 - 1e-9;
-        if (touches) candidates.push_back(other.letters[0]);
+        if (touches) candidates.insert(candidates.end(), other.letters.begin(), other.letters.end());
       }
     }
   }

@@ -12,6 +12,10 @@
 // letters ("ا/أإآ"), or "-" for a gap.  Key i of a row with offset o covers
 // [o + i, o + i + 1) horizontally.  Two keys touch when they sit side by side
 // in one row, or when they lie in adjacent rows and their spans overlap.
+//
+// A line "also LETTER LETTERS" names letters that a typed LETTER searches
+// too, right after its key's own letters, because people write one for the
+// other ("also ه ة": heh also finds teh marbuta, which sits elsewhere).
 #ifndef KESTARIN_TOOLS_KEYBOARDLAYOUT_H
 #define KESTARIN_TOOLS_KEYBOARDLAYOUT_H
 
@@ -37,11 +41,13 @@ class KeyboardLayout {
   bool hasKey(unsigned c) const;
 
   // The codes for the typed letter c, best guess first: c itself, then the
-  // other letters of its key, then (when withNeighbours is true) the
-  // letters of the touching keys, those of the same row first, then the row
-  // above, then the row below, each row from left to right.  A letter no
-  // key gives yields c alone.  A Latin capital is looked up by its small
-  // letter and stays the first code as typed.  No code repeats.
+  // other letters of its key, then the letters of c's "also" line, then
+  // (when withNeighbours is true) the letters of the touching keys, each key
+  // with its long-press letters (a key beside alef brings أ إ آ too), those
+  // of the same row first, then the row above, then the row below, each row
+  // from left to right.  A letter that no key gives yields c and its "also"
+  // letters.  A Latin capital is looked up by its small letter and stays the
+  // first code as typed.  No code repeats.
   std::vector<int> alternatives(unsigned c, bool withNeighbours) const;
 
   // Fills *codes with typed.size() positions of maxAlternatives codes each
@@ -65,8 +71,16 @@ class KeyboardLayout {
   // The key that gives c, or -1.
   int keyOf(unsigned c) const;
 
+  // Parses the letters of an "also" line into alsoByLetter_; false when a
+  // field is not UTF-8 or not one letter.
+  bool parseAlso(const std::vector<std::string>& fields);
+
+  // Empties the layout.
+  void clear();
+
   std::vector<Key> keys_;
   std::map<unsigned, int> keyByLetter_;
+  std::map<unsigned, std::vector<unsigned>> alsoByLetter_;
 };
 
 }  // namespace kestarinconime

@@ -101,7 +101,7 @@ TEST_F(KestarinToolTest, ErrorsAreOneLineWithTheirExitCode) {
       {"frobnicate", 2, ""},
       {"makedict " + list_, 2,
        "kestarin makedict: no output image given (-o IMAGE) (usage: kestarin makedict "
-       "WORDLIST -o IMAGE [--counts])\n"},
+       "WORDLIST -o IMAGE [--counts] [--keep-marks])\n"},
       {"makedict " + dir_.file("bad.tsv") + " -o " + dir_.file("bad.dict"), 1,
        "kestarin: " + dir_.file("bad.tsv") + ": line 2: expected word<TAB>frequency\n"},
       {"dump", 2, "kestarin dump: no image given (usage: kestarin dump IMAGE)\n"},
