@@ -177,17 +177,7 @@ std::vector<int> KeyboardLayout::alternatives(unsigned c, bool withNeighbours) c
   std::map<unsigned, std::vector<unsigned>>::const_iterator also = alsoByLetter_.find(c);
   if (also != alsoByLetter_.end()) candidates.insert(candidates.end(), also->second.begin(), also->second.end());
   if (k >= 0 && withNeighbours) {
-    const Key& key = keys_[k];
-    const int rowOrder[3] = {key.row, key.row - 1, key.row + 1};
-    for (int r : rowOrder) {
-      for (const Key& other : keys_) {
-        if (other.row != r || &other == &key) continue;
-        bool touches;
-        if (r == key.row) touches = std::abs(other.column - key.column) == 1;
-        else touches = std::fabs(other.left - key.left) < 1.0 - 1e-9;
-        if (touches) candidates.insert(candidates.end(), other.letters.begin(), other.letters.end());
-      }
-    }
+    for (int t : touching(k)) candidates.insert(candidates.end(), keys_[t].letters.begin(), keys_[t].letters.end());
   }
   for (unsigned letter : candidates) {
     // A typed capital stands for its key's small letter already.
@@ -195,6 +185,33 @@ std::vector<int> KeyboardLayout::alternatives(unsigned c, bool withNeighbours) c
     int code = static_cast<int>(letter);
     if (std::find(out.begin(), out.end(), code) == out.end()) out.push_back(code);
   }
+  return out;
+}
+
+// Walks the rows in the order same, above, below, and each row's keys left
+// to right, keeping those whose spans touch key k's.
+std::vector<int> KeyboardLayout::touching(int k) const {
+  std::vector<int> out;
+  const Key& key = keys_[k];
+  const int rowOrder[3] = {key.row, key.row - 1, key.row + 1};
+  for (int r : rowOrder) {
+    for (size_t i = 0; i < keys_.size(); i++) {
+      const Key& other = keys_[i];
+      if (other.row != r || static_cast<int>(i) == k) continue;
+      bool touches;
+      if (r == key.row) touches = std::abs(other.column - key.column) == 1;
+      else touches = std::fabs(other.left - key.left) < 1.0 - 1e-9;
+      if (touches) out.push_back(static_cast<int>(i));
+    }
+  }
+  return out;
+}
+
+std::vector<unsigned> KeyboardLayout::touchingKeys(unsigned c) const {
+  std::vector<unsigned> out;
+  int k = keyOf(c);
+  if (k < 0) return out;
+  for (int t : touching(k)) out.push_back(keys_[t].letters[0]);
   return out;
 }
 

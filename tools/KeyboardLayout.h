@@ -50,6 +50,13 @@ class KeyboardLayout {
   // first code as typed.  No code repeats.
   std::vector<int> alternatives(unsigned c, bool withNeighbours) const;
 
+  // The letters of the keys that touch the key giving c (each key's own
+  // letter, not its long-press ones), in the order of alternatives: the
+  // same row, then the row above, then the row below, each from left to
+  // right.  Empty when no key gives c.  What a finger that slipped off c's
+  // key types.
+  std::vector<unsigned> touchingKeys(unsigned c) const;
+
   // Fills *codes with typed.size() positions of maxAlternatives codes each
   // (the layout of the dictionaries' typed codes): position p holds
   // alternatives(typed[p]), cut to maxAlternatives, and then filler (0 for
@@ -70,6 +77,9 @@ class KeyboardLayout {
 
   // The key that gives c, or -1.
   int keyOf(unsigned c) const;
+
+  // The indexes of the keys touching key k, in the order of alternatives.
+  std::vector<int> touching(int k) const;
 
   // Parses the letters of an "also" line into alsoByLetter_; false when a
   // field is not UTF-8 or not one letter.

@@ -99,6 +99,10 @@ TEST(KeyboardLayoutTest, AlsoLinesAddLettersAfterTheKeysOwn) {
   EXPECT_EQ(grid.alternatives('b', false), codes("byz"));
   EXPECT_EQ(grid.alternatives('c', true), codes("cb"));
   EXPECT_EQ(grid.alternatives('q', true), codes("qr"));  // no key gives q
+  // A slipping finger types the touching keys' own letters only.
+  EXPECT_EQ(grid.touchingKeys('b'), (std::vector<unsigned>{'a', 'c'}));
+  EXPECT_EQ(grid.touchingKeys('x'), (std::vector<unsigned>{'b'}));
+  EXPECT_TRUE(grid.touchingKeys('q').empty());
   const char* const bad[] = {"row 0 a\nalso b\n", "row 0 a\nalso bc d\n", "row 0 a\nalso b \xFF\n"};
   for (const char* text : bad) {
     EXPECT_FALSE(grid.parse(text, "t", &error)) << text;
