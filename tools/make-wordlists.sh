@@ -86,7 +86,8 @@ for xpi in x/firefox-esr-l10n-ar/usr/lib/firefox-esr/browser/extensions/*.xpi \
 done
 
 c++ -std=c++17 -O2 -fno-exceptions -I"$root" -o build-wordlists \
-    "$root/tools/wordlists/BuildWordLists.cpp" "$root/tools/WordTokenizer.cpp" \
+    "$root/tools/wordlists/BuildWordLists.cpp" "$root/tools/wordlists/ArabicForms.cpp" \
+    "$root/tools/WordTokenizer.cpp" \
     "$root/text/UnicodeHelper.cpp" "$root/text/BaseCharacterTable.cpp" "$root/text/Utf8.cpp"
 B=./build-wordlists
 
