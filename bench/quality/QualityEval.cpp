@@ -317,8 +317,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> tokens;
   long lines = 0, sharedLines = 0;
   WordTokenizer::Script wanted = o.arabic ? WordTokenizer::kArabic : WordTokenizer::kLatin;
-  for (const std::string& line : splitLines(text)) {
+  for (std::string line : splitLines(text)) {
     lines++;
+    // The typographic apostrophe of "don’t" is the keyboard's ASCII one.
+    for (size_t at = line.find("\xE2\x80\x99"); at != std::string::npos; at = line.find("\xE2\x80\x99", at)) {
+      line.replace(at, 3, "'");
+    }
     if (trainLines.count(line) != 0) {
       sharedLines++;
       continue;

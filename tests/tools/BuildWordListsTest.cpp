@@ -89,6 +89,8 @@ TEST(BuildWordListsTest, CountNormalisesWords) {
   EXPECT_EQ(ar.out, "كتب\t3\nقلم\t1\n");
   ToolResult en = helper({"count", "en"}, "The cat and the dog's bone. THE end café\n");
   EXPECT_EQ(en.out, "the\t3\nand\t1\nbone\t1\ncat\t1\ndog's\t1\nend\t1\n");
+  // A typographic apostrophe counts as the ASCII one.
+  EXPECT_EQ(helper({"count", "en"}, "don\xE2\x80\x99t don't\n").out, "don't\t2\n");
 }
 
 TEST(BuildWordListsTest, MergeMapsCountsToALogScaleWithAFloor) {

@@ -314,6 +314,10 @@ int runCount(Language lang) {
   std::string norm;
   while (fgets(buffer, sizeof buffer, stdin) != NULL) {
     line = buffer;
+    // The typographic apostrophe of "don’t" is the keyboard's ASCII one.
+    for (size_t at = line.find("\xE2\x80\x99"); at != std::string::npos; at = line.find("\xE2\x80\x99", at)) {
+      line.replace(at, 3, "'");
+    }
     WordTokenizer tok(line.data(), line.size());
     WordTokenizer::Script script;
     while (tok.next(&word, &script)) {
