@@ -127,6 +127,8 @@ TEST(BuildWordListsTest, ArabicFormsFollowTheProductiveRules) {
       {"تشيكي", {"التشيكية", "تشيكية", "بالتشيكية"}},
       {"مغلق", {"مغلقا", "مغلقة", "المغلق"}},
       {"لغة", {"للغة", "اللغات"}},  // lam, article, lam: two lams are written
+      {"يخرج", {"سيخرج", "وسيخرج"}},  // the future prefix of an imperfect
+      {"ضغط", {"ضغطت", "وضغطوا", "ضغطنا"}},  // past-tense endings
       {"المسافة", {"للمسافة", "والمسافة", "بالمسافة"}},  // a stem with the article
   };
   for (const Case& c : cases) {
@@ -173,7 +175,7 @@ TEST(BuildWordListsTest, MergeDropsMisspellingsAddsFormsAndDerivesTheirCounts) {
   writeBytes(dir.file("list.txt"), "مكتب\nكتاب\nهذة\nقلم\n");
   writeBytes(dir.file("drop.txt"), "هذة\n");
   writeBytes(dir.file("forms.tsv"),
-             "كتابه\tكتاب\t|\tه\nمكتبه\tمكتب\t|\tه\nقلمه\tقلم\t|\tه\nوقلم\tقلم\tو||\n");
+             "كتابه\tكتاب\t||ه\nمكتبه\tمكتب\t||ه\nقلمه\tقلم\t||ه\nوقلم\tقلم\tو||\n");
   std::vector<std::string> args = {"merge", "ar", "--drop", dir.file("drop.txt"), "--forms",
                                    dir.file("forms.tsv"), dir.file("counts.tsv"), dir.file("list.txt")};
   ToolResult run = helper(args);
@@ -187,6 +189,13 @@ TEST(BuildWordListsTest, MergeDropsMisspellingsAddsFormsAndDerivesTheirCounts) {
   args.insert(args.begin() + 2, {"--limit", "5"});
   run = helper(args);
   EXPECT_EQ(run.out, "مكتب\t255\nكتاب\t171\nكتابه\t86\nمكتبه\t83\nقلم\t1\n") << run.err;
+  // Among forms of unseen stems the commoner rule wins: "||ه" made a form
+  // the text shows, "ب||" none, so قلمه goes before بقلم.
+  writeBytes(dir.file("forms.tsv"),
+             "كتابه\tكتاب\t||ه\nمكتبه\tمكتب\t||ه\nقلمه\tقلم\t||ه\nبقلم\tقلم\tب||\nبكتاب\tكتاب\tب||\n");
+  args[3] = "6";
+  run = helper(args);
+  EXPECT_EQ(run.out, "مكتب\t255\nكتاب\t171\nكتابه\t86\nمكتبه\t83\nقلم\t1\nقلمه\t1\n") << run.err;
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ std::u32string withArticle(const std::u32string& proclitic, const std::u32string
 }  // namespace
 
 // Endings first (the feminine, dual, plural and accusative forms of the
-// stem), then for each ending the article with its proclitics, the bare
-// proclitics, and the pronoun suffixes with the proclitics و ب ل.
+// stem), the future prefix and the past-tense endings of a verb, then for
+// each ending the article with its proclitics, the bare proclitics, and the
+// pronoun suffixes with the proclitics و ب ل.
 void ArabicForms::inflect(const std::u32string& stem, std::vector<Form>* out) {
   if (stem.size() < 2) return;
   static const char* const kProclitics[] = {"", "و", "ف", "ب", "ل", "ك", "وب", "ول", "فب", "فل", "وك"};
@@ -95,6 +96,17 @@ void ArabicForms::inflect(const std::u32string& stem, std::vector<Form>* out) {
     endings.push_back(Ending{stem + u("ا"), "ا", false});
     endings.push_back(Ending{stem + u("ي"), "ي", false});
     endings.push_back(Ending{stem + u("ية"), "ية", true});
+  }
+  // A verb: the future prefix before an imperfect (سيخرج), and the endings
+  // of the past tense (ضغطت، ضغطوا).
+  char32_t first = stem[0];
+  if (first == kYeh || first == kTeh || first == 0x0646 || first == kAlefHamzaAbove) {
+    for (const char* p : {"س", "وس", "فس"}) out->push_back(Form{u(p) + stem, utf8(u(p)) + "||"});
+  }
+  if (last != kTehMarbuta && last != kAlefMaksura && !isAlef(last)) {
+    for (const char* v : {"ت", "تم", "نا", "وا"}) {
+      for (const char* p : {"", "و", "ف"}) out->push_back(Form{u(p) + stem + u(v), utf8(u(p)) + "|" + v + "|"});
+    }
   }
   for (const Ending& e : endings) {
     for (const char* p : kArticleProclitics) {

@@ -3,8 +3,9 @@
 //
 // inflect() applies productive rules of Arabic to a listed word: the
 // feminine, dual, plural and accusative endings, the article (ال, and لل
-// after the preposition lam), the proclitics و ف ب ل ك and their pairs, and
-// the pronoun suffixes. It over-generates on purpose: the script keeps only
+// after the preposition lam), the proclitics و ف ب ل ك and their pairs, the
+// pronoun suffixes, and for verbs the future prefix س and the past-tense
+// endings. It over-generates on purpose: the script keeps only
 // the forms that hunspell-ar accepts. variants() lists the other spellings of
 // a word that differ in the hamza on an alef, a final heh or teh marbuta, or
 // a final yeh or alef maksura: a word that hunspell-ar rejects while it

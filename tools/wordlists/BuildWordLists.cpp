@@ -352,6 +352,7 @@ int frequencyOf(long count, long maxCount) {
 // the total count of their stems.
 struct DerivedCounts {
   std::unordered_map<std::string, double> byWord;
+  std::unordered_map<std::string, double> bestShare;  // the largest share of a rule that made the word
   std::unordered_map<std::string, double> shareOfRule;
 };
 
@@ -385,6 +386,8 @@ DerivedCounts deriveCounts(const std::string& forms, const std::unordered_map<st
     double derived = share == d.shareOfRule.end() ? 0 : countOf(l.stem) * share->second;
     double& best = d.byWord[l.form];
     best = std::max(best, derived);
+    double& bestShare = d.bestShare[l.form];
+    bestShare = std::max(bestShare, share == d.shareOfRule.end() ? 0.0 : share->second);
   }
   return d;
 }
@@ -476,21 +479,29 @@ int runMerge(Language lang, int argc, char** argv) {
     }
   }
   size_t listed = words.size();
-  // Generated forms: those the text shows first, then by derived count.
-  std::vector<std::pair<double, std::string>> extra;
+  // Generated forms: those the text shows first, then by derived count,
+  // then (for forms of stems the text never shows) by the share of the
+  // commonest rule that made them, then in byte order.
+  struct Candidate {
+    double rank;
+    double share;
+    std::string word;
+  };
+  std::vector<Candidate> extra;
   for (const std::string& f : forms) {
     if (words.count(f) != 0 || dropped.count(f) != 0 || !normalise(f, lang, &norm) || norm != f) continue;
     long c = countOf(f);
-    extra.push_back(std::make_pair(c > 0 ? 1e18 + c : derived.byWord[f], f));
+    extra.push_back(Candidate{c > 0 ? 1e18 + c : derived.byWord[f], derived.bestShare[f], f});
   }
-  std::stable_sort(extra.begin(), extra.end(), [](const std::pair<double, std::string>& a,
-                                                  const std::pair<double, std::string>& b) {
-    return a.first > b.first;
+  std::sort(extra.begin(), extra.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.rank != b.rank) return a.rank > b.rank;
+    if (a.share != b.share) return a.share > b.share;
+    return a.word < b.word;
   });
   size_t room = limit > 0 && static_cast<size_t>(limit) > listed ? static_cast<size_t>(limit) - listed : 0;
   if (limit <= 0) room = extra.size();
   size_t added = std::min(room, extra.size());
-  for (size_t i = 0; i < added; i++) words.insert(extra[i].second);
+  for (size_t i = 0; i < added; i++) words.insert(extra[i].word);
 
   long maxCount = 0;
   for (const std::string& w : words) maxCount = std::max(maxCount, countOf(w));
