@@ -161,6 +161,10 @@ cp x/wamerican/usr/share/dict/american-english en-list.txt
 awk -F'\t' 'NR == FNR { list[$1] = 1; next } $2 >= 2 && !($1 in list) { print $1 }' \
     en-list.txt en-counts.tsv |
     hunspell -i UTF-8 -d x/hunspell-en-us/usr/share/hunspell/en_US -G > en-extra.txt
+# Words of the text seen five times or more that neither the list nor
+# hunspell-en-us knows (url, html, svg) join too: the text shows them.
+awk -F'\t' 'NR == FNR { list[$1] = 1; next } $2 >= 5 && !($1 in list) { print $1 }' \
+    en-list.txt en-counts.tsv > en-text.txt
 # Capitalised list words (names of languages, peoples, places) join in
 # lower case when the text shows them in any case at least twice.
 awk -F'\t' 'NR == FNR { seen[$1] = $2; next }
@@ -169,10 +173,10 @@ awk -F'\t' 'NR == FNR { seen[$1] = $2; next }
     echo "# English sample dictionary: word<TAB>frequency (1..255)."
     echo "# Words: wamerican's lower-case words (possessives and words without a vowel"
     echo "# only when the text shows them), its capitalised words that the text shows,"
-    echo "# and text words accepted by hunspell-en-us."
+    echo "# text words accepted by hunspell-en-us and text words seen five times."
     echo "# Frequencies: log-scaled counts in English program texts and the UDHR; 1 = not seen."
     echo "# Sources and licenses: data/README.md. Made by tools/make-wordlists.sh."
-    $B merge en en-counts.tsv en-list.txt en-extra.txt en-names.txt
+    $B merge en en-counts.tsv en-list.txt en-extra.txt en-text.txt en-names.txt
 } > "$root/data/en/words.tsv"
 
 cd "$root"
