@@ -43,8 +43,8 @@ jint getSuggestionsContextNative(JNIEnv* env, jobject /*self*/, jint handle, jin
   DictionaryLease<ContextDict> lease(handle, HandleTable::kContextDictionary);
   ContextDict* dictionary = lease.get();
   if (dictionary == nullptr) return 0;
-  if (typedLength < 0 || prevLength < 0 || maxWordLength < 0 || maxWords < 0 ||
-      maxAlternatives < 0) {
+  if (!searchSizesAccepted(typedLength, maxWordLength, maxWords, maxAlternatives) ||
+      prevLength < 0 || prevLength > kMaxNativeWordLength) {
     return 0;
   }
   if (!arrayHolds(env, scores, maxWords) ||

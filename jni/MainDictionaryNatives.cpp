@@ -91,7 +91,7 @@ jint getSuggestionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray 
   DictionaryLease<StaticWordDictionary> lease(handle, HandleTable::kMainDictionary);
   StaticWordDictionary* dictionary = lease.get();
   if (dictionary == nullptr) return 0;
-  if (typedLength < 0 || maxWordLength < 0 || maxWords < 0 || maxAlternatives < 0) return 0;
+  if (!searchSizesAccepted(typedLength, maxWordLength, maxWords, maxAlternatives)) return 0;
   // Every typed position holds at least the key pressed, which the search
   // reads whatever maxAlternatives says.
   if (typedLength > 0 && maxAlternatives == 0) return 0;

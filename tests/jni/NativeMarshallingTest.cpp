@@ -286,6 +286,69 @@ TEST_F(NativeMarshallingTest, ContextCallsReleaseInOrderAndOnRefusal) {
   closeContext_(env(), nullptr, handle);
 }
 
+// Sizes above the natives' limits are refused before any array is touched,
+// even when the arrays hold them; sizes at the limits are served.
+TEST_F(NativeMarshallingTest, SizesAboveTheLimitsAreRefused) {
+  jint main = openMain();
+  jint context = openContextDictionary();
+  ASSERT_GT(main, 0);
+  ASSERT_GT(context, 0);
+  FakeArray first = charArray(u"the");
+  FakeArray second = charArray(u"cat");
+  arrange(0);
+  ASSERT_EQ(learn_(env(), nullptr, context, charRef(first), 3, charRef(second), 3, 4), 0);
+
+  struct Sizes {
+    const char* what;
+    jint typedLength, maxWordLength, maxWords, maxAlternatives, prevLength;
+    bool mainServed, contextServed;
+  } cases[] = {
+      {"all at their limits", 128, 256, 127, 32, 256, true, true},
+      {"typed positions", 129, 8, 4, 2, 3, false, false},
+      {"slot width", 1, 257, 4, 2, 3, false, false},
+      {"slots", 1, 8, 128, 2, 3, false, false},
+      {"alternatives", 1, 8, 4, 33, 3, false, false},
+      {"previous word (context only)", 1, 8, 4, 2, 257, true, false},
+  };
+  for (const Sizes& c : cases) {
+    // Arrays that hold every size asked for: positions of 'c' then -1 (the
+    // context's end of a position), a previous word starting with "the".
+    std::vector<jint> typed((size_t)c.typedLength * c.maxAlternatives, 'c');
+    for (size_t p = 1; p < typed.size(); p += c.maxAlternatives) typed[p] = -1;
+    FakeArray codes = intArray(typed);
+    FakeArray words = charArray(std::u16string((size_t)c.maxWords * c.maxWordLength, u'z'));
+    FakeArray scores = intArray(std::vector<jint>(c.maxWords, 7));
+    FakeArray previous = charArray(u"the" + std::u16string(c.prevLength - 3, u'e'));
+    const std::vector<jchar> untouchedWords = words.chars;
+    const std::vector<jint> untouchedScores = scores.ints;
+
+    arrange(0);
+    jint count = search_(env(), nullptr, main, ref(codes), c.typedLength, charRef(words),
+                         ref(scores), c.maxWordLength, c.maxWords, c.maxAlternatives);
+    EXPECT_EQ(fake_.requests > 0, c.mainServed) << "main: " << c.what;
+    if (!c.mainServed) {
+      EXPECT_EQ(count, 0) << "main: " << c.what;
+      EXPECT_EQ(words.chars, untouchedWords) << "main: " << c.what;
+      EXPECT_EQ(scores.ints, untouchedScores) << "main: " << c.what;
+    }
+
+    words.chars = untouchedWords;
+    scores.ints = untouchedScores;
+    arrange(0);
+    count = searchContext_(env(), nullptr, context, ref(codes), c.typedLength, JNI_FALSE,
+                           charRef(previous), c.prevLength, charRef(words), ref(scores),
+                           c.maxWordLength, c.maxWords, c.maxAlternatives, 5);
+    EXPECT_EQ(fake_.requests > 0, c.contextServed) << "context: " << c.what;
+    if (!c.contextServed) {
+      EXPECT_EQ(count, 0) << "context: " << c.what;
+      EXPECT_EQ(words.chars, untouchedWords) << "context: " << c.what;
+      EXPECT_EQ(scores.ints, untouchedScores) << "context: " << c.what;
+    }
+  }
+  close_(env(), nullptr, main);
+  closeContext_(env(), nullptr, context);
+}
+
 // The race: threads on the handles of the moment while one thread closes
 // and reopens both dictionaries. Each call must see a whole dictionary or
 // none: the full result, or 0/false after a close.
