@@ -146,15 +146,20 @@ void BM_HostileImage(benchmark::State& state) {
 }
 
 // The context dictionary of 10^5 pairs asked for the followers of no word
-// (every first word is a candidate) and of the benchmark's previous word,
-// with every alternative of the typed position the same letter: each
-// alternative is a pattern matched against the whole tree.
+// (every first word is a candidate) or of the benchmark's previous word,
+// with the widest typed position: every alternative the same letter, or 32
+// different letters (the Arabic letters from U+0627 on), each alternative a
+// pattern matched against the tree.
 void BM_ContextWidestPosition(benchmark::State& state) {
   const bool withPrevious = state.range(0) != 0;
+  const bool distinct = state.range(1) != 0;
   const kestarin_bench::Question& q = kestarin_bench::question();
   kestarinconime::ContextDict dict(2, 2);
   dict.initData(kestarin_bench::pairsFile(100000).c_str());
   std::vector<int> typed((size_t)kMaxNativeAlternatives, q.letters[0]);
+  if (distinct) {
+    for (int a = 0; a < kMaxNativeAlternatives; a++) typed[a] = 0x0627 + a;
+  }
   std::vector<int> codes(typed.size());
   std::vector<unsigned short> previous(q.previous.begin(), q.previous.end());
   std::vector<unsigned short> words((size_t)kMaxNativeWords * kMaxNativeWordLength);
@@ -179,6 +184,9 @@ BENCHMARK(BM_HostileImage)
                    {kEqual, kRising, kSilent},
                    {1, 7, kMaxNativeTypedLength}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ContextWidestPosition)->ArgName("previous")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContextWidestPosition)
+    ->ArgNames({"previous", "distinct"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
