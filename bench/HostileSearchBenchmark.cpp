@@ -6,7 +6,7 @@
 // position. Every search must end within its work budget; each reports the
 // work it did (entries decoded, alternatives compared, offer steps).
 //
-// Usage: hostile_bench [benchmark flags]
+// Usage: kestarin_hostile_bench [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <string.h>
