@@ -128,18 +128,25 @@ TEST(HostileImageTest, ASelfLoopIsCutByTheEntryBudget) {
   EXPECT_EQ(budget - loaded.dictionary.entryBudget, 1000 * kestarinconime::kEntryUnits);
 }
 
-// Forward-only addresses do not help against sharing: 40 levels of 255
-// entries that all lead to the next level form 255^40 paths in 40 KB.
-TEST(HostileImageTest, ASharedNodeLatticeIsCutByTheEntryBudget) {
+// levels nodes of 255 terminal entries, every entry of a level leading to
+// the next level: entry i spells character(i) with frequency(i).
+template <typename Character, typename Frequency>
+std::vector<unsigned char> lattice(int levels, Character character, Frequency frequency) {
   HandImage hand;
-  const int levels = 40;
   for (int level = 0; level < levels; level++) {
     int start = hand.offset();
     int next = level + 1 == levels ? 0 : start + 1 + 255 * 5;
     hand.node(255);
-    for (int i = 0; i < 255; i++) hand.entry('a' + i % 3, true, next, 1 + i % 200);
+    for (int i = 0; i < 255; i++) hand.entry(character(i), true, next, frequency(i));
   }
-  LoadedDictionary loaded(hand.bytes());
+  return hand.bytes();
+}
+
+// Forward-only addresses do not help against sharing: 40 levels of 255
+// entries that all lead to the next level form 255^40 paths in 40 KB.
+TEST(HostileImageTest, ASharedNodeLatticeIsCutByTheEntryBudget) {
+  LoadedDictionary loaded(
+      lattice(40, [](int i) { return 'a' + i % 3; }, [](int i) { return 1 + i % 200; }));
   suggest(&loaded.dictionary, keys("a"), 16, 64);
   EXPECT_EQ(loaded.dictionary.entryBudget, 0);
   suggest(&loaded.dictionary, {"abc", "abc", "abc"}, 16, 64);
@@ -152,15 +159,7 @@ TEST(HostileImageTest, ASharedNodeLatticeIsCutByTheEntryBudget) {
 // 40-level lattice searched at the largest sizes spends the budget, and the
 // units of the walk add up to it, give or take the last offer.
 TEST(HostileImageTest, OffersAndComparisonsAreCountedInTheBudget) {
-  HandImage hand;
-  const int levels = 40;
-  for (int level = 0; level < levels; level++) {
-    int start = hand.offset();
-    int next = level + 1 == levels ? 0 : start + 1 + 255 * 5;
-    hand.node(255);
-    for (int i = 0; i < 255; i++) hand.entry('a', true, next, 100);
-  }
-  LoadedDictionary loaded(hand.bytes());
+  LoadedDictionary loaded(lattice(40, [](int) { return 'a'; }, [](int) { return 100; }));
   const long long budget =
       kEntryBudgetBase + kEntryBudgetPerByte * (long long)loaded.image.size();
   // The dearest offer: every id and slot compared, every slot measured and
