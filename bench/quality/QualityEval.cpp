@@ -1,9 +1,9 @@
-// quality_eval: how often the suggestion search offers the word a user meant,
+// kestarin_quality_eval: how often the suggestion search offers the word a user meant,
 // measured on held-out text with simulated typing errors, optionally beside
 // hunspell on the same noisy words. bench/quality/run.sh runs it on the
 // bundled dictionaries; docs/quality.md explains the method and the figures.
 //
-// Usage: quality_eval --dict IMAGE --layout LAYOUT --text HELDOUT --lang ar|en
+// Usage: kestarin_quality_eval --dict IMAGE --layout LAYOUT --text HELDOUT --lang ar|en
 //                     [--train TEXT] [--list WORDS.tsv] [--words N] [--seed N]
 //                     [--rate R] [--hunspell AFF DIC]
 //
@@ -242,8 +242,8 @@ struct Options {
 
 int usage(const char* problem) {
   fprintf(stderr,
-          "quality_eval: %s\n"
-          "usage: quality_eval --dict IMAGE --layout LAYOUT --text HELDOUT --lang ar|en\n"
+          "kestarin_quality_eval: %s\n"
+          "usage: kestarin_quality_eval --dict IMAGE --layout LAYOUT --text HELDOUT --lang ar|en\n"
           "         [--train TEXT] [--list WORDS.tsv] [--words N] [--seed N] [--rate R]\n"
           "         [--hunspell AFF DIC]\n",
           problem);
@@ -303,13 +303,13 @@ int main(int argc, char** argv) {
   std::string image, layoutText, text, train, list;
   kestarinconime::KeyboardLayout layout;
   std::string error;
-  if (!readFile(o.dict, &image) || image.empty()) return fprintf(stderr, "quality_eval: cannot read %s\n", o.dict), 1;
-  if (!layout.load(o.layout, &error)) return fprintf(stderr, "quality_eval: %s\n", error.c_str()), 1;
-  if (!readFile(o.text, &text)) return fprintf(stderr, "quality_eval: cannot read %s\n", o.text), 1;
+  if (!readFile(o.dict, &image) || image.empty()) return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.dict), 1;
+  if (!layout.load(o.layout, &error)) return fprintf(stderr, "kestarin_quality_eval: %s\n", error.c_str()), 1;
+  if (!readFile(o.text, &text)) return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.text), 1;
   if (o.train != nullptr && !readFile(o.train, &train)) {
-    return fprintf(stderr, "quality_eval: cannot read %s\n", o.train), 1;
+    return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.train), 1;
   }
-  if (o.list != nullptr && !readFile(o.list, &list)) return fprintf(stderr, "quality_eval: cannot read %s\n", o.list), 1;
+  if (o.list != nullptr && !readFile(o.list, &list)) return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.list), 1;
 
   // The held-out words, lines shared with the training text left out.
   std::unordered_set<std::string> trainLines;
@@ -337,7 +337,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (tokens.empty()) return fprintf(stderr, "quality_eval: %s holds no word to test\n", o.text), 1;
+  if (tokens.empty()) return fprintf(stderr, "kestarin_quality_eval: %s holds no word to test\n", o.text), 1;
 
   // The list's words and which of them the training text counted
   // (a frequency above the floor of 1).
@@ -358,7 +358,7 @@ int main(int argc, char** argv) {
   Search search(&image, layout);
 #ifdef KESTARIN_HAVE_HUNSPELL
   Hunspell* hunspell = o.aff != nullptr ? new (std::nothrow) Hunspell(o.aff, o.dic) : nullptr;
-  if (o.aff != nullptr && hunspell == nullptr) return fprintf(stderr, "quality_eval: out of memory\n"), 1;
+  if (o.aff != nullptr && hunspell == nullptr) return fprintf(stderr, "kestarin_quality_eval: out of memory\n"), 1;
 #endif
   std::mt19937 rng(o.seed);
   KindFigures ours[kErrorKinds], theirs[kErrorKinds];

@@ -3,7 +3,7 @@
 # fetches the held-out text (the Arabic gettext catalogues of Debian
 # packages that data/ar/corpus.txt does not take, and for English their
 # original strings), compiles the bundled word lists, and runs
-# build/bench/quality_eval for Arabic and English beside hunspell
+# build/bench/kestarin_quality_eval for Arabic and English beside hunspell
 # (hunspell-ar, hunspell-en-us) on the same noisy words. docs/quality.md
 # explains the method and keeps the figures of the last run.
 #
@@ -37,9 +37,9 @@ fi
 
 echo "== Building (Release)" >&2
 cmake -S . -B build-quality -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-quality --target kestarin kestarin-build-wordlists quality_eval >/dev/null
+cmake --build build-quality --target kestarin kestarin-build-wordlists kestarin_quality_eval >/dev/null
 B=$root/build-quality/tools/kestarin-build-wordlists
-E=$root/build-quality/bench/quality_eval
+E=$root/build-quality/bench/kestarin_quality_eval
 
 work=$(mktemp -d)
 if [ "${KEEP_WORK:-}" = "" ]; then
