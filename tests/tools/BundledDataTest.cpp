@@ -92,9 +92,9 @@ TEST(BundledDataTest, ArabicListHoldsInflectedFormsAndNoKnownMisspellings) {
   std::map<std::string, int> words = frequencies("ar/words.tsv");
   EXPECT_GE(words.size(), 250000u);
   EXPECT_LE(words.size(), 300000u);
-  // Clitic, plural, feminine and accusative forms beside their stems.
-  for (const char* w : {"المسافة", "للمسافة", "المبرمج", "المبرمجين", "التشيكي", "التشيكية", "مغلق", "مغلقا",
-                        "وكتابه", "بالعربية"}) {
+  // Clitic, plural, feminine, accusative and verb forms beside their stems.
+  for (const char* w : {"المسافة", "للمسافة", "المسافات", "المبرمج", "المبرمجون", "التشيكي", "التشيكية", "مغلق",
+                        "مغلقا", "وكتابه", "بالعربية", "سيخرج", "ضغطت"}) {
     EXPECT_EQ(words.count(w), 1u) << w;
   }
   for (const char* w : {"الي", "هذة", "إصعد", "ألاطراف"}) EXPECT_EQ(words.count(w), 0u) << w;
@@ -121,7 +121,9 @@ TEST(BundledDataTest, EnglishListHoldsLowerCaseWords) {
   for (const auto& e : frequencies("en/words.tsv")) {
     const std::string& w = e.first;
     bool possessive = w.size() > 2 && w.compare(w.size() - 2, 2, "'s") == 0;
-    if (possessive || w.find_first_of("aeiouy") == std::string::npos) EXPECT_GT(e.second, 1) << w;
+    if (possessive || w.find_first_of("aeiouy") == std::string::npos) {
+      EXPECT_GT(e.second, 1) << w;
+    }
   }
 }
 

@@ -92,7 +92,7 @@ TEST_F(TypeModeTest, LongJobsShowAProgressBarOnATerminal) {
   EXPECT_TRUE(makedict.waitFor("reading words [")) << makedict.output();
   EXPECT_TRUE(makedict.waitFor("100%")) << makedict.output();
   EXPECT_TRUE(makedict.waitFor("\r\x1b[K")) << makedict.output();
-  EXPECT_TRUE(makedict.waitFor(dir_.file("ar.dict") + ": 75887 words")) << makedict.output();
+  EXPECT_TRUE(makedict.waitFor(dir_.file("ar.dict") + ": 300000 words")) << makedict.output();
   EXPECT_EQ(makedict.wait(), 0);
 
   PtySession learn;
