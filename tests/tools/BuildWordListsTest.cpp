@@ -145,6 +145,11 @@ TEST(BuildWordListsTest, ArabicFormsFollowTheProductiveRules) {
   EXPECT_EQ(run.out.find("\nالكتابه\t"), std::string::npos);
   EXPECT_NE(run.out.find("\nكتابه\tكتاب\t||ه\n"), std::string::npos);  // the rule names the pieces
   EXPECT_EQ(helper({"inflect", "ar"}, "و\n").out, "");
+  // A stem that already starts with lam and the article: ل before it would
+  // write three lams, which Arabic never does.
+  run = helper({"inflect", "ar"}, "للقراءة\n");
+  EXPECT_NE(("\n" + run.out).find("\nوللقراءة\t"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("للل"), std::string::npos) << run.out;
 }
 
 TEST(BuildWordListsTest, VariantsAreTheOtherSpellingsOfAlefAndTheLastLetter) {

@@ -59,6 +59,18 @@ std::u32string withArticle(const std::u32string& proclitic, const std::u32string
 // each ending the article with its proclitics, the bare proclitics, and the
 // pronoun suffixes with the proclitics و ب ل.
 void ArabicForms::inflect(const std::u32string& stem, std::vector<Form>* out) {
+  size_t first = out->size();
+  addForms(stem, out);
+  // Arabic never writes three lams in a row (ل + للقراءة is للقراءة again);
+  // hunspell-ar accepts some such forms, so they are not offered to it.
+  const std::u32string threeLams = u("للل");
+  out->erase(std::remove_if(out->begin() + static_cast<long>(first), out->end(),
+                            [&threeLams](const Form& f) { return f.word.find(threeLams) != std::u32string::npos; }),
+             out->end());
+}
+
+// The forms before the three-lam filter of inflect.
+void ArabicForms::addForms(const std::u32string& stem, std::vector<Form>* out) {
   if (stem.size() < 2) return;
   static const char* const kProclitics[] = {"", "و", "ف", "ب", "ل", "ك", "وب", "ول", "فب", "فل", "وك"};
   static const char* const kArticleProclitics[] = {"", "و", "ف", "ب", "ل", "ك", "وب", "ول", "فب", "فل"};

@@ -29,12 +29,16 @@ class ArabicForms {
 
   // Appends the forms of stem to *out (the stem itself not included). A stem
   // of fewer than two letters yields nothing. A stem that carries the article
-  // takes proclitics only.
+  // takes proclitics only. No form holds three lams in a row.
   static void inflect(const std::u32string& stem, std::vector<Form>* out);
 
   // Appends to *out every other spelling of word that changes the alef forms
   // (ا أ إ آ) at up to four alef positions, and the final ه/ة and ي/ى.
   static void variants(const std::u32string& word, std::vector<std::u32string>* out);
+
+ private:
+  // The rules of inflect, before its filter.
+  static void addForms(const std::u32string& stem, std::vector<Form>* out);
 };
 
 }  // namespace kestarinconime
