@@ -74,8 +74,13 @@ ContextDict::ContextDict(int typedLetterMultiplier, int fullWordMultiplier,
   }
 }
 
-// The members (tree, path, table object) release themselves after this.
+// Pairs learned while unloaded would go with the tree, so a last load is
+// tried for them whenever the previous one failed. The members (tree, path,
+// table object) release themselves after this.
 ContextDict::~ContextDict() {
+  if (!loaded && tree.itemCount > 0 && databasePath.length() > 0) {
+    buildListFromFileDB(databasePath);
+  }
   delete unicodeHelper;
 }
 
@@ -250,7 +255,11 @@ int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short*
     // recency half.
     if (frequency < kMaxFrequency) frequency++;
   }
-  if (loaded) contextDB.writeToDB(first, second, (int)frequency, recency, index != -1);
+  if (loaded) {
+    contextDB.writeToDB(first, second, (int)frequency, recency, index != -1);
+  } else {
+    logError("ContextDict::AddWordPair:not loaded, pair kept in memory until a load succeeds");
+  }
   tree.add(keyBytes, packPairValue(recency, frequency));
   return 0;
 }

@@ -51,7 +51,9 @@ class ContextDict {
   // load. Nothing is read until initData.
   ContextDict(int typedLetterMultiplier, int fullWordMultiplier,
               MillisecondClock clock = &ContextDict::steadyMilliseconds);
-  // Releases the tree with all its items; the database file stays.
+  // Releases the tree with all its items; the database file stays. While
+  // unloaded with pairs learned, it tries one last load first, so that they
+  // are merged into the file (the retry interval does not apply).
   ~ContextDict();
   ContextDict(const ContextDict&) = delete;
   ContextDict& operator=(const ContextDict&) = delete;
@@ -83,11 +85,11 @@ class ContextDict {
   // stamps it with recency, writes it to the table and then to the tree. A
   // failed table write is logged by ContextDB and the pair is learned in
   // memory all the same; while the dictionary is not loaded (retried first,
-  // see above) the pair is learned in memory only. A frequency that has
-  // reached 65535 stays there, so the count never carries into the recency
-  // half. A word with a unit outside the alphabet, or longer than
-  // kMaxPairWordLength units, leaves everything as it was, with one log
-  // line. Returns 0 in every case.
+  // see above) the pair is learned in memory only, with one log line. A
+  // frequency that has reached 65535 stays there, so the count never
+  // carries into the recency half. A word with a unit outside the alphabet,
+  // or longer than kMaxPairWordLength units, leaves everything as it was,
+  // with one log line. Returns 0 in every case.
   int AddWordPair(unsigned short* word1, int length1, unsigned short* word2,
                   int length2, int recency);
 

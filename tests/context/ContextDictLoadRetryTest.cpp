@@ -34,6 +34,8 @@ long long packed(long long recency, long long frequency) {
 
 const char kLoadFailedLine[] =
     "ContextDict::buildListFromFileDB:load failed, nothing is written until it succeeds";
+const char kNotLoadedLine[] =
+    "ContextDict::AddWordPair:not loaded, pair kept in memory until a load succeeds";
 
 int countLines(const kestarin_test::LogCapture& capture, const std::string& text) {
   int n = 0;
@@ -75,7 +77,8 @@ TEST(ContextLoadRetryTest, LockedLoadKeepsTheStoredCountsAndMergesWhatWasLearned
   EXPECT_FALSE(dict.isLoaded());
   EXPECT_EQ(dict.pairTree().itemCount, 0);
 
-  // Learned in memory only, and no load is tried within the second.
+  // Learned in memory only, each with its line, and no load is tried
+  // within the second.
   {
     kestarin_test::LogCapture capture;
     learn(dict, u"a", u"b", 10);
@@ -83,7 +86,7 @@ TEST(ContextLoadRetryTest, LockedLoadKeepsTheStoredCountsAndMergesWhatWasLearned
     for (int i = 0; i < 600; i++) learn(dict, u"m", u"n", 3);
     testNow = 999;
     learn(dict, u"a", u"b", 11);
-    EXPECT_TRUE(capture.messages().empty()) << capture.messages()[0];
+    EXPECT_EQ(capture.messages(), std::vector<std::string>(603, kNotLoadedLine));
   }
   EXPECT_EQ(pairValue(dict, "a;b"), packed(11, 2));
   EXPECT_EQ(pairValue(dict, "m;n"), packed(3, 600));
@@ -172,6 +175,31 @@ TEST(ContextLoadRetryTest, MergeKeepsTheLaterStampAndALoadedFileIsNotReadAgain) 
   learn(dict, u"x", u"y", 61);
   EXPECT_EQ(pairValue(dict, "a;b"), packed(90, 5));
   EXPECT_EQ(table(path), (std::vector<std::string>{"a|b|9|90", "x|y|2|61"}));
+}
+
+// Pairs learned while unloaded are not lost when the dictionary is closed
+// before its next retry: closing tries the load once more and merges them.
+TEST(ContextLoadRetryTest, ClosingAnUnloadedDictionaryMergesWhatItLearned) {
+  kestarin_test::TempDir dir;
+  const std::string path = dir.file("pairs.db");
+  kestarin_test::execSql(path, kestarin_test::kCreateTable);
+  kestarin_test::execSql(path,
+                         "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
+                         "('a', 'b', 500, 7)");
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &locker, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  testNow = 0;
+  {
+    ContextDict dict(1, 1, testClock);
+    dict.initData(path.c_str());
+    learn(dict, u"a", u"b", 8);
+    learn(dict, u"c", u"d", 9);
+    ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(locker);
+    EXPECT_FALSE(dict.isLoaded());
+  }
+  EXPECT_EQ(table(path), (std::vector<std::string>{"a|b|501|8", "c|d|1|9"}));
 }
 
 }  // namespace
