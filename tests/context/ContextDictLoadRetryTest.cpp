@@ -54,20 +54,37 @@ std::vector<std::string> table(const std::string& path) {
   return out;
 }
 
-TEST(ContextLoadRetryTest, LockedLoadKeepsTheStoredCountsAndMergesWhatWasLearned) {
+// A file with stored rows, held by a second connection in an exclusive
+// transaction until release, and the test clock at 0.
+class ContextLoadRetryTest : public ::testing::Test {
+ protected:
+  // Stores the rows (an SQL VALUES list of word1, word2, frequency,
+  // recency) and locks the file.
+  void storeAndLock(const std::string& values) {
+    path = dir.file("pairs.db");
+    kestarin_test::execSql(path, kestarin_test::kCreateTable);
+    kestarin_test::execSql(
+        path, "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES " + values);
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &locker, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    testNow = 0;
+  }
+  void release() {
+    ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(locker);
+    locker = nullptr;
+  }
+  void TearDown() override { sqlite3_close(locker); }
+
   kestarin_test::TempDir dir;
-  const std::string path = dir.file("pairs.db");
-  kestarin_test::execSql(path, kestarin_test::kCreateTable);
-  kestarin_test::execSql(path,
-                         "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
-                         "('a', 'b', 500, 7), ('c', 'd', 3, 2), ('m', 'n', 65000, 1)");
-  const std::vector<std::string> stored = {"a|b|500|7", "c|d|3|2", "m|n|65000|1"};
-
+  std::string path;
   sqlite3* locker = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &locker, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+};
 
-  testNow = 0;
+TEST_F(ContextLoadRetryTest, LockedLoadKeepsTheStoredCountsAndMergesWhatWasLearned) {
+  storeAndLock("('a', 'b', 500, 7), ('c', 'd', 3, 2), ('m', 'n', 65000, 1)");
+  const std::vector<std::string> stored = {"a|b|500|7", "c|d|3|2", "m|n|65000|1"};
   ContextDict dict(1, 1, testClock);
   {
     kestarin_test::LogCapture capture;
@@ -107,8 +124,7 @@ TEST(ContextLoadRetryTest, LockedLoadKeepsTheStoredCountsAndMergesWhatWasLearned
   }
   EXPECT_FALSE(dict.isLoaded());
 
-  ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(locker);
+  release();
   EXPECT_EQ(table(path), stored) << "the unloaded dictionary wrote to the file";
 
   // Still within the second after the last try: nothing is read or written.
@@ -146,22 +162,12 @@ TEST(ContextLoadRetryTest, LockedLoadKeepsTheStoredCountsAndMergesWhatWasLearned
 
 // The merge keeps the later stamp whichever side it is on, and a file that
 // is readable from the start is loaded once, with no retry afterwards.
-TEST(ContextLoadRetryTest, MergeKeepsTheLaterStampAndALoadedFileIsNotReadAgain) {
-  kestarin_test::TempDir dir;
-  const std::string path = dir.file("pairs.db");
-  kestarin_test::execSql(path, kestarin_test::kCreateTable);
-  kestarin_test::execSql(path,
-                         "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
-                         "('a', 'b', 4, 90)");
-  sqlite3* locker = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &locker, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  testNow = 0;
+TEST_F(ContextLoadRetryTest, MergeKeepsTheLaterStampAndALoadedFileIsNotReadAgain) {
+  storeAndLock("('a', 'b', 4, 90)");
   ContextDict dict(1, 1, testClock);
   dict.initData(path.c_str());
   learn(dict, u"a", u"b", 50);  // older than the stored stamp
-  ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(locker);
+  release();
   testNow = 5000;
   learn(dict, u"x", u"y", 60);
   EXPECT_TRUE(dict.isLoaded());
@@ -179,24 +185,14 @@ TEST(ContextLoadRetryTest, MergeKeepsTheLaterStampAndALoadedFileIsNotReadAgain) 
 
 // Pairs learned while unloaded are not lost when the dictionary is closed
 // before its next retry: closing tries the load once more and merges them.
-TEST(ContextLoadRetryTest, ClosingAnUnloadedDictionaryMergesWhatItLearned) {
-  kestarin_test::TempDir dir;
-  const std::string path = dir.file("pairs.db");
-  kestarin_test::execSql(path, kestarin_test::kCreateTable);
-  kestarin_test::execSql(path,
-                         "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
-                         "('a', 'b', 500, 7)");
-  sqlite3* locker = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &locker, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  testNow = 0;
+TEST_F(ContextLoadRetryTest, ClosingAnUnloadedDictionaryMergesWhatItLearned) {
+  storeAndLock("('a', 'b', 500, 7)");
   {
     ContextDict dict(1, 1, testClock);
     dict.initData(path.c_str());
     learn(dict, u"a", u"b", 8);
     learn(dict, u"c", u"d", 9);
-    ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(locker);
+    release();
     EXPECT_FALSE(dict.isLoaded());
   }
   EXPECT_EQ(table(path), (std::vector<std::string>{"a|b|501|8", "c|d|1|9"}));
