@@ -346,9 +346,17 @@ int ContextDict::getSuggestions(myString previousWord) {
   const bool hasPreviousWord = previousWord.length() > 0;
   const int* lastCodes = typedCodes + (size_t)last * (size_t)maxAlternatives;
   Vector<myString*> patterns;
+  // An alternative whose byte an earlier one had gives the same pattern,
+  // which would find the same keys again: each pattern is matched once, so
+  // that the patterns' matches are disjoint and a search matches every key
+  // of the tree at most once.
+  bool letterTaken[256] = {};
   for (int a = 0; a < maxAlternatives && lastCodes[a] != kEndOfAlternatives; a++) {
     if ((unsigned)lastCodes[a] > 0xFF) continue;
-    typedLetters[last] = (char)(lastCodes[a] & 0xFF);
+    const unsigned char letter = (unsigned char)lastCodes[a];
+    if (letterTaken[letter]) continue;
+    letterTaken[letter] = true;
+    typedLetters[last] = (char)letter;
     myString* pattern = new (std::nothrow) myString();
     if (pattern == nullptr) {
       logError("ContextDict::getSuggestions:Failed allocating a pattern");
