@@ -361,7 +361,10 @@ int main(int argc, char** argv) {
   if (o.aff != nullptr && hunspell == nullptr) return fprintf(stderr, "kestarin_quality_eval: out of memory\n"), 1;
 #endif
   std::mt19937 rng(o.seed);
-  KindFigures ours[kErrorKinds], theirs[kErrorKinds];
+  KindFigures ours[kErrorKinds];
+#ifdef KESTARIN_HAVE_HUNSPELL
+  KindFigures theirs[kErrorKinds];
+#endif
   Tally completion[3];
   double completionSeconds = 0;
   long completionCalls = 0;
