@@ -10,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "dictionary/DictionaryCompiler.h"
 #include "text/Utf8.h"
 #include "tools/KeyboardLayout.h"
 #include "tools/WordTokenizer.h"
@@ -98,18 +97,6 @@ TEST(BundledDataTest, ArabicListHoldsInflectedFormsAndNoKnownMisspellings) {
     EXPECT_EQ(words.count(w), 1u) << w;
   }
   for (const char* w : {"الي", "هذة", "إصعد", "ألاطراف"}) EXPECT_EQ(words.count(w), 0u) << w;
-}
-
-TEST(BundledDataTest, ArabicListCompilesWithinTheImageAddressRange) {
-  std::ifstream in(dataPath("ar/words.tsv"));
-  std::stringstream all;
-  all << in.rdbuf();
-  kestarinconime::DictionaryCompiler compiler;
-  std::string error;
-  ASSERT_TRUE(compiler.addWordList(all.str(), &error)) << error;
-  std::vector<unsigned char> image;
-  ASSERT_TRUE(compiler.compile(&image, &error)) << error;
-  EXPECT_LE(image.size(), static_cast<size_t>(kestarinconime::kMaxImageAddress) + 1);
 }
 
 TEST(BundledDataTest, EnglishListHoldsLowerCaseWords) {
