@@ -43,7 +43,9 @@ class ContextCommandsTest : public ::testing::Test {
 
 TEST_F(ContextCommandsTest, LearnCountsThePairsOfATextAndNextProposesTheFollowers) {
   std::string summary = learn("أنا أحب القراءة. أنا أحبُّ الكتابة، أنا أكتب", 10);
-  EXPECT_EQ(summary.rfind(db() + ": learned 7 word pairs (6 different) from 8 words in ", 0), 0u)
+  // The full stop and the Arabic comma end the chain: أحب;القراءة,
+  // أحب;الكتابة and أنا;أحب twice, أنا;أكتب.
+  EXPECT_EQ(summary.rfind(db() + ": learned 5 word pairs (4 different) from 8 words in ", 0), 0u)
       << summary;
   EXPECT_EQ(lines(summary), 1);
 
@@ -76,19 +78,23 @@ TEST_F(ContextCommandsTest, LearnReadsAFileOrStandardInput) {
   writeText(dir_.file("text.txt"), "one two\nthree\n");
   ToolResult run = runTool({"learn", db(), dir_.file("text.txt"), "--recency", "1"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out.rfind(db() + ": learned 2 word pairs (2 different) from 3 words", 0), 0u);
+  // The line end parts two from three.
+  EXPECT_EQ(run.out.rfind(db() + ": learned 1 word pair (1 different) from 3 words", 0), 0u) << run.out;
   run = runTool({"learn", db(), "--recency", "1"}, "three four");
-  EXPECT_EQ(run.out.rfind(db() + ": learned 1 word pairs (1 different) from 2 words", 0), 0u);
+  EXPECT_EQ(run.out.rfind(db() + ": learned 1 word pair (1 different) from 2 words", 0), 0u) << run.out;
+  EXPECT_EQ(run.err, "");  // standard input is no terminal here: no notice
   EXPECT_EQ(runTool({"next", db(), "three", "--recency", "1"}).out, "four\t2002\n");
-  EXPECT_EQ(runTool({"next", db(), "two", "--recency", "1"}).out, "three\t2002\n");
+  EXPECT_EQ(runTool({"next", db(), "one", "--recency", "1"}).out, "two\t2002\n");
+  EXPECT_EQ(runTool({"next", db(), "two", "--recency", "1"}).out, "");
 }
 
 TEST_F(ContextCommandsTest, WordsTheDictionaryCannotStoreBreakTheChain) {
   ToolResult run = runTool({"learn", db(), "-", "--recency", "1"}, "un café noir et très bon");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_NE(run.out.find("learned 1 word pairs (1 different) from 6 words"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("; 2 of them skipped (letters the context dictionary cannot store)"),
-            std::string::npos);
+  EXPECT_NE(run.out.find("learned 1 word pair (1 different) from 6 words"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("; 2 words skipped, with letters the context dictionary cannot hold "
+                         "(café très)\n"),
+            std::string::npos) << run.out;
   EXPECT_EQ(runTool({"next", db(), "noir", "--recency", "1"}).out, "et\t2002\n");
   EXPECT_EQ(runTool({"next", db(), "un", "--recency", "1"}).out, "");
   EXPECT_EQ(runTool({"next", db(), "et", "--recency", "1"}).out, "");
@@ -110,7 +116,9 @@ TEST_F(ContextCommandsTest, NextProposesExactlyTheFollowersInTheSampleText) {
   std::string previous;
   std::string word;
   kestarinconime::WordTokenizer::Script script;
-  while (tokenizer.next(&word, &script)) {
+  bool sentenceBreak = false;
+  while (tokenizer.nextInText(&word, &script, &sentenceBreak)) {
+    if (sentenceBreak) previous.clear();
     if (!previous.empty()) followers[previous][word]++;
     previous = word;
   }

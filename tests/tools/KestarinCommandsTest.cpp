@@ -22,6 +22,11 @@ void writeText(const std::string& path, const std::string& text) {
 
 int lines(const std::string& text) { return (int)std::count(text.begin(), text.end(), '\n'); }
 
+// The first line of suggest: the word as typed, marked in the dictionary or not.
+std::string typedLine(const std::string& typed, bool stored) {
+  return typed + (stored ? "\t(typed, in the dictionary)\n" : "\t(typed, not in the dictionary)\n");
+}
+
 class KestarinCommandsTest : public ::testing::Test {
  protected:
   // Compiles list into an image in the test's folder and returns its path.
@@ -109,27 +114,35 @@ TEST_F(KestarinCommandsTest, SuggestTakesNearbyKeysFromTheLayout) {
   // a nearby one.
   ToolResult run = runTool({"suggest", image, "كتي"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "كتب\t880\n");
-  EXPECT_EQ(runTool({"suggest", image, "كتي", "-t", "5", "-f", "3"}).out, "كتب\t8250\n");
+  EXPECT_EQ(run.out, typedLine("كتي", false) + "كتب\t880\n");
+  EXPECT_EQ(runTool({"suggest", image, "كتي", "-t", "5", "-f", "3"}).out,
+            typedLine("كتي", false) + "كتب\t8250\n");
   EXPECT_EQ(runTool({"suggest", image, "كتي", "--typed-multiplier", "5", "--full-multiplier", "3"}).out,
-            "كتب\t8250\n");
-  EXPECT_EQ(runTool({"suggest", image, "كتي", "--no-neighbours"}).out, "");
+            typedLine("كتي", false) + "كتب\t8250\n");
+  EXPECT_EQ(runTool({"suggest", image, "كتي", "--no-neighbours"}).out, typedLine("كتي", false));
   // QWERTY for Latin words: j is beside h (2 x 2^4 x 50); capitals keep
   // working.
-  EXPECT_EQ(runTool({"suggest", image, "jello"}).out, "hello\t1600\n");
+  EXPECT_EQ(runTool({"suggest", image, "jello"}).out, typedLine("jello", false) + "hello\t1600\n");
   // "Jelp": Help through h, and Hello as a completion of "hell" (l beside p).
-  EXPECT_EQ(runTool({"suggest", image, "Jelp"}).out, "Help\t640\nHello\t200\n");
-  EXPECT_EQ(runTool({"suggest", image, "hel", "--max", "1"}).out, "hello\t400\n");
-  EXPECT_EQ(runTool({"suggest", image, "hel", "-w", "1"}).out, "hello\t400\n");
+  EXPECT_EQ(runTool({"suggest", image, "Jelp"}).out,
+            typedLine("Jelp", false) + "Help\t640\nHello\t200\n");
+  EXPECT_EQ(runTool({"suggest", image, "hel", "--max", "1"}).out, typedLine("hel", false) + "hello\t400\n");
+  EXPECT_EQ(runTool({"suggest", image, "hel", "-w", "1"}).out, typedLine("hel", false) + "hello\t400\n");
+  // A stored word typed exactly is shown as stored, and its completions follow.
+  EXPECT_EQ(runTool({"suggest", image, "كتب", "--no-neighbours"}).out, typedLine("كتب", true));
+  EXPECT_EQ(runTool({"suggest", image, "help", "--no-neighbours"}).out, typedLine("help", true));
+  // A capital first letter counts as stored when the lowered word is.
+  ToolResult capital = runTool({"suggest", image, "Help", "--no-neighbours"});
+  EXPECT_EQ(capital.out.substr(0, typedLine("Help", true).size()), typedLine("Help", true));
 }
 
 TEST_F(KestarinCommandsTest, SuggestShowsTheKeysItSearches) {
   std::string image = compile("كتب\t110\n");
   ToolResult run = runTool({"suggest", image, "كب", "--show-keys"});
   // Kaf: meem and tah beside it, hah and jeem above, zain and zah below.
-  EXPECT_EQ(run.out, "ك: م ط ح ج ز ظ\nب: ي ل ق ف ؤ ر\n");
+  EXPECT_EQ(run.out, "ك: م ط ح ج ز ظ\nب: ي ل ق ف ؤ ر\n" + typedLine("كب", false));
   run = runTool({"suggest", image, "كب", "--show-keys", "--no-neighbours", "-n", "2=ت"});
-  EXPECT_EQ(run.out, "ك:\nب: ت\nكتب\t220\n");  // teh at position 2, beh completes
+  EXPECT_EQ(run.out, "ك:\nب: ت\n" + typedLine("كب", false) + "كتب\t220\n");  // teh at position 2, beh completes
 }
 
 TEST_F(KestarinCommandsTest, SuggestWithOwnLayoutFile) {
@@ -141,7 +154,7 @@ TEST_F(KestarinCommandsTest, SuggestWithOwnLayoutFile) {
   // not offered.
   ToolResult run = runTool({"suggest", image, "zz", "--layout", layout});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "xy\t20\n");
+  EXPECT_EQ(run.out, typedLine("zz", true) + "xy\t20\n");
   writeText(layout, "row 0 xx\n");
   run = runTool({"suggest", image, "zz", "--layout", layout});
   EXPECT_EQ(run.exitCode, 1);

@@ -98,7 +98,8 @@ TEST_F(TypeModeTest, LongJobsShowAProgressBarOnATerminal) {
   PtySession learn;
   ASSERT_TRUE(learn.start({"learn", dir_.file("c.db"), data + "ar/sample-text.txt"}));
   EXPECT_TRUE(learn.waitFor("learning [")) << learn.output();
-  EXPECT_TRUE(learn.waitFor("learned 365 word pairs")) << learn.output();
+  // 366 words in 16 lines, sentences ended by full stops and Arabic commas.
+  EXPECT_TRUE(learn.waitFor("learned 339 word pairs")) << learn.output();
   EXPECT_EQ(learn.wait(), 0);
 }
 

@@ -10,6 +10,7 @@
 namespace kestarin_tool {
 
 int runCheck(int argc, char** argv) {
+  if (argc > 2) return usageError("check", unexpectedArgument(argv[2]));
   if (argc != 2) return usageError("check", "expected an image and one word");
   std::vector<unsigned short> word;
   if (!argumentUnits(argv[1], &word)) return usageError("check", "the word is not valid UTF-8");

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +46,22 @@ double secondsSince(const struct timespec& start) {
   return (now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9;
 }
 
+// The offset of the first byte of text that does not start well-formed
+// UTF-8, or -1 when the whole text is UTF-8.
+long firstInvalidUtf8(const std::string& text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t start = pos;
+    if (kestarinconime::decodeUtf8(text.data(), text.size(), &pos) == kestarinconime::kInvalidCodePoint) {
+      return (long)start;
+    }
+  }
+  return -1;
+}
+
+// How many examples of skipped words the summary names.
+const size_t kSkippedExamples = 3;
+
 // The key under which the dictionary counts a pair: Latin letters lowered.
 std::string pairKey(const std::string& first, const std::string& second) {
   std::string key = first + ";" + second;
@@ -75,7 +92,7 @@ int runLearn(int argc, char** argv) {
     } else if (source == nullptr) {
       source = argv[i];
     } else {
-      return usageError("learn", "too many arguments");
+      return usageError("learn", std::string("unexpected argument ") + argv[i]);
     }
   }
   if (database == nullptr) return usageError("learn", "no database given");
@@ -83,8 +100,16 @@ int runLearn(int argc, char** argv) {
   std::string text;
   std::string error;
   bool fromInput = source == nullptr || strcmp(source, "-") == 0;
+  if (fromInput && isatty(STDIN_FILENO)) {
+    fprintf(stderr, "kestarin learn: reading the text from standard input (end it with Ctrl-D)\n");
+  }
   if (fromInput ? !readStandardInput(&text, &error) : !readFile(source, &text, &error)) {
     return fail(error);
+  }
+  long invalid = firstInvalidUtf8(text);
+  if (invalid >= 0) {
+    return fail(std::string(fromInput ? "standard input" : source) + ": not valid UTF-8 at byte " +
+                std::to_string(invalid) + "; nothing learned");
   }
   if (!checkContextDatabase(database, true, &error)) return fail(error);
 
@@ -104,14 +129,22 @@ int runLearn(int argc, char** argv) {
   long skipped = 0;
   long pairs = 0;
   std::set<std::string> distinct;
-  while (tokenizer.next(&word, &script)) {
+  std::vector<std::string> skippedExamples;
+  bool sentenceBreak = false;
+  while (tokenizer.nextInText(&word, &script, &sentenceBreak)) {
     progress.update((long)tokenizer.position());
     words++;
+    // A pair never spans the end of a sentence or of a line.
+    if (sentenceBreak) previous.clear();
     current.clear();
     kestarinconime::utf8ToUtf16(word.data(), word.size(), &current);
-    if (!storableInContext(current)) {
+    if (script == kestarinconime::WordTokenizer::kOther || !storableInContext(current)) {
       // A word the dictionary cannot store ends the chain of pairs.
       skipped++;
+      if (skippedExamples.size() < kSkippedExamples &&
+          std::find(skippedExamples.begin(), skippedExamples.end(), word) == skippedExamples.end()) {
+        skippedExamples.push_back(word);
+      }
       previous.clear();
       continue;
     }
@@ -125,9 +158,17 @@ int runLearn(int argc, char** argv) {
     previousText = word;
   }
   progress.finish();
-  printf("%s: learned %ld word pairs (%zu different) from %ld words in %.1f s", database, pairs,
-         distinct.size(), words, secondsSince(start));
-  if (skipped > 0) printf("; %ld of them skipped (letters the context dictionary cannot store)", skipped);
+  printf("%s: learned %s (%zu different) from %s in %.1f s", database,
+         countOf(pairs, "word pair", "word pairs").c_str(), distinct.size(),
+         countOf(words, "word", "words").c_str(), secondsSince(start));
+  if (skipped > 0) {
+    printf("; %s skipped, with letters the context dictionary cannot hold (",
+           countOf(skipped, "word", "words").c_str());
+    for (size_t k = 0; k < skippedExamples.size(); k++) {
+      printf("%s%s", k > 0 ? " " : "", skippedExamples[k].c_str());
+    }
+    printf("%s)", (long)skippedExamples.size() < skipped ? " ..." : "");
+  }
   printf("\n");
   return kExitOk;
 }

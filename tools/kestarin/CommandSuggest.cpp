@@ -1,5 +1,7 @@
 // kestarin suggest IMAGE TYPED [options]: runs one suggestion search and
-// prints the suggestions best first, one "word<TAB>score" a line.
+// prints, as a keyboard's strip shows them, the word as typed first, marked
+// as in the dictionary or not, then the suggestions best first, one
+// "word<TAB>score" a line.
 //
 // TYPED is the typed word in UTF-8, one key code per UTF-16 unit. Each typed
 // position carries the key pressed and, from a keyboard layout, the keys
@@ -17,6 +19,10 @@
 namespace kestarin_tool {
 
 namespace {
+
+// The marks of the first line, the word as typed.
+const char kTypedStored[] = "(typed, in the dictionary)";
+const char kTypedNotStored[] = "(typed, not in the dictionary)";
 
 struct SuggestOptions {
   std::vector<unsigned short> typed;
@@ -52,7 +58,7 @@ std::string parseOptions(int argc, char** argv, SuggestOptions* options) {
     } else if (strcmp(option, "-f") == 0 || strcmp(option, "--full-multiplier") == 0) {
       number = &options->fullWordMultiplier;
     } else {
-      return std::string("unknown option ") + option;
+      return unexpectedArgument(option);
     }
     if (i + 1 >= argc) return std::string(option) + " needs a value";
     if (!parseInt(argv[++i], number)) return std::string(option) + " expects a number";
@@ -92,6 +98,22 @@ int runSuggest(int argc, char** argv) {
   std::vector<int> scores(options.maxWords);
   kestarinconime::StaticWordDictionary dictionary(&bytes[0], options.typedLetterMultiplier,
                                                   options.fullWordMultiplier, (int)bytes.size());
+  // The typed word, checked in the dictionary's alphabet (a copy: the search
+  // below converts the typed codes itself); a capital first letter also
+  // counts as stored when the word with it lowered is, as the search lowers it.
+  bool stored = false;
+  kestarinconime::UnicodeHelper* helper = dictionary.unicodeHelper;
+  if (!options.typed.empty() && helper != nullptr) {
+    std::vector<unsigned short> typedWord = options.typed;
+    std::vector<unsigned short> lowered = options.typed;
+    lowered[0] = helper->toLowerCase(lowered[0]);  // on the code point, before conversion
+    helper->ConvertUnicodeTo1256_2B(typedWord.data(), (int)typedWord.size());
+    helper->ConvertUnicodeTo1256_2B(lowered.data(), (int)lowered.size());
+    stored = dictionary.isValidWord(typedWord.data(), (int)typedWord.size()) ||
+             (lowered != typedWord && dictionary.isValidWord(lowered.data(), (int)lowered.size()));
+  }
+  printf("%s\t%s\n", argv[1], stored ? kTypedStored : kTypedNotStored);
+
   int count = dictionary.getSuggestions(codes.data(), (int)options.typed.size(), outWords.data(),
                                         scores.data(), options.maxWordLength, options.maxWords,
                                         maxAlternatives);

@@ -48,6 +48,15 @@ bool writeFile(const std::string& path, const std::vector<unsigned char>& conten
   return ok;
 }
 
+std::string unexpectedArgument(const char* argument) {
+  bool option = argument[0] == '-' && argument[1] != '\0';
+  return std::string(option ? "unknown option " : "unexpected argument ") + argument;
+}
+
+std::string countOf(long count, const char* singular, const char* plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
 bool parseInt(const char* text, int* value) {
   if (text == nullptr || *text == '\0') return false;
   char* end = nullptr;

@@ -222,7 +222,7 @@ std::string parseOptions(int argc, char** argv, TypeOptions* options) {
     } else if (strcmp(option, "--full-multiplier") == 0 || strcmp(option, "-f") == 0) {
       number = &options->fullWordMultiplier;
     } else {
-      return std::string("unknown option ") + option;
+      return unexpectedArgument(option);
     }
     if (i + 1 >= argc) return std::string(option) + " needs a value";
     if (!parseInt(argv[++i], number)) return std::string(option) + " expects a number";
@@ -298,7 +298,7 @@ int runType(int argc, char** argv) {
   }
   terminal.restore();
   delete context;
-  printf("\n%d words committed", session.committed);
+  printf("\n%s committed", countOf(session.committed, "word", "words").c_str());
   if (session.options.contextPath.empty()) {
     printf("\n");
   } else {

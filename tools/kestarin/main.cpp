@@ -45,7 +45,9 @@ const Command kCommands[] = {
      "Prints \"WORD: found\" or \"WORD: not found\".\n", runCheck},
     {"suggest", "IMAGE TYPED [options]",
      "print the suggestions for a typed word, with nearby keys from a layout",
-     "Prints word<TAB>score lines, best first.\n"
+     "Prints first the word as typed, as a keyboard's suggestion strip does, with\n"
+     "\"(typed, in the dictionary)\" or \"(typed, not in the dictionary)\" after a TAB,\n"
+     "then the suggestions as word<TAB>score lines, best first.\n"
      KESTARIN_KEY_OPTIONS_HELP
      "  --max N                number of suggestions, 1..127 (-w; default 16)\n"
      "  --slot N               width of a result slot in UTF-16 units (-l; default 48)\n"
@@ -145,8 +147,7 @@ int main(int argc, char** argv) {
   }
   const Command* command = findCommand(argv[1]);
   if (command == nullptr) {
-    fprintf(stderr, "kestarin: unknown command '%s'\n", argv[1]);
-    printUsage(stderr);
+    fprintf(stderr, "kestarin: unknown command '%s' (kestarin --help lists the commands)\n", argv[1]);
     return kExitUsage;
   }
   if (wantsHelp(argc - 2, argv + 2)) {
