@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -102,6 +103,85 @@ TEST_F(ContextCommandsTest, WordsTheDictionaryCannotStoreBreakTheChain) {
 
 // Learning the bundled sample text: for a few previous words, the words
 // proposed are exactly those that follow them in the text.
+TEST_F(ContextCommandsTest, LearnRefusesTextThatIsNotUtf8AndLearnsNothing) {
+  struct Case {
+    std::string text;
+    long offset;
+  };
+  const Case cases[] = {
+      {"\xFF", 0},
+      {"one two \xC3", 8},                  // cut in the middle of a sequence
+      {"أنا \xC0\xAF", 7},                 // an overlong "/"
+      {"ok \xED\xA0\x80 no", 3},          // a surrogate written as UTF-8
+      {"a b\nc d\n\xF4\x90\x80\x80", 8},  // above U+10FFFF
+  };
+  for (const Case& c : cases) {
+    ToolResult run = runTool({"learn", db(), "-", "--recency", "1"}, c.text);
+    EXPECT_EQ(run.exitCode, 1) << c.offset;
+    EXPECT_EQ(run.err, "kestarin: standard input: not valid UTF-8 at byte " +
+                           std::to_string(c.offset) + "; nothing learned\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::ifstream(db()).good()) << "no database is created";
+  }
+  // A file is named, and an existing database keeps what it had.
+  learn("one two", 1);
+  writeText(dir_.file("bad.txt"), "two three \xFE");
+  ToolResult run = runTool({"learn", db(), dir_.file("bad.txt"), "--recency", "1"});
+  EXPECT_EQ(run.err, "kestarin: " + dir_.file("bad.txt") + ": not valid UTF-8 at byte 10; nothing learned\n");
+  EXPECT_EQ(runTool({"next", db(), "two", "--recency", "1"}).out, "");
+  EXPECT_EQ(runTool({"next", db(), "one", "--recency", "1"}).out, "two\t2002\n");
+}
+
+TEST_F(ContextCommandsTest, PairsDoNotCrossSentencePunctuationOrLineEnds) {
+  struct Case {
+    const char* separator;
+    bool pairs;
+  };
+  const Case cases[] = {
+      {". ", false}, {"! ", false}, {"? ", false}, {"\xD8\x9F ", false} /* ؟ */,
+      {"\xD8\x8C ", false} /* ، */, {"\xD8\x9B ", false} /* ؛ */, {"\n", false},
+      {"\r\n", false}, {"...", false}, {" ", true}, {" - ", true}, {" \xC2\xAB", true} /* « */,
+  };
+  int recency = 1;
+  for (const Case& c : cases) {
+    recency++;
+    std::string summary = learn(std::string("alpha") + c.separator + "beta gamma", recency);
+    // beta;gamma always; alpha;beta only without a break between them.
+    EXPECT_NE(summary.find(c.pairs ? "learned 2 word pairs" : "learned 1 word pair "), std::string::npos)
+        << c.separator << summary;
+    std::string next = runTool({"next", db(), "alpha", "--recency", std::to_string(recency)}).out;
+    EXPECT_EQ(next, c.pairs ? "beta\t2002\n" : "") << c.separator;
+    std::remove(db().c_str());
+  }
+}
+
+TEST_F(ContextCommandsTest, AWordWithLettersTheDictionaryCannotHoldIsKeptWholeAndReported) {
+  // Keheh (U+06A9) and gaf (U+06AF) are Persian letters outside the 37:
+  // the words are skipped whole, not cut into تاب or the like.
+  ToolResult run = runTool({"learn", db(), "-", "--recency", "1"},
+                           "هذا \xDA\xA9تاب جميل. وهذا \xDA\xAF\xDA\xAFل كبير. وهذا کتاب جميل");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("learned 0 word pairs (0 different) from 9 words"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("; 3 words skipped, with letters the context dictionary cannot hold "
+                         "(\xDA\xA9تاب \xDA\xAF\xDA\xAFل)\n"),
+            std::string::npos)
+      << run.out;
+  for (const char* word : {"هذا", "تاب", "جميل", "ل", "وهذا"}) {
+    EXPECT_EQ(runTool({"next", db(), word, "--recency", "1"}).out, "") << word;
+  }
+}
+
+TEST_F(ContextCommandsTest, LearnOnATerminalSaysItReadsStandardInput) {
+  PtySession session;
+  ASSERT_TRUE(session.start({"learn", db(), "--recency", "1"}));
+  EXPECT_TRUE(session.waitFor("kestarin learn: reading the text from standard input (end it with Ctrl-D)"))
+      << session.output();
+  session.send("one two\n\x04");
+  EXPECT_TRUE(session.waitFor("learned 1 word pair (1 different) from 2 words")) << session.output();
+  EXPECT_EQ(session.wait(), 0);
+}
+
 TEST_F(ContextCommandsTest, NextProposesExactlyTheFollowersInTheSampleText) {
   std::string path = std::string(KESTARIN_SOURCE_DIR) + "/data/ar/sample-text.txt";
   ToolResult run = runTool({"learn", db(), path, "--recency", "20"});
@@ -208,7 +288,7 @@ TEST_F(ContextCommandsTest, TypeLearnsCommittedPairsAndShowsNextWords) {
   session.send("كتب\r");
   ASSERT_TRUE(session.waitFor("text: كتب _")) << session.output();
   session.send("قلم\r");
-  ASSERT_TRUE(session.waitFor("learned: 1 word pairs")) << session.output();
+  ASSERT_TRUE(session.waitFor("learned: 1 word pair\r")) << session.output();
   session.send("كتب ");
   ASSERT_TRUE(session.waitFor("text: كتب قلم كتب _")) << session.output();
   // Nothing typed yet: the word learned after كتب is proposed, numbered

@@ -3,7 +3,11 @@
 // options, and the one-line errors with their exit codes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -222,6 +226,109 @@ TEST_F(KestarinCommandsTest, EveryCommandHasHelp) {
   run = runTool({"--help"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find("kestarin type IMAGE"), std::string::npos);
+}
+
+TEST_F(KestarinCommandsTest, SuggestHelpSaysTheTypedWordComesFirst) {
+  ToolResult run = runTool({"suggest", "--help"});
+  EXPECT_NE(run.out.find("Prints first the word as typed"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"(typed, not in the dictionary)\""), std::string::npos) << run.out;
+}
+
+TEST_F(KestarinCommandsTest, NearbyKeysGivenTwiceAreSearchedOnce) {
+  std::string image = compile("كتب\t110\n");
+  // Meem is already a neighbour of kaf; kaf itself is the key pressed; teh
+  // is given twice.
+  ToolResult run = runTool({"suggest", image, "كب", "--show-keys", "-n", "1=مكتت"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "ك: م ط ح ج ز ظ ت");
+  run = runTool({"suggest", image, "كب", "--show-keys", "--no-neighbours", "-n", "2=تت", "-n", "2=بت"});
+  EXPECT_EQ(run.out, "ك:\nب: ت\n" + typedLine("كب", false) + "كتب\t220\n");
+}
+
+TEST_F(KestarinCommandsTest, MakedictRefusesToOverwriteItsWordList) {
+  std::string list = dir_.file("words.tsv");
+  const std::string text = "ab\t10\n";
+  writeText(list, text);
+  ASSERT_EQ(link(list.c_str(), dir_.file("hard.tsv").c_str()), 0);
+  // The same file by its name, by another spelling of its path, and by a
+  // hard link.
+  for (const std::string& output : {list, dir_.path() + "/./words.tsv", dir_.file("hard.tsv")}) {
+    ToolResult run = runTool({"makedict", list, "-o", output});
+    EXPECT_EQ(run.exitCode, 2) << output;
+    EXPECT_EQ(run.err, "kestarin makedict: the image " + output +
+                           " is the word list itself; writing it would destroy the list (usage: "
+                           "kestarin makedict WORDLIST -o IMAGE [--counts])\n");
+    std::ifstream in(list, std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, text) << output;
+  }
+  // One word is "1 word".
+  ToolResult made = runTool({"makedict", list, "-o", dir_.file("one.dict")});
+  EXPECT_EQ(made.exitCode, 0);
+  EXPECT_EQ(made.out.rfind(dir_.file("one.dict") + ": 1 word, ", 0), 0u) << made.out;
+}
+
+TEST_F(KestarinCommandsTest, UnknownCommandsAndExtraArgumentsAreNamedInOneLine) {
+  std::string image = compile("ab\t1\n");
+  std::string db = dir_.file("pairs.db");
+  std::string text = dir_.file("text.txt");
+  writeText(text, "ab cd\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"frobnicate"}, "kestarin: unknown command 'frobnicate' (kestarin --help lists the commands)\n"},
+      {{"dump", image, "extra"}, "kestarin dump: unexpected argument extra (usage: kestarin dump IMAGE)\n"},
+      {{"check", image, "ab", "extra"},
+       "kestarin check: unexpected argument extra (usage: kestarin check IMAGE WORD)\n"},
+      {{"suggest", image, "ab", "extra"},
+       "kestarin suggest: unexpected argument extra (usage: kestarin suggest IMAGE TYPED [options])\n"},
+      {{"suggest", image, "ab", "-x"},
+       "kestarin suggest: unknown option -x (usage: kestarin suggest IMAGE TYPED [options])\n"},
+      {{"makedict", text, "-o", image, "extra"},
+       "kestarin makedict: unexpected argument extra (usage: kestarin makedict WORDLIST -o IMAGE "
+       "[--counts])\n"},
+      {{"learn", db, text, "extra"}, "kestarin learn: unexpected argument extra (usage: kestarin learn DB [TEXTFILE|-])\n"},
+      {{"next", db, "ab", "c", "extra"},
+       "kestarin next: unexpected argument extra (usage: kestarin next DB PREVWORD [TYPED] [options])\n"},
+      {{"type", image, "extra"},
+       "kestarin type: unexpected argument extra (usage: kestarin type IMAGE [--context DB] [options])\n"},
+  };
+  for (const Case& c : cases) {
+    ToolResult run = runTool(c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.args[0];
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// A copy of the tool outside the build tree finds the bundled layouts in
+// layouts/ beside it or in ../share/kestarin/layouts (an installed tool),
+// and otherwise says so and takes --layout.
+TEST_F(KestarinCommandsTest, AMovedToolFindsItsLayoutsBesideItOrTakesLayout) {
+  const std::string installed = KESTARIN_INSTALLED_LAYOUT_DIR;
+  if (std::ifstream(installed + "/qwerty.txt").good()) {
+    GTEST_SKIP() << "layouts are installed in " << installed << ": a tool anywhere finds them";
+  }
+  std::string image = compile("work\t10\n");
+  std::string bin = dir_.file("prefix/bin");
+  ASSERT_EQ(system(("mkdir -p " + bin + " && cp " KESTARIN_TOOL " " + bin + "/kestarin").c_str()), 0);
+  std::string tool = bin + "/kestarin";
+  ToolResult run = kestarin_test::runProgram(tool, {"suggest", image, "wprk"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "kestarin: " + installed + "/qwerty.txt: cannot open the layout file (the "
+                     "bundled layouts were not found; give one with --layout FILE)\n");
+  const std::string layouts = std::string(KESTARIN_SOURCE_DIR) + "/data/layouts";
+  run = kestarin_test::runProgram(tool, {"suggest", image, "wprk", "--layout", layouts + "/qwerty.txt"});
+  // w, r, k pressed and o beside p: 10 x 2^3 x 2 for the full length.
+  EXPECT_EQ(run.out, typedLine("wprk", false) + "work\t160\n") << run.err;
+  for (const std::string& place : {dir_.file("prefix/share/kestarin/layouts"), bin + "/layouts"}) {
+    ASSERT_EQ(system(("mkdir -p " + place + " && cp " + layouts + "/qwerty.txt " + place).c_str()), 0);
+    run = kestarin_test::runProgram(tool, {"suggest", image, "wprk"});
+    EXPECT_EQ(run.out, typedLine("wprk", false) + "work\t160\n") << place << run.err;
+    ASSERT_EQ(system(("rm -r " + place).c_str()), 0);
+  }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,12 +25,16 @@ namespace {
 // learning writes the database once per pair, a few hundred pairs a second.
 const long kProgressBytes = 1024;
 
-// Reads all of standard input.
+// Reads all of standard input, up to its first end of file: on a terminal
+// one Ctrl-D ends it (stdio would read on after it if asked again).
 bool readStandardInput(std::string* text, std::string* error) {
   text->clear();
   char block[65536];
   size_t got;
-  while ((got = fread(block, 1, sizeof block, stdin)) > 0) text->append(block, got);
+  while ((got = fread(block, 1, sizeof block, stdin)) > 0) {
+    text->append(block, got);
+    if (feof(stdin)) break;
+  }
   if (ferror(stdin)) {
     *error = "cannot read standard input";
     return false;
@@ -129,7 +132,8 @@ int runLearn(int argc, char** argv) {
   long skipped = 0;
   long pairs = 0;
   std::set<std::string> distinct;
-  std::vector<std::string> skippedExamples;
+  std::set<std::string> skippedDistinct;
+  std::vector<std::string> skippedExamples;  // the first few of skippedDistinct, in text order
   bool sentenceBreak = false;
   while (tokenizer.nextInText(&word, &script, &sentenceBreak)) {
     progress.update((long)tokenizer.position());
@@ -141,8 +145,7 @@ int runLearn(int argc, char** argv) {
     if (script == kestarinconime::WordTokenizer::kOther || !storableInContext(current)) {
       // A word the dictionary cannot store ends the chain of pairs.
       skipped++;
-      if (skippedExamples.size() < kSkippedExamples &&
-          std::find(skippedExamples.begin(), skippedExamples.end(), word) == skippedExamples.end()) {
+      if (skippedDistinct.insert(word).second && skippedExamples.size() < kSkippedExamples) {
         skippedExamples.push_back(word);
       }
       previous.clear();
@@ -167,7 +170,7 @@ int runLearn(int argc, char** argv) {
     for (size_t k = 0; k < skippedExamples.size(); k++) {
       printf("%s%s", k > 0 ? " " : "", skippedExamples[k].c_str());
     }
-    printf("%s)", (long)skippedExamples.size() < skipped ? " ..." : "");
+    printf("%s)", skippedDistinct.size() > skippedExamples.size() ? " ..." : "");
   }
   printf("\n");
   return kExitOk;

@@ -172,7 +172,7 @@ void draw(const Session& session) {
   appendLine(&screen, suggestionRow("main:", session.mainSuggestions, &number));
   if (session.context != nullptr) {
     appendLine(&screen, suggestionRow("next:", session.contextSuggestions, &number));
-    appendLine(&screen, "learned: " + std::to_string(session.learned) + " word pairs");
+    appendLine(&screen, "learned: " + countOf(session.learned, "word pair", "word pairs"));
   }
   fputs(screen.c_str(), stdout);
   fflush(stdout);
@@ -302,7 +302,8 @@ int runType(int argc, char** argv) {
   if (session.options.contextPath.empty()) {
     printf("\n");
   } else {
-    printf(", %d word pairs learned into %s\n", session.learned, session.options.contextPath.c_str());
+    printf(", %s learned into %s\n", countOf(session.learned, "word pair", "word pairs").c_str(),
+           session.options.contextPath.c_str());
   }
   return kExitOk;
 }
