@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -328,6 +330,44 @@ TEST_F(KestarinCommandsTest, AMovedToolFindsItsLayoutsBesideItOrTakesLayout) {
     run = kestarin_test::runProgram(tool, {"suggest", image, "wprk"});
     EXPECT_EQ(run.out, typedLine("wprk", false) + "work\t160\n") << place << run.err;
     ASSERT_EQ(system(("rm -r " + place).c_str()), 0);
+  }
+}
+
+// tools/make-permissive-dicts.sh compiles the lists data/licenses.tsv marks
+// permissive and no other, and every word list of data/ is in that file.
+TEST_F(KestarinCommandsTest, PermissiveImagesComeOnlyFromPermissiveLists) {
+  const std::string root = KESTARIN_SOURCE_DIR;
+  std::ifstream manifest(root + "/data/licenses.tsv");
+  std::set<std::string> listed;
+  std::set<std::string> permissive;
+  std::string line;
+  while (std::getline(manifest, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::string path = line.substr(0, line.find('\t'));
+    listed.insert(path);
+    if (line.size() > 4 && line.compare(line.size() - 4, 4, "\tyes") == 0) permissive.insert(path);
+  }
+  ToolResult found = kestarin_test::runProgram(
+      "/usr/bin/find", {root + "/data", "-name", "*.tsv", "-printf", "%P\n"});
+  std::istringstream lists(found.out);
+  int count = 0;
+  while (std::getline(lists, line)) {
+    if (line == "licenses.tsv") continue;
+    EXPECT_TRUE(listed.count(line)) << line << " is not in data/licenses.tsv";
+    count++;
+  }
+  EXPECT_GE(count, 3);
+  EXPECT_FALSE(permissive.count("ar/words.tsv"));
+
+  std::string out = dir_.file("permissive");
+  std::string command = "KESTARIN=" KESTARIN_TOOL " " + root + "/tools/make-permissive-dicts.sh " + out +
+                        " >" + dir_.file("log") + " 2>&1";
+  ASSERT_EQ(system(command.c_str()), 0);
+  for (const std::string& list : listed) {
+    std::string image = list;
+    std::replace(image.begin(), image.end(), '/', '-');
+    image = out + "/" + image.substr(0, image.size() - 4) + ".dict";
+    EXPECT_EQ(std::ifstream(image).good(), permissive.count(list) == 1) << image;
   }
 }
 
