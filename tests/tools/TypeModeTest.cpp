@@ -10,6 +10,7 @@
 
 namespace {
 
+using kestarin_test::isolated;
 using kestarin_test::PtySession;
 using kestarin_test::runTool;
 using kestarin_test::ToolResult;
@@ -36,24 +37,27 @@ TEST_F(TypeModeTest, SuggestionsFollowEveryKeyAndEnterCommits) {
   ASSERT_TRUE(session.waitFor("Escape quits")) << session.output();
   ASSERT_TRUE(session.waitFor("main:  -")) << session.output();  // nothing typed yet
 
+  // The pseudo-terminal is none the tool knows: Arabic runs are isolated.
   session.send("ك");
-  ASSERT_TRUE(session.waitFor("text: ك_")) << session.output();
+  ASSERT_TRUE(session.waitFor("text: " + isolated("ك") + "_")) << session.output();
   session.send("ت");
-  ASSERT_TRUE(session.waitFor("text: كت_")) << session.output();
-  EXPECT_TRUE(session.waitFor("main:  1 كتاب (480)  2 كتب (440)  3 كتابة (360)")) << session.output();
+  ASSERT_TRUE(session.waitFor("text: " + isolated("كت") + "_")) << session.output();
+  EXPECT_TRUE(session.waitFor("main:  1 " + isolated("كتاب") + " (480)  2 " + isolated("كتب") +
+                              " (440)  3 " + isolated("كتابة") + " (360)"))
+      << session.output();
 
   // Backspace takes the last letter back and the suggestions with it.
   session.send(kBackspace);
-  ASSERT_TRUE(session.waitFor("text: ك_")) << session.output();
+  ASSERT_TRUE(session.waitFor("text: " + isolated("ك") + "_")) << session.output();
   session.send("تب\r");
-  ASSERT_TRUE(session.waitFor("text: كتب _")) << session.output();
+  ASSERT_TRUE(session.waitFor("text: " + isolated("كتب") + " _")) << session.output();
 
   // A digit commits that suggestion; an arrow key changes nothing.
   session.send("hel");
   ASSERT_TRUE(session.waitFor("main:  1 hello (400)  2 help (320)")) << session.output();
   session.send("\x1b[A");
   session.send("2");
-  ASSERT_TRUE(session.waitFor("text: كتب help _")) << session.output();
+  ASSERT_TRUE(session.waitFor("text: " + isolated("كتب") + " help _")) << session.output();
 
   session.send(kEscape);
   EXPECT_EQ(session.wait(), 0);

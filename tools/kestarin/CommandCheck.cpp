@@ -21,7 +21,7 @@ int runCheck(int argc, char** argv) {
   kestarinconime::StaticWordDictionary dictionary(&bytes[0], 1, 1, (int)bytes.size());
   dictionary.unicodeHelper->ConvertUnicodeTo1256_2B(word.data(), (int)word.size());
   bool found = dictionary.isValidWord(word.data(), (int)word.size());
-  printf("%s: %s\n", argv[1], found ? "found" : "not found");
+  printLine(std::string(argv[1]) + (found ? ": found" : ": not found"));
   return found ? kExitOk : kExitFailure;
 }
 

@@ -20,7 +20,7 @@ int runDump(int argc, char** argv) {
   for (const kestarinconime::DecodedWord& decoded : words) {
     std::string text;
     kestarinconime::utf16ToUtf8(decoded.word.data(), (int)decoded.word.size(), &text);
-    printf("%s\t%d\n", text.c_str(), decoded.frequency);
+    printLine(text + "\t" + std::to_string(decoded.frequency));
   }
   if (!ok) return fail(std::string(argv[0]) + ": " + error);
   return kExitOk;

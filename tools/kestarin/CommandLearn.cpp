@@ -161,18 +161,18 @@ int runLearn(int argc, char** argv) {
     previousText = word;
   }
   progress.finish();
-  printf("%s: learned %s (%zu different) from %s in %.1f s", database,
-         countOf(pairs, "word pair", "word pairs").c_str(), distinct.size(),
-         countOf(words, "word", "words").c_str(), secondsSince(start));
+  char summary[256];
+  snprintf(summary, sizeof summary, "%s (%zu different) from %s in %.1f s",
+           countOf(pairs, "word pair", "word pairs").c_str(), distinct.size(),
+           countOf(words, "word", "words").c_str(), secondsSince(start));
+  std::string line = std::string(database) + ": learned " + summary;
   if (skipped > 0) {
-    printf("; %s skipped, with letters the context dictionary cannot hold (",
-           countOf(skipped, "word", "words").c_str());
-    for (size_t k = 0; k < skippedExamples.size(); k++) {
-      printf("%s%s", k > 0 ? " " : "", skippedExamples[k].c_str());
-    }
-    printf("%s)", skippedDistinct.size() > skippedExamples.size() ? " ..." : "");
+    line += "; " + countOf(skipped, "word", "words") +
+            " skipped, with letters the context dictionary cannot hold (";
+    for (size_t k = 0; k < skippedExamples.size(); k++) line += (k > 0 ? " " : "") + skippedExamples[k];
+    line += skippedDistinct.size() > skippedExamples.size() ? " ...)" : ")";
   }
-  printf("\n");
+  printLine(line);
   return kExitOk;
 }
 

@@ -79,7 +79,7 @@ int runNext(int argc, char** argv) {
   for (const ContextSuggestion& s : contextSuggestions(&dictionary, previous, alternatives, maxWords, recency)) {
     std::string text;
     kestarinconime::utf16ToUtf8(s.word.data(), (int)s.word.size(), &text);
-    printf("%s\t%d\n", text.c_str(), s.score);
+    printLine(text + "\t" + std::to_string(s.score));
   }
   return kExitOk;
 }

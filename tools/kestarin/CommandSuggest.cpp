@@ -92,7 +92,14 @@ int runSuggest(int argc, char** argv) {
   std::vector<int> codes;
   int maxAlternatives;
   flattenCodes(alternatives, 0, &codes, &maxAlternatives);
-  if (options.showKeys) printf("%s", describeAlternatives(alternatives).c_str());
+  if (options.showKeys) {
+    std::string lines = describeAlternatives(alternatives);
+    for (size_t start = 0, end; start < lines.size(); start = end + 1) {
+      end = lines.find('\n', start);
+      if (end == std::string::npos) end = lines.size();
+      printLine(lines.substr(start, end - start));
+    }
+  }
 
   std::vector<unsigned short> outWords((size_t)options.maxWords * options.maxWordLength);
   std::vector<int> scores(options.maxWords);
@@ -112,7 +119,7 @@ int runSuggest(int argc, char** argv) {
     stored = dictionary.isValidWord(typedWord.data(), (int)typedWord.size()) ||
              (lowered != typedWord && dictionary.isValidWord(lowered.data(), (int)lowered.size()));
   }
-  printf("%s\t%s\n", argv[1], stored ? kTypedStored : kTypedNotStored);
+  printLine(std::string(argv[1]) + "\t" + (stored ? kTypedStored : kTypedNotStored));
 
   int count = dictionary.getSuggestions(codes.data(), (int)options.typed.size(), outWords.data(),
                                         scores.data(), options.maxWordLength, options.maxWords,
@@ -123,7 +130,7 @@ int runSuggest(int argc, char** argv) {
     while (length < options.maxWordLength && slot[length] != 0) length++;
     std::string text;
     kestarinconime::utf16ToUtf8(slot, length, &text);
-    printf("%s\t%d\n", text.c_str(), scores[k]);
+    printLine(text + "\t" + std::to_string(scores[k]));
   }
   return kExitOk;
 }

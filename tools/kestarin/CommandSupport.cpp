@@ -10,6 +10,22 @@
 
 namespace kestarin_tool {
 
+namespace {
+
+kestarinconime::BidiText::Mode gDisplayMode = kestarinconime::BidiText::kOff;
+
+}  // namespace
+
+void setDisplayMode(kestarinconime::BidiText::Mode mode) { gDisplayMode = mode; }
+
+kestarinconime::BidiText::Mode displayMode() { return gDisplayMode; }
+
+void printLine(const std::string& line) {
+  std::string shown = kestarinconime::BidiText::apply(gDisplayMode, line);
+  fwrite(shown.data(), 1, shown.size(), stdout);
+  fputc('\n', stdout);
+}
+
 int fail(const std::string& message) {
   fprintf(stderr, "kestarin: %s\n", message.c_str());
   return kExitFailure;

@@ -31,6 +31,8 @@ using kestarinconime::KeyboardLayout;
 using kestarinconime::Terminal;
 
 const int kSlotWidth = 48;
+// The first line of the screen; it fits an 80-column terminal.
+const char kHeader[] = "kestarin type: Enter/Space commits, 1-9 picks, Backspace deletes, Escape quits";
 const size_t kShownTextWords = 12;
 
 struct TypeOptions {
@@ -150,9 +152,10 @@ std::string suggestionRow(const char* label, const std::vector<Suggestion>& list
   return row;
 }
 
-// Adds one screen line.
+// Adds one screen line, written in the display mode (isolates or visual
+// order for the Arabic in it).
 void appendLine(std::string* screen, const std::string& line) {
-  *screen += line;
+  *screen += kestarinconime::BidiText::apply(displayMode(), line);
   *screen += "\n";  // the terminal's output processing adds the carriage return
 }
 
@@ -160,8 +163,7 @@ void appendLine(std::string* screen, const std::string& line) {
 // and a cursor mark, and the numbered suggestions.
 void draw(const Session& session) {
   std::string screen = "\033[H\033[J";
-  appendLine(&screen, "kestarin type: Enter or Space commits, 1-9 picks a suggestion, "
-                      "Backspace deletes, Escape quits");
+  appendLine(&screen, kHeader);
   std::string line = "text: ";
   size_t first = session.text.size() > kShownTextWords ? session.text.size() - kShownTextWords : 0;
   if (first > 0) line += "... ";

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/BidiText.h"
+
 namespace kestarin_tool {
 
 // Exit codes shared by every subcommand.
@@ -45,6 +47,13 @@ int fail(const std::string& message);
 // Prints "kestarin <command>: <message> (usage: ...)" as one line on
 // standard error and returns kExitUsage.
 int usageError(const char* command, const std::string& message);
+
+// How lines with Arabic reach standard output (main.cpp sets it from
+// --bidi MODE and the terminal, before a command runs).
+void setDisplayMode(kestarinconime::BidiText::Mode mode);
+kestarinconime::BidiText::Mode displayMode();
+// Writes line and a line end to standard output in the display mode.
+void printLine(const std::string& line);
 
 // Reads a whole file. Returns false, with *error set, when it cannot.
 bool readFile(const std::string& path, std::string* contents, std::string* error);

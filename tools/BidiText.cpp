@@ -1,0 +1,136 @@
+// BidiText: isolates and FriBidi's visual order for the tool's terminal
+// output (see the header).
+#include "tools/BidiText.h"
+
+#include <fribidi.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "text/Utf8.h"
+
+namespace kestarinconime {
+
+namespace {
+
+const unsigned kRightToLeftIsolate = 0x2067;
+const unsigned kPopDirectionalIsolate = 0x2069;
+
+}  // namespace
+
+bool BidiText::parseMode(const std::string& text, Mode* mode, bool* isAuto) {
+  *isAuto = false;
+  if (text == "off") {
+    *mode = kOff;
+  } else if (text == "isolate") {
+    *mode = kIsolate;
+  } else if (text == "visual") {
+    *mode = kVisual;
+  } else if (text == "auto") {
+    *isAuto = true;
+    *mode = kIsolate;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+BidiText::Mode BidiText::detect(bool isTerminal, const char* (*getenv)(const char*)) {
+  if (!isTerminal) return kOff;
+  const char* chosen = getenv("KESTARIN_BIDI");
+  Mode mode;
+  bool isAuto;
+  if (chosen != nullptr && parseMode(chosen, &mode, &isAuto) && !isAuto) return mode;
+  if (getenv("MLTERM") != nullptr || getenv("KONSOLE_VERSION") != nullptr) return kIsolate;
+  const char* vte = getenv("VTE_VERSION");
+  if (vte != nullptr) return atoi(vte) >= 5800 ? kIsolate : kVisual;
+  if (getenv("XTERM_VERSION") != nullptr) return kVisual;
+  const char* term = getenv("TERM");
+  if (term != nullptr && strcmp(term, "linux") == 0) return kVisual;
+  return kIsolate;
+}
+
+bool BidiText::isRightToLeft(unsigned c) {
+  return (c >= 0x0590 && c <= 0x08FF) ||  // Hebrew, Arabic, Syriac, Thaana, N'Ko, ...
+         (c >= 0xFB1D && c <= 0xFDFF) ||  // Hebrew and Arabic presentation forms A
+         (c >= 0xFE70 && c <= 0xFEFE);    // Arabic presentation forms B
+}
+
+std::string BidiText::isolate(const std::string& line) {
+  std::string out;
+  size_t pos = 0;
+  bool inRun = false;
+  std::string spaces;  // spaces after a right-to-left letter, not yet placed
+  while (pos < line.size()) {
+    size_t start = pos;
+    unsigned c = decodeUtf8(line.data(), line.size(), &pos);
+    if (inRun && c == ' ') {
+      spaces += ' ';
+      continue;
+    }
+    bool rtl = c != kInvalidCodePoint && isRightToLeft(c);
+    if (rtl) {
+      if (!inRun) appendUtf8(kRightToLeftIsolate, &out);
+      out += spaces;  // spaces between two right-to-left letters stay in the run
+      spaces.clear();
+      inRun = true;
+    } else if (inRun) {
+      appendUtf8(kPopDirectionalIsolate, &out);
+      out += spaces;
+      spaces.clear();
+      inRun = false;
+    }
+    out.append(line, start, pos - start);
+  }
+  if (inRun) appendUtf8(kPopDirectionalIsolate, &out);
+  out += spaces;
+  return out;
+}
+
+bool BidiText::visual(const std::string& line, std::string* out) {
+  std::vector<FriBidiChar> logical;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    unsigned c = decodeUtf8(line.data(), line.size(), &pos);
+    if (c == kInvalidCodePoint) return false;
+    logical.push_back(c);
+  }
+  if (logical.empty()) {
+    out->clear();
+    return true;
+  }
+  std::vector<FriBidiChar> shown(logical.size());
+  // The lines are the tool's own, laid out left to right: labels, numbers
+  // and words in their order, Arabic runs inside them.
+  FriBidiParType base = FRIBIDI_PAR_LTR;
+  if (fribidi_log2vis(logical.data(), (FriBidiStrIndex)logical.size(), &base, shown.data(),
+                      nullptr, nullptr, nullptr) == 0) {
+    return false;
+  }
+  std::string text;
+  for (FriBidiChar c : shown) {
+    // FriBidi leaves a zero-width joiner (U+FEFF) where a ligature took two
+    // letters' places; the terminal needs no cell for it.
+    if (c == 0xFEFF) continue;
+    appendUtf8(c, &text);
+  }
+  *out = text;
+  return true;
+}
+
+std::string BidiText::apply(Mode mode, const std::string& line) {
+  switch (mode) {
+    case kOff:
+      return line;
+    case kIsolate:
+      return isolate(line);
+    case kVisual: {
+      std::string out;
+      return visual(line, &out) ? out : line;
+    }
+  }
+  return line;
+}
+
+}  // namespace kestarinconime

@@ -1,0 +1,63 @@
+// BidiText: how the tool writes lines that mix Arabic and Latin text on a
+// terminal.
+//
+// A terminal with bidi support (mlterm, Konsole, VTE-based ones) orders
+// each line by the Unicode bidirectional algorithm: an Arabic word followed
+// by a number or a parenthesis takes them into its right-to-left run and
+// scrambles "كتب (440)". In isolate mode every Arabic run (right-to-left
+// letters and the spaces between them) is wrapped in RIGHT-TO-LEFT ISOLATE
+// (U+2067) ... POP DIRECTIONAL ISOLATE (U+2069), so each word keeps its
+// place in the left-to-right line. A terminal without bidi (xterm, the Linux
+// console) shows Arabic in logical order, letters reversed and unjoined; in
+// visual mode each line goes through GNU FriBidi, which reorders it as the
+// algorithm would and shapes the letters into their joined presentation
+// forms, so the terminal only has to draw cells left to right.
+#ifndef KESTARIN_TOOLS_BIDITEXT_H
+#define KESTARIN_TOOLS_BIDITEXT_H
+
+#include <string>
+
+namespace kestarinconime {
+
+class BidiText {
+ public:
+  enum Mode {
+    kOff,      // lines written as they are
+    kIsolate,  // Arabic runs between Unicode isolates
+    kVisual,   // lines reordered and shaped by FriBidi
+  };
+
+  // Parses "off", "isolate", "visual" or "auto" (the last gives
+  // *isAuto = true). Returns false for anything else.
+  static bool parseMode(const std::string& text, Mode* mode, bool* isAuto);
+
+  // The mode "auto" stands for. Off a terminal: kOff (pipes and files get
+  // plain text). On one, by what the environment tells of it:
+  // KESTARIN_BIDI (off, isolate or visual) first; mlterm (MLTERM), Konsole
+  // (KONSOLE_VERSION) and VTE 0.58 or later (VTE_VERSION >= 5800) do bidi:
+  // kIsolate; xterm (XTERM_VERSION) and the Linux console (TERM=linux) do
+  // not: kVisual; any other terminal: kIsolate. getenv is the environment
+  // to read (a stand-in in tests).
+  static Mode detect(bool isTerminal, const char* (*getenv)(const char*));
+
+  // line as mode writes it (see Mode). line is UTF-8 without line ends;
+  // bytes that are not UTF-8 are passed through by kOff and kIsolate and
+  // make kVisual write the line unchanged. kVisual also writes the line
+  // unchanged when FriBidi cannot allocate its buffers.
+  static std::string apply(Mode mode, const std::string& line);
+
+  // line with each right-to-left run between U+2067 and U+2069.
+  static std::string isolate(const std::string& line);
+
+  // line in visual order, left to right, with Arabic letters shaped; false
+  // (and *out unchanged) when the line is not UTF-8 or FriBidi failed.
+  static bool visual(const std::string& line, std::string* out);
+
+  // Whether code point c is a right-to-left letter or mark (Hebrew, Arabic,
+  // Syriac, Thaana, N'Ko and their presentation forms).
+  static bool isRightToLeft(unsigned c);
+};
+
+}  // namespace kestarinconime
+
+#endif  // KESTARIN_TOOLS_BIDITEXT_H
