@@ -89,10 +89,13 @@ std::string BidiText::isolate(const std::string& line) {
 }
 
 bool BidiText::visual(const std::string& line, std::string* out) {
+  // Isolated first, so that a number after an Arabic word keeps its place
+  // as it does on a terminal with bidi.
+  std::string isolatedLine = isolate(line);
   std::vector<FriBidiChar> logical;
   size_t pos = 0;
-  while (pos < line.size()) {
-    unsigned c = decodeUtf8(line.data(), line.size(), &pos);
+  while (pos < isolatedLine.size()) {
+    unsigned c = decodeUtf8(isolatedLine.data(), isolatedLine.size(), &pos);
     if (c == kInvalidCodePoint) return false;
     logical.push_back(c);
   }
@@ -110,9 +113,9 @@ bool BidiText::visual(const std::string& line, std::string* out) {
   }
   std::string text;
   for (FriBidiChar c : shown) {
-    // FriBidi leaves a zero-width joiner (U+FEFF) where a ligature took two
-    // letters' places; the terminal needs no cell for it.
-    if (c == 0xFEFF) continue;
+    // FriBidi leaves U+FEFF where a ligature took two letters' places, and
+    // the isolates in their places; the terminal needs no cell for them.
+    if (c == 0xFEFF || c == kRightToLeftIsolate || c == kPopDirectionalIsolate) continue;
     appendUtf8(c, &text);
   }
   *out = text;
