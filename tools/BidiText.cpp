@@ -16,6 +16,7 @@ namespace {
 
 const unsigned kRightToLeftIsolate = 0x2067;
 const unsigned kPopDirectionalIsolate = 0x2069;
+const unsigned kLeftToRightMark = 0x200E;
 
 }  // namespace
 
@@ -27,6 +28,8 @@ bool BidiText::parseMode(const std::string& text, Mode* mode, bool* isAuto) {
     *mode = kIsolate;
   } else if (text == "visual") {
     *mode = kVisual;
+  } else if (text == "marks") {
+    *mode = kMarks;
   } else if (text == "auto") {
     *isAuto = true;
     *mode = kIsolate;
@@ -42,7 +45,8 @@ BidiText::Mode BidiText::detect(bool isTerminal, const char* (*getenv)(const cha
   Mode mode;
   bool isAuto;
   if (chosen != nullptr && parseMode(chosen, &mode, &isAuto) && !isAuto) return mode;
-  if (getenv("MLTERM") != nullptr || getenv("KONSOLE_VERSION") != nullptr) return kIsolate;
+  if (getenv("MLTERM") != nullptr) return kMarks;
+  if (getenv("KONSOLE_VERSION") != nullptr) return kIsolate;
   const char* vte = getenv("VTE_VERSION");
   if (vte != nullptr) return atoi(vte) >= 5800 ? kIsolate : kVisual;
   if (getenv("XTERM_VERSION") != nullptr) return kVisual;
@@ -58,6 +62,14 @@ bool BidiText::isRightToLeft(unsigned c) {
 }
 
 std::string BidiText::isolate(const std::string& line) {
+  return wrapRuns(line, kRightToLeftIsolate, kPopDirectionalIsolate);
+}
+
+std::string BidiText::mark(const std::string& line) {
+  return wrapRuns(line, kLeftToRightMark, kLeftToRightMark);
+}
+
+std::string BidiText::wrapRuns(const std::string& line, unsigned open, unsigned close) {
   std::string out;
   size_t pos = 0;
   bool inRun = false;
@@ -71,19 +83,19 @@ std::string BidiText::isolate(const std::string& line) {
     }
     bool rtl = c != kInvalidCodePoint && isRightToLeft(c);
     if (rtl) {
-      if (!inRun) appendUtf8(kRightToLeftIsolate, &out);
+      if (!inRun) appendUtf8(open, &out);
       out += spaces;  // spaces between two right-to-left letters stay in the run
       spaces.clear();
       inRun = true;
     } else if (inRun) {
-      appendUtf8(kPopDirectionalIsolate, &out);
+      appendUtf8(close, &out);
       out += spaces;
       spaces.clear();
       inRun = false;
     }
     out.append(line, start, pos - start);
   }
-  if (inRun) appendUtf8(kPopDirectionalIsolate, &out);
+  if (inRun) appendUtf8(close, &out);
   out += spaces;
   return out;
 }
@@ -128,6 +140,8 @@ std::string BidiText::apply(Mode mode, const std::string& line) {
       return line;
     case kIsolate:
       return isolate(line);
+    case kMarks:
+      return mark(line);
     case kVisual: {
       std::string out;
       return visual(line, &out) ? out : line;

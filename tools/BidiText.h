@@ -11,7 +11,12 @@
 // console) shows Arabic in logical order, letters reversed and unjoined; in
 // visual mode each line goes through GNU FriBidi, which reorders it as the
 // algorithm would and shapes the letters into their joined presentation
-// forms, so the terminal only has to draw cells left to right.
+// forms, so the terminal only has to draw cells left to right. mlterm 3.9
+// orders isolated runs right but draws the isolates themselves as empty
+// boxes; for it, marks mode puts a LEFT-TO-RIGHT MARK (U+200E), which it
+// does not draw, on both sides of each Arabic run instead: the marks keep
+// the numbers and parentheses around the run out of it and the line
+// left-to-right even when it starts with Arabic.
 #ifndef KESTARIN_TOOLS_BIDITEXT_H
 #define KESTARIN_TOOLS_BIDITEXT_H
 
@@ -25,17 +30,18 @@ class BidiText {
     kOff,      // lines written as they are
     kIsolate,  // Arabic runs between Unicode isolates
     kVisual,   // lines reordered and shaped by FriBidi
+    kMarks,    // Arabic runs between left-to-right marks
   };
 
-  // Parses "off", "isolate", "visual" or "auto" (the last gives
+  // Parses "off", "isolate", "visual", "marks" or "auto" (the last gives
   // *isAuto = true). Returns false for anything else.
   static bool parseMode(const std::string& text, Mode* mode, bool* isAuto);
 
   // The mode "auto" stands for. Off a terminal: kOff (pipes and files get
   // plain text). On one, by what the environment tells of it:
-  // KESTARIN_BIDI (off, isolate or visual) first; mlterm (MLTERM), Konsole
-  // (KONSOLE_VERSION) and VTE 0.58 or later (VTE_VERSION >= 5800) do bidi:
-  // kIsolate; xterm (XTERM_VERSION) and the Linux console (TERM=linux) do
+  // KESTARIN_BIDI (off, isolate, visual or marks) first; mlterm (MLTERM):
+  // kMarks; Konsole (KONSOLE_VERSION) and VTE 0.58 or later
+  // (VTE_VERSION >= 5800) do bidi: kIsolate; xterm (XTERM_VERSION) and the Linux console (TERM=linux) do
   // not: kVisual; any other terminal: kIsolate. getenv is the environment
   // to read (a stand-in in tests).
   static Mode detect(bool isTerminal, const char* (*getenv)(const char*));
@@ -49,6 +55,9 @@ class BidiText {
   // line with each right-to-left run between U+2067 and U+2069.
   static std::string isolate(const std::string& line);
 
+  // line with a U+200E on both sides of each right-to-left run.
+  static std::string mark(const std::string& line);
+
   // line in visual order, left to right, with Arabic letters shaped; false
   // (and *out unchanged) when the line is not UTF-8 or FriBidi failed.
   static bool visual(const std::string& line, std::string* out);
@@ -56,6 +65,11 @@ class BidiText {
   // Whether code point c is a right-to-left letter or mark (Hebrew, Arabic,
   // Syriac, Thaana, N'Ko and their presentation forms).
   static bool isRightToLeft(unsigned c);
+
+ private:
+  // line with open before and close after each right-to-left run: its
+  // right-to-left letters and marks with the spaces between them.
+  static std::string wrapRuns(const std::string& line, unsigned open, unsigned close);
 };
 
 }  // namespace kestarinconime

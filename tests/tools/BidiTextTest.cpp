@@ -13,8 +13,18 @@ using kestarinconime::BidiText;
 
 const std::string kRli = "\xE2\x81\xA7";  // U+2067
 const std::string kPdi = "\xE2\x81\xA9";  // U+2069
+const std::string kLrm = "\xE2\x80\x8E";  // U+200E
 
-TEST(BidiTextTest, IsolatesEachArabicRunWithTheSpacesInsideIt) {
+// text with every isolate replaced by a left-to-right mark.
+std::string withMarks(std::string text) {
+  for (const std::string* isolate : {&kRli, &kPdi}) {
+    for (size_t at; (at = text.find(*isolate)) != std::string::npos;) text.replace(at, isolate->size(), kLrm);
+  }
+  return text;
+}
+
+// The runs of marks mode are those of isolate mode.
+TEST(BidiTextTest, IsolatesOrMarksEachArabicRunWithTheSpacesInsideIt) {
   struct Case {
     std::string line;
     std::string expected;
@@ -40,6 +50,8 @@ TEST(BidiTextTest, IsolatesEachArabicRunWithTheSpacesInsideIt) {
     EXPECT_EQ(BidiText::isolate(c.line), c.expected) << c.line;
     EXPECT_EQ(BidiText::apply(BidiText::kIsolate, c.line), c.expected) << c.line;
     EXPECT_EQ(BidiText::apply(BidiText::kOff, c.line), c.line);
+    EXPECT_EQ(BidiText::mark(c.line), withMarks(c.expected)) << c.line;
+    EXPECT_EQ(BidiText::apply(BidiText::kMarks, c.line), withMarks(c.expected)) << c.line;
   }
 }
 
@@ -96,7 +108,8 @@ TEST(BidiTextTest, AutoModeFollowsWhatTheEnvironmentTellsOfTheTerminal) {
       {{{"XTERM_VERSION", "XTerm(379)"}}, false, BidiText::kOff},  // a pipe is never changed
       {{}, true, BidiText::kIsolate},
       {{{"TERM", "xterm-256color"}}, true, BidiText::kIsolate},
-      {{{"MLTERM", "3.9.3"}}, true, BidiText::kIsolate},
+      // mlterm draws the isolates as boxes: marks instead.
+      {{{"MLTERM", "3.9.3"}}, true, BidiText::kMarks},
       {{{"KONSOLE_VERSION", "221203"}}, true, BidiText::kIsolate},
       {{{"VTE_VERSION", "7006"}}, true, BidiText::kIsolate},
       {{{"VTE_VERSION", "5202"}}, true, BidiText::kVisual},
@@ -104,6 +117,7 @@ TEST(BidiTextTest, AutoModeFollowsWhatTheEnvironmentTellsOfTheTerminal) {
       {{{"TERM", "linux"}}, true, BidiText::kVisual},
       {{{"KESTARIN_BIDI", "off"}, {"XTERM_VERSION", "XTerm(379)"}}, true, BidiText::kOff},
       {{{"KESTARIN_BIDI", "visual"}, {"MLTERM", "3.9.3"}}, true, BidiText::kVisual},
+      {{{"KESTARIN_BIDI", "isolate"}, {"MLTERM", "3.9.3"}}, true, BidiText::kIsolate},
       {{{"KESTARIN_BIDI", "nonsense"}, {"TERM", "linux"}}, true, BidiText::kVisual},
   };
   for (const Case& c : cases) {
@@ -123,6 +137,7 @@ TEST(BidiTextTest, ParsesTheModeNames) {
   const Case cases[] = {
       {"off", true, BidiText::kOff, false},      {"isolate", true, BidiText::kIsolate, false},
       {"visual", true, BidiText::kVisual, false}, {"auto", true, BidiText::kIsolate, true},
+      {"marks", true, BidiText::kMarks, false},
       {"", false, BidiText::kOff, false},        {"Visual", false, BidiText::kOff, false},
   };
   for (const Case& c : cases) {

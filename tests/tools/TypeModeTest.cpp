@@ -109,9 +109,10 @@ TEST_F(TypeModeTest, LongJobsShowAProgressBarOnATerminal) {
   EXPECT_EQ(learn.wait(), 0);
 }
 
-// The screen in each bidi mode: isolates by default, FriBidi's visual order
-// where the terminal is xterm (no bidi) or --bidi visual asks for it, the
-// plain logical text with --bidi off; the option wins over the terminal.
+// The screen in each bidi mode: isolates by default, marks on mlterm,
+// FriBidi's visual order where the terminal is xterm (no bidi) or --bidi
+// visual asks for it, the plain logical text with --bidi off; the option
+// wins over the terminal.
 TEST_F(TypeModeTest, ArabicIsWrittenInTheModeOfTheTerminal) {
   using kestarinconime::BidiText;
   const std::string row = "main:  1 كتاب (480)  2 كتب (440)  3 كتابة (360)";
@@ -122,11 +123,12 @@ TEST_F(TypeModeTest, ArabicIsWrittenInTheModeOfTheTerminal) {
   };
   const Case cases[] = {
       {{}, {}, BidiText::kIsolate},
-      {{}, {"MLTERM=3.9.3"}, BidiText::kIsolate},
+      {{}, {"MLTERM=3.9.3"}, BidiText::kMarks},
       {{}, {"XTERM_VERSION=XTerm(379)"}, BidiText::kVisual},
       {{"--bidi", "visual"}, {}, BidiText::kVisual},
       {{"--bidi=isolate"}, {"XTERM_VERSION=XTerm(379)"}, BidiText::kIsolate},
       {{"--bidi", "off"}, {"MLTERM=3.9.3"}, BidiText::kOff},
+      {{"--bidi", "marks"}, {}, BidiText::kMarks},
       {{}, {"KESTARIN_BIDI=off"}, BidiText::kOff},
   };
   for (const Case& c : cases) {
@@ -182,7 +184,7 @@ TEST_F(TypeModeTest, PrintedListsUseTheModeOnATerminalOnly) {
             isolated("كتاب"));
   ToolResult bad = runTool({"dump", image_, "--bidi", "sideways"});
   EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_EQ(bad.err, "kestarin dump: --bidi takes auto, isolate, visual or off, not sideways (usage: "
+  EXPECT_EQ(bad.err, "kestarin dump: --bidi takes auto, isolate, marks, visual or off, not sideways (usage: "
                      "kestarin dump IMAGE)\n");
 }
 

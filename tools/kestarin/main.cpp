@@ -30,8 +30,9 @@ namespace {
 #define KESTARIN_BIDI_HELP                                                                \
   "  --bidi MODE            how Arabic is written to a terminal: isolate (each\n"        \
   "                         Arabic run between Unicode isolates, for terminals\n"       \
-  "                         with bidi), visual (reordered and joined by FriBidi,\n"     \
-  "                         for terminals without), off, or auto (default: off\n"       \
+  "                         with bidi), marks (left-to-right marks instead, for\n"     \
+  "                         mlterm), visual (reordered and joined by FriBidi, for\n"  \
+  "                         terminals without bidi), off, or auto (default: off\n"     \
   "                         for pipes and files, else told from the terminal)\n"
 
 #define KESTARIN_MULTIPLIER_HELP                                                          \
@@ -187,7 +188,7 @@ int main(int argc, char** argv) {
   kestarinconime::BidiText::Mode mode;
   bool isAuto;
   if (!kestarinconime::BidiText::parseMode(bidi, &mode, &isAuto)) {
-    return usageError(command->name, "--bidi takes auto, isolate, visual or off, not " + bidi);
+    return usageError(command->name, "--bidi takes auto, isolate, marks, visual or off, not " + bidi);
   }
   if (isAuto) {
     mode = kestarinconime::BidiText::detect(
