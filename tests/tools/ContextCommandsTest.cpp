@@ -310,4 +310,26 @@ TEST_F(ContextCommandsTest, TypeLearnsCommittedPairsAndShowsNextWords) {
   EXPECT_EQ(runTool({"next", db(), "قلم", "--recency", "5"}).out, "كتب\t2002\n");
 }
 
+// Before the first word is committed there is no previous word: the context
+// row stays empty instead of listing the second word of every pair.
+TEST_F(ContextCommandsTest, TypeShowsNoNextWordsBeforeTheFirstCommittedWord) {
+  learn("أنا كتبت. هو كتبت. هي كتبت", 5);
+  std::string list = dir_.file("w.tsv");
+  std::string image = dir_.file("w.dict");
+  writeText(list, "كتاب\t120\n");
+  ASSERT_EQ(runTool({"makedict", list, "-o", image}).exitCode, 0);
+  PtySession session;
+  ASSERT_TRUE(session.start({"type", image, "--context", db(), "--recency", "5", "--bidi", "off"}));
+  ASSERT_TRUE(session.waitFor("Escape quits")) << session.output();
+  session.send("كت");
+  ASSERT_TRUE(session.waitFor("main:  1 كتاب")) << session.output();
+  EXPECT_TRUE(session.waitFor("next:  -")) << session.output();
+  EXPECT_EQ(session.output().find("كتبت (2002)"), std::string::npos) << session.output();
+  // After هي, the one pair that follows it.
+  session.send("\x7f\x7fهي ");
+  EXPECT_TRUE(session.waitFor("next:  1 كتبت (2002)\r")) << session.output();
+  session.send("\x1b");
+  EXPECT_EQ(session.wait(), 0);
+}
+
 }  // namespace

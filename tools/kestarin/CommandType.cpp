@@ -114,11 +114,13 @@ void refreshMain(Session* session) {
 
 // Runs the context dictionary's search: the words learned after the
 // previous word, beginning as typed (every one of them while nothing is
-// typed yet).
+// typed yet). Before the first committed word there is no previous word and
+// nothing to search: an empty previous word would match the second word of
+// every pair, one row per pair.
 void refreshContext(Session* session) {
   session->contextSuggestions.clear();
   if (session->context == nullptr) return;
-  if (session->typed.empty() && session->previous.empty()) return;
+  if (session->previous.empty()) return;
   std::vector<std::vector<int>> alternatives;
   if (!session->typed.empty()) {
     std::string problem;
