@@ -3,6 +3,7 @@
 // beginning, nearby keys, recency), the interactive mode with --context,
 // and the errors for texts and databases that cannot be used.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -330,6 +331,12 @@ TEST_F(ContextCommandsTest, TypeShowsNoNextWordsBeforeTheFirstCommittedWord) {
   EXPECT_TRUE(session.waitFor("next:  1 كتبت (2002)\r")) << session.output();
   session.send("\x1b");
   EXPECT_EQ(session.wait(), 0);
+}
+
+// The tool's recency stamps come from time(); built with the flags of the
+// tool, a 32-bit build must have a time_t that goes on past January 2038.
+TEST(ContextCommandsClockTest, TheToolsTimeIsSixtyFourBitsWide) {
+  EXPECT_GE(sizeof(time_t), 8u);
 }
 
 }  // namespace
