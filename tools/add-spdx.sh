@@ -2,9 +2,9 @@
 # Adds the line "SPDX-License-Identifier: Apache-2.0", as a comment of the
 # file's language, at the top of every source file of the repository that
 # lacks it: "// ..." in C++, C and Java files, "# ..." in shell scripts
-# (after the #! line), CMake files and Python. A file that already names an
-# SPDX license in its first three lines is left as it is, so running the
-# script again changes nothing. Only files git tracks are touched; the data,
+# (after the #! line), CMake files and Python. A file whose first three
+# lines hold such a comment line (for any license) is left as it is, so
+# running the script again changes nothing. Only files git tracks are touched; the data,
 # the fuzz corpora, the documentation and other text are no sources and are
 # left alone.
 #
@@ -27,12 +27,14 @@ style() {
     esac
 }
 
-# lacking: the sources without an SPDX line in their first three lines.
+# lacking: the sources without an SPDX comment line ("// SPDX-..." or
+# "# SPDX-...") in their first three lines. A line that only mentions the
+# identifier (this script's own header) does not count.
 lacking() {
     git ls-files | while read -r file; do
         [ -f "$file" ] || continue
         [ -n "$(style "$file")" ] || continue
-        head -n 3 "$file" | grep -q "SPDX-License-Identifier:" || echo "$file"
+        head -n 3 "$file" | grep -Eq '^(//|#) SPDX-License-Identifier: ' || echo "$file"
     done
 }
 

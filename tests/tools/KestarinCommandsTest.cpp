@@ -1,8 +1,11 @@
 // The kestarin tool's makedict, suggest and help behaviour, run as a child
 // process: counts mapped to frequencies, nearby keys from the layouts, the
-// options, and the one-line errors with their exit codes.
+// options, and the one-line errors with their exit codes; the scripts that
+// build the permissive images and label the sources with their license.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -368,6 +371,95 @@ TEST_F(KestarinCommandsTest, PermissiveImagesComeOnlyFromPermissiveLists) {
     std::replace(image.begin(), image.end(), '/', '-');
     image = out + "/" + image.substr(0, image.size() - 4) + ".dict";
     EXPECT_EQ(std::ifstream(image).good(), permissive.count(list) == 1) << image;
+  }
+}
+
+// tools/add-spdx.sh, run in a small git repository of its own: it puts the
+// identifier line at the top of each tracked source in the comment form of
+// its language (after a #! line), leaves alone the sources that already
+// have it, the data, the documentation and untracked files, and a second
+// run changes nothing.
+TEST_F(KestarinCommandsTest, AddSpdxLabelsEachTrackedSourceOnce) {
+  const std::string spdx = "SPDX-License-Identifier: Apache-2.0\n";
+  struct Case {
+    const char* path;
+    const char* before;
+    std::string after;  // the same as before when the file is left alone
+  };
+  const std::vector<Case> cases = {
+      {"a.cpp", "int a;\n", "// " + spdx + "int a;\n"},
+      {"inc/A.h", "// A.\n#pragma once\n", "// " + spdx + "// A.\n#pragma once\n"},
+      {"B.java", "class B {}\n", "// " + spdx + "class B {}\n"},
+      {"run.sh", "#!/bin/sh\necho hi\n", "#!/bin/sh\n# " + spdx + "echo hi\n"},
+      {".ci/run", "#!/bin/sh\ntrue\n", "#!/bin/sh\n# " + spdx + "true\n"},
+      {"sub/CMakeLists.txt", "add_library(x)\n", "# " + spdx + "add_library(x)\n"},
+      {"cmake/Config.cmake.in", "@PACKAGE_INIT@\n", "# " + spdx + "@PACKAGE_INIT@\n"},
+      // Naming the identifier in a sentence is not carrying it.
+      {"mention.sh", "#!/bin/sh\n# writes SPDX-License-Identifier: lines\n",
+       "#!/bin/sh\n# " + spdx + "# writes SPDX-License-Identifier: lines\n"},
+      {"done.cpp", "// SPDX-License-Identifier: Apache-2.0\nint d;\n", ""},
+      {"other.sh", "#!/bin/sh\n# SPDX-License-Identifier: MIT\n", ""},
+      {"data/table.cpp", "int t;\n", ""},
+      {"tests/fuzz/corpus/x/seed.h", "int s;\n", ""},
+      {"README.md", "# Read me\n", ""},
+      {"layout.txt", "q w e\n", ""},
+  };
+  const std::string repo = dir_.file("repo");
+  std::string setup = "mkdir -p " + repo + "/tools && cp " + std::string(KESTARIN_SOURCE_DIR) +
+                      "/tools/add-spdx.sh " + repo + "/tools/ && cd " + repo + " && git init -q";
+  ASSERT_EQ(system(setup.c_str()), 0);
+  std::string add = "cd " + repo + " && git add";
+  std::string lacking;
+  for (const Case& c : cases) {
+    std::string path = repo + "/" + c.path;
+    ASSERT_EQ(system(("mkdir -p $(dirname " + path + ")").c_str()), 0);
+    writeText(path, c.before);
+    add += std::string(" ") + c.path;
+    if (!c.after.empty()) lacking += std::string(c.path) + "\n";
+  }
+  ASSERT_EQ(chmod((repo + "/run.sh").c_str(), 0755), 0);
+  writeText(repo + "/untracked.cpp", "int u;\n");
+  ASSERT_EQ(system(add.c_str()), 0);
+
+  // run(ARGS): the script's exit status, its output in *out.
+  auto run = [&](const std::string& args, std::string* out) {
+    std::string log = dir_.file("log");
+    int status = system((repo + "/tools/add-spdx.sh " + args + " >" + log + " 2>&1").c_str());
+    std::ifstream in(log);
+    *out = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  // The files git lists come sorted; so does the expectation.
+  std::vector<std::string> expected;
+  std::istringstream names(lacking);
+  for (std::string name; std::getline(names, name);) expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
+  std::string listed;
+  for (const std::string& name : expected) listed += name + "\n";
+
+  std::string out;
+  EXPECT_EQ(run("--check", &out), 1);
+  EXPECT_EQ(out, listed);
+  EXPECT_EQ(run("", &out), 0);
+  std::string added;
+  for (const std::string& name : expected) added += "added: " + name + "\n";
+  EXPECT_EQ(out, added);
+  for (int pass = 1; pass <= 2; pass++) {
+    for (const Case& c : cases) {
+      std::ifstream in(repo + "/" + c.path, std::ios::binary);
+      std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(now, c.after.empty() ? c.before : c.after) << c.path << ", pass " << pass;
+    }
+    struct stat info;
+    ASSERT_EQ(stat((repo + "/run.sh").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u) << "pass " << pass;
+    std::ifstream untracked(repo + "/untracked.cpp");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(untracked), std::istreambuf_iterator<char>()),
+              "int u;\n");
+    EXPECT_EQ(run("--check", &out), 0) << out;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(run("", &out), 0);
+    EXPECT_EQ(out, "") << "pass " << pass;
   }
 }
 
