@@ -1,6 +1,7 @@
 #!/bin/sh
 # The main job, on the bundled data: installs what is missing, builds the
-# kestarin tool alone (about 15 s on two cores the first time), compiles the Arabic dictionary from data/ar/words.tsv, prints the
+# kestarin tool alone (about 12 s on two cores from an empty build/),
+# compiles the Arabic dictionary from data/ar/words.tsv, prints the
 # suggestions for a few typed Arabic words (with the nearby keys of the
 # standard Arabic layout) and a few English ones, learns the sample text
 # into a fresh context database and prints next-word suggestions.
