@@ -17,6 +17,39 @@ namespace {
 const unsigned kRightToLeftIsolate = 0x2067;
 const unsigned kPopDirectionalIsolate = 0x2069;
 const unsigned kLeftToRightMark = 0x200E;
+const int kTabWidth = 8;
+
+// Whether a terminal draws code point c in no cell of its own: the
+// directional marks and isolates, and the combining marks of Latin and
+// Arabic text.
+bool takesNoCell(unsigned c) {
+  return (c >= 0x200B && c <= 0x200F) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF ||
+         (c >= 0x0300 && c <= 0x036F) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 ||
+         (c >= 0x06D6 && c <= 0x06ED);
+}
+
+// line with each tab replaced by the spaces up to the next multiple of
+// kTabWidth, counting the cells the terminal shows: a byte that is not
+// UTF-8 as one cell, a code point of takesNoCell as none.
+std::string expandTabs(const std::string& line) {
+  if (line.find('\t') == std::string::npos) return line;
+  std::string out;
+  int column = 0;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    size_t start = pos;
+    unsigned c = decodeUtf8(line.data(), line.size(), &pos);
+    if (c == '\t') {
+      int spaces = kTabWidth - column % kTabWidth;
+      out.append(spaces, ' ');
+      column += spaces;
+      continue;
+    }
+    out.append(line, start, pos - start);
+    if (c == kInvalidCodePoint || !takesNoCell(c)) column++;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -66,7 +99,11 @@ std::string BidiText::isolate(const std::string& line) {
 }
 
 std::string BidiText::mark(const std::string& line) {
-  return wrapRuns(line, kLeftToRightMark, kLeftToRightMark);
+  // mlterm keeps a cell in its line for each mark, though it draws none, and
+  // sets tab stops by those cells: a tab after an Arabic run would land two
+  // columns short of the others on screen. Spaces put the text where the
+  // cells that are drawn say.
+  return expandTabs(wrapRuns(line, kLeftToRightMark, kLeftToRightMark));
 }
 
 std::string BidiText::wrapRuns(const std::string& line, unsigned open, unsigned close) {

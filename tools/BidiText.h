@@ -16,7 +16,8 @@
 // boxes; for it, marks mode puts a LEFT-TO-RIGHT MARK (U+200E), which it
 // does not draw, on both sides of each Arabic run instead: the marks keep
 // the numbers and parentheses around the run out of it and the line
-// left-to-right even when it starts with Arabic.
+// left-to-right even when it starts with Arabic. mlterm counts a cell for
+// each mark, so marks mode also writes tabs as spaces.
 #ifndef KESTARIN_TOOLS_BIDITEXT_H
 #define KESTARIN_TOOLS_BIDITEXT_H
 
@@ -55,7 +56,9 @@ class BidiText {
   // line with each right-to-left run between U+2067 and U+2069.
   static std::string isolate(const std::string& line);
 
-  // line with a U+200E on both sides of each right-to-left run.
+  // line with a U+200E on both sides of each right-to-left run, and its
+  // tabs expanded to spaces up to the next multiple of 8 cells, the marks,
+  // isolates and combining diacritics taking none.
   static std::string mark(const std::string& line);
 
   // line in visual order, left to right, with Arabic letters shaped; false

@@ -50,9 +50,38 @@ TEST(BidiTextTest, IsolatesOrMarksEachArabicRunWithTheSpacesInsideIt) {
     EXPECT_EQ(BidiText::isolate(c.line), c.expected) << c.line;
     EXPECT_EQ(BidiText::apply(BidiText::kIsolate, c.line), c.expected) << c.line;
     EXPECT_EQ(BidiText::apply(BidiText::kOff, c.line), c.line);
+    if (c.line.find('\t') != std::string::npos) continue;  // marks mode expands tabs (below)
     EXPECT_EQ(BidiText::mark(c.line), withMarks(c.expected)) << c.line;
     EXPECT_EQ(BidiText::apply(BidiText::kMarks, c.line), withMarks(c.expected)) << c.line;
   }
+}
+
+// mlterm sets tab stops by cells that include the marks it does not draw, so
+// marks mode writes a tab as the spaces up to the next stop of 8 cells that
+// are drawn: marks, isolates and diacritics take none, a stray byte one.
+TEST(BidiTextTest, MarksModeWritesTabsAsSpacesToTheNextStopOfDrawnCells) {
+  struct Case {
+    std::string line;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a\tb", "a       b"},
+      {"abcdefgh\t1", "abcdefgh        1"},
+      {"\t\tx", std::string(16, ' ') + "x"},
+      {"كتاب\t480", kLrm + "كتاب" + kLrm + "    480"},
+      {"ملحقات\t384", kLrm + "ملحقات" + kLrm + "  384"},
+      {"كَتَبَ\t1", kLrm + "كَتَبَ" + kLrm + "     1"},
+      {"كتا\t(typed, in the dictionary)", kLrm + "كتا" + kLrm + "     (typed, in the dictionary)"},
+      {"x" + kRli + "y\tz", "x" + kRli + "y      z"},
+      {"\xFF\tz", "\xFF       z"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BidiText::mark(c.line), c.expected) << c.line;
+    EXPECT_EQ(BidiText::apply(BidiText::kMarks, c.line), c.expected) << c.line;
+  }
+  // The other modes leave tabs to the terminal.
+  EXPECT_EQ(BidiText::isolate("كتاب\t480"), kRli + "كتاب" + kPdi + "\t480");
+  EXPECT_EQ(BidiText::apply(BidiText::kOff, "a\tb"), "a\tb");
 }
 
 TEST(BidiTextTest, VisualOrderReversesArabicRunsAndJoinsTheirLetters) {

@@ -165,8 +165,8 @@ TEST_F(TypeModeTest, TheHeaderFitsEightyColumns) {
   EXPECT_NE(header.find("Backspace"), std::string::npos);
 }
 
-// The printed lists on a terminal get the isolates; on a pipe they stay
-// plain unless --bidi asks.
+// The printed lists on a terminal get the isolates (the marks on mlterm);
+// on a pipe they stay plain unless --bidi asks.
 TEST_F(TypeModeTest, PrintedListsUseTheModeOnATerminalOnly) {
   using kestarinconime::BidiText;
   PtySession session;
@@ -175,6 +175,15 @@ TEST_F(TypeModeTest, PrintedListsUseTheModeOnATerminalOnly) {
                               "\t480\r\n"))
       << session.output();
   EXPECT_EQ(session.wait(), 0);
+  // On mlterm, marks, and the tabs as spaces to the next stop of 8 drawn
+  // cells (mlterm would count the marks).
+  const std::string lrm = "\xE2\x80\x8E";
+  PtySession onMlterm;
+  ASSERT_TRUE(onMlterm.start({"suggest", image_, "كت"}, {"MLTERM=3.9.0"}));
+  EXPECT_TRUE(onMlterm.waitFor(lrm + "كت" + lrm + "      (typed, not in the dictionary)\r\n" + lrm + "كتاب" +
+                               lrm + "    480\r\n"))
+      << onMlterm.output();
+  EXPECT_EQ(onMlterm.wait(), 0);
   EXPECT_EQ(runTool({"suggest", image_, "كت", "--max", "1"}).out,
             "كت\t(typed, not in the dictionary)\nكتاب\t480\n");
   EXPECT_EQ(runTool({"suggest", image_, "كت", "--max", "1", "--bidi", "visual"}).out,
