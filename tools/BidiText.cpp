@@ -140,7 +140,10 @@ std::string BidiText::wrapRuns(const std::string& line, unsigned open, unsigned 
 bool BidiText::visual(const std::string& line, std::string* out) {
   // Isolated first, so that a number after an Arabic word keeps its place
   // as it does on a terminal with bidi.
-  std::string isolatedLine = isolate(line);
+  return reorder(isolate(line), out);
+}
+
+bool BidiText::reorder(const std::string& isolatedLine, std::string* out) {
   std::vector<FriBidiChar> logical;
   size_t pos = 0;
   while (pos < isolatedLine.size()) {
@@ -169,6 +172,49 @@ bool BidiText::visual(const std::string& line, std::string* out) {
   }
   *out = text;
   return true;
+}
+
+bool BidiText::endsRightToLeft(const std::string& line) {
+  bool rtl = false;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    unsigned c = decodeUtf8(line.data(), line.size(), &pos);
+    if (c != ' ') rtl = c != kInvalidCodePoint && isRightToLeft(c);
+  }
+  return rtl;
+}
+
+std::string BidiText::applyWithCursor(Mode mode, const std::string& line, const std::string& cursor) {
+  if (mode == kOff || !endsRightToLeft(line)) return apply(mode, line + cursor);
+  // The last run closes after its last letter; the spaces after it and the
+  // cursor go inside, before the closing character, so that they take the
+  // run's direction and show on its left.
+  size_t end = line.find_last_not_of(' ') + 1;
+  std::string spaces = line.substr(end);
+  std::string body = line.substr(0, end);
+  std::string closing;
+  std::string out;
+  if (mode == kMarks) {
+    out = wrapRuns(body, kLeftToRightMark, kLeftToRightMark);
+    appendUtf8(kLeftToRightMark, &closing);
+  } else {
+    out = isolate(body);
+    appendUtf8(kPopDirectionalIsolate, &closing);
+  }
+  out.erase(out.size() - closing.size());
+  out += spaces + cursor;
+  if (mode == kMarks) {
+    // Between the run's last letter and a RIGHT-TO-LEFT MARK the cursor is
+    // right-to-left too; the left-to-right mark after it closes the run.
+    appendUtf8(0x200F, &out);
+    return expandTabs(out + closing);
+  }
+  out += closing;
+  if (mode == kVisual) {
+    std::string shown;
+    return reorder(out, &shown) ? shown : line + cursor;
+  }
+  return out;
 }
 
 std::string BidiText::apply(Mode mode, const std::string& line) {

@@ -53,6 +53,15 @@ class BidiText {
   // unchanged when FriBidi cannot allocate its buffers.
   static std::string apply(Mode mode, const std::string& line);
 
+  // line followed by cursor, as mode writes it, with the cursor where the
+  // next letter will show: when the line ends in a right-to-left run
+  // (trailing spaces aside) the spaces and the cursor join the run, so they
+  // are drawn on its left; otherwise the cursor follows the line.
+  static std::string applyWithCursor(Mode mode, const std::string& line, const std::string& cursor);
+
+  // Whether the last code point of line other than a space is right-to-left.
+  static bool endsRightToLeft(const std::string& line);
+
   // line with each right-to-left run between U+2067 and U+2069.
   static std::string isolate(const std::string& line);
 
@@ -73,6 +82,9 @@ class BidiText {
   // line with open before and close after each right-to-left run: its
   // right-to-left letters and marks with the spaces between them.
   static std::string wrapRuns(const std::string& line, unsigned open, unsigned close);
+
+  // visual for a line whose runs are already isolated.
+  static bool reorder(const std::string& isolatedLine, std::string* out);
 };
 
 }  // namespace kestarinconime

@@ -84,6 +84,39 @@ TEST(BidiTextTest, MarksModeWritesTabsAsSpacesToTheNextStopOfDrawnCells) {
   EXPECT_EQ(BidiText::apply(BidiText::kOff, "a\tb"), "a\tb");
 }
 
+// The cursor of the text line goes where the next letter will show: inside
+// an Arabic run that ends the line, so that it is drawn on the run's left,
+// after the line otherwise.
+TEST(BidiTextTest, TheCursorJoinsAnArabicRunThatEndsTheLine) {
+  const std::string rlm = "\xE2\x80\x8F";  // U+200F
+  struct Case {
+    std::string line;
+    BidiText::Mode mode;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"text: كت", BidiText::kIsolate, "text: " + kRli + "كت_" + kPdi},
+      {"text: كتب قلم ", BidiText::kIsolate, "text: " + kRli + "كتب قلم _" + kPdi},
+      {"text: كتب help ", BidiText::kIsolate, "text: " + kRli + "كتب" + kPdi + " help _"},
+      {"text: ", BidiText::kIsolate, "text: _"},
+      {"text: كت", BidiText::kMarks, "text: " + kLrm + "كت_" + rlm + kLrm},
+      {"text: كتب help ", BidiText::kMarks, "text: " + kLrm + "كتب" + kLrm + " help _"},
+      {"text: كت", BidiText::kOff, "text: كت_"},
+      {"text: help", BidiText::kVisual, "text: help_"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BidiText::applyWithCursor(c.mode, c.line, "_"), c.expected) << c.line << " " << c.mode;
+  }
+  // In visual order the cursor comes first of the reversed run, then the
+  // last letter typed (beh in its final form, U+FE90).
+  std::string shown = BidiText::applyWithCursor(BidiText::kVisual, "text: كتب", "_");
+  EXPECT_EQ(shown.substr(0, 7), "text: _") << shown;
+  EXPECT_EQ(shown.substr(7, 3), "\xEF\xBA\x90") << shown;
+  EXPECT_TRUE(BidiText::endsRightToLeft("a كتب  "));
+  EXPECT_FALSE(BidiText::endsRightToLeft("كتب a"));
+  EXPECT_FALSE(BidiText::endsRightToLeft(""));
+}
+
 TEST(BidiTextTest, VisualOrderReversesArabicRunsAndJoinsTheirLetters) {
   struct Case {
     std::string line;

@@ -289,16 +289,16 @@ TEST_F(ContextCommandsTest, TypeLearnsCommittedPairsAndShowsNextWords) {
   ASSERT_TRUE(session.waitFor("learned: 0 word pairs")) << session.output();
   session.send("كتب\r");
   // Each Arabic run between isolates: the words of the text are one run.
-  ASSERT_TRUE(session.waitFor("text: " + isolated("كتب") + " _")) << session.output();
+  ASSERT_TRUE(session.waitFor("text: " + isolated("كتب _"))) << session.output();
   session.send("قلم\r");
   ASSERT_TRUE(session.waitFor("learned: 1 word pair\r")) << session.output();
   session.send("كتب ");
-  ASSERT_TRUE(session.waitFor("text: " + isolated("كتب قلم كتب") + " _")) << session.output();
+  ASSERT_TRUE(session.waitFor("text: " + isolated("كتب قلم كتب _"))) << session.output();
   // Nothing typed yet: the word learned after كتب is proposed, numbered
   // after the (empty) main row, and a digit commits it.
   ASSERT_TRUE(session.waitFor("next:  1 " + isolated("قلم") + " (2002)")) << session.output();
   session.send("1");
-  ASSERT_TRUE(session.waitFor("text: " + isolated("كتب قلم كتب قلم") + " _")) << session.output();
+  ASSERT_TRUE(session.waitFor("text: " + isolated("كتب قلم كتب قلم _"))) << session.output();
   ASSERT_TRUE(session.waitFor("learned: 3 word pairs")) << session.output();
   session.send("\x1b");
   EXPECT_EQ(session.wait(), 0);

@@ -41,18 +41,18 @@ TEST_F(TypeModeTest, SuggestionsFollowEveryKeyAndEnterCommits) {
 
   // The pseudo-terminal is none the tool knows: Arabic runs are isolated.
   session.send("ك");
-  ASSERT_TRUE(session.waitFor("text: " + isolated("ك") + "_")) << session.output();
+  ASSERT_TRUE(session.waitFor("text: " + isolated("ك_"))) << session.output();
   session.send("ت");
-  ASSERT_TRUE(session.waitFor("text: " + isolated("كت") + "_")) << session.output();
+  ASSERT_TRUE(session.waitFor("text: " + isolated("كت_"))) << session.output();
   EXPECT_TRUE(session.waitFor("main:  1 " + isolated("كتاب") + " (480)  2 " + isolated("كتب") +
                               " (440)  3 " + isolated("كتابة") + " (360)"))
       << session.output();
 
   // Backspace takes the last letter back and the suggestions with it.
   session.send(kBackspace);
-  ASSERT_TRUE(session.waitFor("text: " + isolated("ك") + "_")) << session.output();
+  ASSERT_TRUE(session.waitFor("text: " + isolated("ك_"))) << session.output();
   session.send("تب\r");
-  ASSERT_TRUE(session.waitFor("text: " + isolated("كتب") + " _")) << session.output();
+  ASSERT_TRUE(session.waitFor("text: " + isolated("كتب _"))) << session.output();
 
   // A digit commits that suggestion; an arrow key changes nothing.
   session.send("hel");
@@ -140,7 +140,7 @@ TEST_F(TypeModeTest, ArabicIsWrittenInTheModeOfTheTerminal) {
     session.send("كت");
     EXPECT_TRUE(session.waitFor(BidiText::apply(c.mode, row))) << c.mode << session.output();
     session.send("ب\r");
-    EXPECT_TRUE(session.waitFor(BidiText::apply(c.mode, "text: كتب _"))) << c.mode << session.output();
+    EXPECT_TRUE(session.waitFor(BidiText::applyWithCursor(c.mode, "text: كتب ", "_"))) << c.mode << session.output();
     session.send(kEscape);
     EXPECT_EQ(session.wait(), 0);
   }

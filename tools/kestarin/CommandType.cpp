@@ -161,6 +161,13 @@ void appendLine(std::string* screen, const std::string& line) {
   *screen += "\n";  // the terminal's output processing adds the carriage return
 }
 
+// Adds the text line, line followed by cursor, the cursor where the next
+// letter will show (on the left of Arabic being typed).
+void appendLineWithCursor(std::string* screen, const std::string& line, const std::string& cursor) {
+  *screen += kestarinconime::BidiText::applyWithCursor(displayMode(), line, cursor);
+  *screen += "\n";
+}
+
 // Redraws the whole screen: the help line, the text with the typed word
 // and a cursor mark, and the numbered suggestions.
 void draw(const Session& session) {
@@ -170,8 +177,8 @@ void draw(const Session& session) {
   size_t first = session.text.size() > kShownTextWords ? session.text.size() - kShownTextWords : 0;
   if (first > 0) line += "... ";
   for (size_t i = first; i < session.text.size(); i++) line += session.text[i] + " ";
-  line += toUtf8(session.typed) + "_";
-  appendLine(&screen, line);
+  line += toUtf8(session.typed);
+  appendLineWithCursor(&screen, line, "_");
   size_t number = 1;
   appendLine(&screen, suggestionRow("main:", session.mainSuggestions, &number));
   if (session.context != nullptr) {
