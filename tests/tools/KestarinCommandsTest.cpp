@@ -305,7 +305,7 @@ TEST_F(KestarinCommandsTest, MakedictRefusesToOverwriteItsWordList) {
     EXPECT_EQ(run.exitCode, 2) << output;
     EXPECT_EQ(run.err, "kestarin makedict: the image " + output +
                            " is the word list itself; writing it would destroy the list (usage: "
-                           "kestarin makedict WORDLIST -o IMAGE [--counts])\n");
+                           "kestarin makedict WORDLIST -o IMAGE [--counts] [--keep-marks])\n");
     std::ifstream in(list, std::ios::binary);
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, text) << output;
@@ -336,7 +336,7 @@ TEST_F(KestarinCommandsTest, UnknownCommandsAndExtraArgumentsAreNamedInOneLine) 
        "kestarin suggest: unknown option -x (usage: kestarin suggest IMAGE TYPED [options])\n"},
       {{"makedict", text, "-o", image, "extra"},
        "kestarin makedict: unexpected argument extra (usage: kestarin makedict WORDLIST -o IMAGE "
-       "[--counts])\n"},
+       "[--counts] [--keep-marks])\n"},
       {{"learn", db, text, "extra"}, "kestarin learn: unexpected argument extra (usage: kestarin learn DB [TEXTFILE|-])\n"},
       {{"next", db, "ab", "c", "extra"},
        "kestarin next: unexpected argument extra (usage: kestarin next DB PREVWORD [TYPED] [options])\n"},
