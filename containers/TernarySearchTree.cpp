@@ -2,13 +2,11 @@
 // lookup, wildcard and prefix matching, the balanced bulk build and the
 // release of the whole tree.
 //
-// Depth. add, search and clear loop and use no stack per node, so neither
-// long hiKid chains (sorted insertion), long loKid chains (reverse-sorted
-// insertion) nor long keys can exhaust the stack. The matcher walks the
-// literal bytes of a pattern in a loop and recurses along loKid and eqKid
-// only below a wildcard: one frame per loKid step and one per key byte
-// there, and since a loKid chain at one byte position passes distinct byte
-// values, the depth stays below 256 x (longest key + 1).
+// Depth. add, search, the matcher and clear loop and use no call stack per
+// node, so neither long hiKid chains (sorted insertion), long loKid chains
+// (reverse-sorted insertion) nor long keys can exhaust the stack. The
+// matcher keeps the sides it still has to visit below a wildcard on a work
+// list on the heap (see partialMatchSearch).
 #include "containers/TernarySearchTree.h"
 
 #include <new>
@@ -160,46 +158,81 @@ int TernarySearchTree<T>::search(const unsigned char* key) {
 // the greater side, which gives ascending key order. "*" never advances the
 // pattern, so whatever follows it is never read.
 //
-// An ordinary pattern byte takes exactly one of the three sides at each
-// node, so that part of the walk is a loop; only wildcards recurse, which
-// keeps the depth independent of the length of a literal prefix.
+// The walk uses no call stack per node. An ordinary pattern byte takes
+// exactly one of the three sides at each node, so that part is a loop. At a
+// wildcard every side may hold matches; the walk goes on into the smaller
+// side (or, without one, into the middle) at once and keeps what remains of
+// the node on the work list walkSteps: a Resume step (middle, end, greater
+// side) before going low, an Enter step for the greater side before going
+// into the middle. A node with nothing left to do is not kept, so a long
+// key without branches costs no entry at all, and the list never holds
+// more entries than nodes on the current path. The list is kept between
+// searches and only grows; when it cannot grow ("vector::insert1 Failed
+// allocating ..." has been logged) the walk stops with the matches found
+// so far, never more.
 template <typename T>
 void TernarySearchTree<T>::partialMatchSearch(TstNode* node, const unsigned char* pattern) {
   if (resultTarget == nullptr || pattern == nullptr) return;
-  while (node != nullptr && *pattern != '*' && *pattern != '?') {
-    const unsigned char c = *pattern;
-    if (c < node->splitChar) {
-      node = node->loKid;
-    } else if (c > node->splitChar) {
+  const unsigned int base = walkSteps.m_count;
+  bool resume = false;
+  for (;;) {
+    while (node != nullptr) {
+      const unsigned char c = *pattern;
+      const unsigned char split = node->splitChar;
+      if (c != '*' && c != '?') {
+        if (c < split) {
+          node = node->loKid;
+        } else if (c > split) {
+          node = node->hiKid;
+        } else if (c == 0) {
+          resultTarget->insert(node->itemIndex, resultTarget->m_count);
+          node = nullptr;
+        } else {
+          node = node->eqKid;
+          pattern++;
+        }
+        continue;
+      }
+      if (!resume && node->loKid != nullptr) {
+        if (!pushStep(node, pattern, true)) return truncateSteps(base);
+        node = node->loKid;
+        continue;
+      }
+      resume = false;
+      if (split != 0) {
+        if (node->eqKid != nullptr) {
+          if (node->hiKid != nullptr && !pushStep(node->hiKid, pattern, false)) {
+            return truncateSteps(base);
+          }
+          node = node->eqKid;
+          if (c == '?') pattern++;
+          continue;
+        }
+      } else if (c == '*') {
+        resultTarget->insert(node->itemIndex, resultTarget->m_count);
+      }
       node = node->hiKid;
-    } else if (c == 0) {
-      resultTarget->insert(node->itemIndex, resultTarget->m_count);
-      return;
-    } else {
-      node = node->eqKid;
-      pattern++;
     }
+    if (walkSteps.m_count == base) return;
+    const WalkStep& step = walkSteps.m_elements[walkSteps.m_count - 1];
+    node = step.node;
+    pattern = step.pattern;
+    resume = step.resume;
+    walkSteps.m_count--;
   }
-  const unsigned char c = *pattern;
-  const bool star = c == '*';
-  const bool wild = star || c == '?';
-  while (node != nullptr) {
-    const unsigned char split = node->splitChar;
-    if ((wild || c < split) && node->loKid != nullptr) {
-      partialMatchSearch(node->loKid, pattern);
-    }
-    if ((wild || c == split) && split != 0 && c != 0 && node->eqKid != nullptr) {
-      partialMatchSearch(node->eqKid, star ? pattern : pattern + 1);
-    }
-    if ((star || c == 0) && split == 0) {
-      resultTarget->insert(node->itemIndex, resultTarget->m_count);
-    }
-    if (wild || c > split) {
-      node = node->hiKid;
-    } else {
-      break;
-    }
-  }
+}
+
+template <typename T>
+bool TernarySearchTree<T>::pushStep(TstNode* node, const unsigned char* pattern, bool resume) {
+  const unsigned int before = walkSteps.m_count;
+  WalkStep step = {node, pattern, resume};
+  walkSteps.insert(step, walkSteps.m_count);
+  return walkSteps.m_count != before;
+}
+
+template <typename T>
+void TernarySearchTree<T>::truncateSteps(unsigned int count) {
+  walkSteps.m_count = count;
 }
 
 // Prefix search: the pattern with "*" appended. If that copy cannot be made

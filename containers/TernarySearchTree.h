@@ -43,6 +43,11 @@ class TernarySearchTree {
   // Appends to *resultTarget the item indices of every key in node's subtree
   // that matches pattern ("?" one byte, "*" any rest), in ascending key
   // order. resultTarget must have been set; nothing happens when it is null.
+  // The call stack it uses does not depend on the tree or the keys; the
+  // sides still to visit wait on a work list that the tree keeps, so after
+  // the first searches of a given shape no memory is allocated (beyond
+  // growing *resultTarget). When the work list cannot grow the search stops
+  // with the matches found so far.
   void partialMatchSearch(TstNode* node, const unsigned char* pattern);
   // Item indices of every key beginning with pattern ("?" any one byte), in
   // ascending key order.
@@ -68,6 +73,22 @@ class TernarySearchTree {
   int lastFoundIndex;         // index found by the latest add of an existing key
 
  private:
+  // One side of the walk of partialMatchSearch still to visit: node with
+  // the pattern position it is matched against; resume is set when node's
+  // smaller side is done and its middle, end and greater side remain.
+  struct WalkStep {
+    TstNode* node;
+    const unsigned char* pattern;
+    bool resume;
+  };
+
+  // Appends a step to walkSteps; false when the list could not grow.
+  bool pushStep(TstNode* node, const unsigned char* pattern, bool resume);
+  // Drops the steps above count (used when a walk is abandoned).
+  void truncateSteps(unsigned int count);
+
+  Vector<WalkStep> walkSteps;  // the work list of partialMatchSearch
+
   // A fresh detached chain of nodes for the bytes of key up to and including
   // its terminating 0, linked through eqKid; *end receives the terminating
   // node. Null when a node cannot be allocated; nothing is left behind then.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <map>
 #include <random>
@@ -451,6 +453,62 @@ TEST(TernarySearchTreeScale, VeryLongKeysAreReleasedWithoutRecursion) {
   EXPECT_EQ(exact.m_elements[0], 1);
   tree.clear();
   EXPECT_EQ(tree.root, nullptr);
+}
+
+// Runs body on a thread whose stack is stackBytes large and waits for it.
+void runOnSmallStack(size_t stackBytes, void (*body)(void*), void* argument) {
+  struct Call {
+    void (*body)(void*);
+    void* argument;
+  } call = {body, argument};
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
+  pthread_t thread;
+  auto trampoline = [](void* raw) -> void* {
+    Call* c = static_cast<Call*>(raw);
+    c->body(c->argument);
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, trampoline, &call), 0);
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+// Patterns with wildcards over a tree holding a key of a million bytes, on a
+// thread with a 256 KiB stack: a walk that took a frame per key byte below a
+// wildcard would overflow it many times over.
+TEST(TernarySearchTreeScale, WildcardSearchOverAMillionByteKeyOnASmallStack) {
+  struct Fixture {
+    Tree tree;
+    std::string longKey;
+    std::vector<std::pair<std::string, std::vector<int>>> found;
+  } fixture;
+  fixture.longKey = "x;" + std::string(1000000, 'a');
+  ASSERT_NE(fixture.tree.add(u(fixture.longKey), 1), nullptr);  // item 0
+  std::string fork = fixture.longKey;
+  fork.back() = 'b';
+  ASSERT_NE(fixture.tree.add(u(fork), 2), nullptr);  // item 1
+  ASSERT_NE(fixture.tree.add(u("x;b"), 3), nullptr);  // item 2
+  ASSERT_NE(fixture.tree.add(u("y;a"), 4), nullptr);  // item 3
+
+  runOnSmallStack(256 * 1024, [](void* raw) {
+    Fixture* f = static_cast<Fixture*>(raw);
+    const char* patterns[] = {"*", "x;*", "x?a*", "?;*", "x;?*", "x;b*"};
+    for (const char* pattern : patterns) {
+      Vector<int> result;
+      f->tree.resultTarget = &result;
+      f->tree.partialMatchSearch(f->tree.root, u(pattern));
+      f->tree.resultTarget = nullptr;
+      std::vector<int> indices(result.m_elements, result.m_elements + result.m_count);
+      f->found.push_back({pattern, indices});
+    }
+  }, &fixture);
+
+  const std::vector<std::pair<std::string, std::vector<int>>> expected = {
+      {"*", {0, 1, 2, 3}}, {"x;*", {0, 1, 2}}, {"x?a*", {0, 1}},
+      {"?;*", {0, 1, 2, 3}}, {"x;?*", {0, 1, 2}}, {"x;b*", {2}}};
+  EXPECT_EQ(fixture.found, expected);
 }
 
 }  // namespace
