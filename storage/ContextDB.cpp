@@ -15,6 +15,11 @@ namespace {
 const char kCreateTable[] =
     "CREATE TABLE IF NOT EXISTS wordpairs (_id INTEGER PRIMARY KEY NOT NULL, word1 TEXT NOT "
     "NULL, word2 TEXT NOT NULL, frequency INTEGER NOT NULL, recency INTEGER NOT NULL)";
+// The one addition to the table: an index over the pair, made when missing,
+// so that the UPDATE of a pair learned again finds its rows without reading
+// the whole table. Files with or without it read the same everywhere.
+const char kCreatePairIndex[] =
+    "CREATE INDEX IF NOT EXISTS wordpairs_word1_word2 ON wordpairs (word1, word2)";
 const char kSelectAll[] = "SELECT * FROM wordpairs";
 const char kUpdatePair[] = "UPDATE wordpairs set frequency=?, recency=? WHERE word1=? AND word2=?";
 const char kInsertPair[] =
@@ -82,7 +87,8 @@ ContextDB::~ContextDB() {}
 
 void ContextDB::setDatabasePath(myString& path) { m_databasePath = path; }
 
-// Steps: open, create the table when missing, then one item per row in the
+// Steps: open, create the table and the pair index when missing, then one
+// item per row in the
 // order SQLite returns them. The statement is destroyed before the database
 // object closes the connection.
 int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
@@ -94,6 +100,11 @@ int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
   if (!database.executeCommand(myString(kCreateTable))) {
     logError("ContextDB::readFromDB:executeCommand:failed");
     return 0;
+  }
+  // Without the index (a file that cannot be written, say) learning is only
+  // slower: the pairs are read all the same.
+  if (!database.executeCommand(myString(kCreatePairIndex))) {
+    logError("ContextDB::readFromDB:index not created");
   }
   SQLiteStatement statement(database, myString(kSelectAll));
   if (statement.prepare() != SQLResultOk) {

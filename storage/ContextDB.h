@@ -7,7 +7,8 @@
 //
 // The table is the file's persisted format: the words are stored as Unicode
 // text (the Windows-1256 bytes mapped to their code points), the numbers as
-// integers, one row per pair, with no uniqueness over the pair.
+// integers, one row per pair, with no uniqueness over the pair. An index over
+// (word1, word2) is added when missing, so that an update finds its rows.
 #ifndef KESTARINCONIME_STORAGE_CONTEXTDB_H
 #define KESTARINCONIME_STORAGE_CONTEXTDB_H
 
@@ -28,7 +29,9 @@ class ContextDB {
 
   // The file's path becomes a copy of path, handed to SQLite byte for byte.
   void setDatabasePath(myString& path);
-  // Creates the file and the table when missing, then appends one item per
+  // Creates the file, the table and the pair index when missing (a failed
+  // index is logged, "ContextDB::readFromDB:index not created", and reading
+  // goes on), then appends one item per
   // stored row to items, after the items already there: the key is word1 ";"
   // word2 as Windows-1256 bytes, the value (recency << 16) + frequency in
   // 32 bits. Returns 0 in every case; a failure is logged and leaves items

@@ -92,6 +92,60 @@ TEST_F(ContextDBTest, FirstReadCreatesFileWithEmptyTable) {
   EXPECT_EQ(other.column("PRAGMA encoding"), Lines{"UTF-8"});
 }
 
+// A file made by older code (the table only, with rows) gains the pair index
+// when it is read, and the update then searches it instead of scanning the
+// table; the rows read are the same, and reading again changes nothing.
+TEST_F(ContextDBTest, ReadingAddsThePairIndexThatTheUpdateUses) {
+  {
+    RawConnection older(path_);
+    ASSERT_EQ(older.exec(std::string(kCreateTable) +
+                         "; INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('ab', 'cd', 1, 7)"),
+              SQLITE_OK);
+  }
+  const char kPlan[] = "EXPLAIN QUERY PLAN UPDATE wordpairs set frequency=1, recency=2 WHERE word1='ab' AND word2='cd'";
+  {
+    RawConnection other(path_);
+    Lines before;
+    sqlite3_stmt* plan = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other.handle(), kPlan, -1, &plan, nullptr), SQLITE_OK);
+    while (sqlite3_step(plan) == SQLITE_ROW) before.push_back(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+    EXPECT_EQ(before, Lines{"SCAN wordpairs"});
+  }
+  LogCapture log;
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
+  EXPECT_TRUE(log.messages().empty());
+  RawConnection other(path_);
+  EXPECT_EQ(other.column("SELECT sql FROM sqlite_master WHERE type = 'index'"),
+            Lines{"CREATE INDEX wordpairs_word1_word2 ON wordpairs (word1, word2)"});
+  Lines after;
+  sqlite3_stmt* plan = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(other.handle(), kPlan, -1, &plan, nullptr), SQLITE_OK);
+  while (sqlite3_step(plan) == SQLITE_ROW) after.push_back(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+  sqlite3_finalize(plan);
+  EXPECT_EQ(after, Lines{"SEARCH wordpairs USING INDEX wordpairs_word1_word2 (word1=? AND word2=?)"});
+  bool ok = false;
+  EXPECT_EQ(sqliteCli(path_, "SELECT word1, word2 FROM wordpairs", ok), "ab|cd\n");
+  EXPECT_TRUE(ok) << "the file stays readable by any SQLite reader";
+}
+
+// A file in which the index cannot be made (here its name is taken by a
+// table of another program) is read all the same, with one line saying so.
+TEST_F(ContextDBTest, FileWithoutRoomForTheIndexIsStillRead) {
+  {
+    RawConnection older(path_);
+    ASSERT_EQ(older.exec(std::string(kCreateTable) +
+                         "; INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('ab', 'cd', 1, 7)"
+                         "; CREATE TABLE wordpairs_word1_word2 (x)"),
+              SQLITE_OK);
+  }
+  LogCapture log;
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
+  ASSERT_FALSE(log.messages().empty());
+  EXPECT_EQ(log.messages().back(), "ContextDB::readFromDB:index not created");
+}
+
 TEST_F(ContextDBTest, InsertedPairReadsBackAsPackedItem) {
   read();
   LogCapture log;
@@ -293,10 +347,12 @@ TEST_F(ContextDBTest, FileThatIsNotADatabase) {
 // A damaged page in the middle of the table ends the read with the step's
 // log line; the pairs read before it stay, and nothing crashes.
 TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
-  read();
+  // The table as older code left it, without the pair index, so that its
+  // last page is a leaf of the table.
   const int kRows = 400;
   {
     RawConnection other(path_);
+    ASSERT_EQ(other.exec(kCreateTable), SQLITE_OK);
     ASSERT_EQ(other.exec("INSERT INTO wordpairs (word1, word2, frequency, recency) "
                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                          std::to_string(kRows) + ") SELECT printf('w%04d', i), printf('%0100d', i), i, 1 FROM n"),
@@ -317,7 +373,13 @@ TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
   ASSERT_GT(items.size(), 0u);
   ASSERT_LT(items.size(), static_cast<size_t>(kRows));
   EXPECT_EQ(items[0], (Item{"w0001;" + std::string(99, '0') + "1", (1 << 16) + 1}));
-  EXPECT_EQ(log.messages(), (Lines{"sqlite3_step failed (11)\nQuery - SELECT * FROM wordpairs\n"
+  // Making the index reads the whole table and meets the damage first.
+  const std::string index = "CREATE INDEX IF NOT EXISTS wordpairs_word1_word2 ON wordpairs (word1, word2)";
+  EXPECT_EQ(log.messages(), (Lines{"sqlite3_step failed (11)\nQuery - " + index +
+                                       "\nError - database disk image is malformed",
+                                   "SQLiteStatement::executeCommand:step - " + index + " failed",
+                                   "ContextDB::readFromDB:index not created",
+                                   "sqlite3_step failed (11)\nQuery - SELECT * FROM wordpairs\n"
                                    "Error - database disk image is malformed"}));
 }
 
@@ -333,8 +395,13 @@ TEST_F(ContextDBTest, SelectThatDoesNotCompileLeavesItems) {
   items.insert(TstItem<int>("kept;pair", 3), 0);
   EXPECT_EQ(db_.readFromDB(items), 0);
   EXPECT_EQ(toItems(items), (std::vector<Item>{{"kept;pair", 3}}));
-  EXPECT_EQ(log.messages(), (Lines{"sqlite3_prepare failed (1)\nSELECT * FROM wordpairs\nno such table: main.gone",
-                                   "ContextDB::readFromDB:statement.prepare:failed"}));
+  EXPECT_EQ(log.messages(),
+            (Lines{"sqlite3_prepare failed (1)\n"
+                   "CREATE INDEX IF NOT EXISTS wordpairs_word1_word2 ON wordpairs (word1, word2)\n"
+                   "views may not be indexed",
+                   "ContextDB::readFromDB:index not created",
+                   "sqlite3_prepare failed (1)\nSELECT * FROM wordpairs\nno such table: main.gone",
+                   "ContextDB::readFromDB:statement.prepare:failed"}));
   log.clear();
   write("ab", "cd", 1, 7, false);
   EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (1)\n") + kInsert + "\nno such table: main.gone",
