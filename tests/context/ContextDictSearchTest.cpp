@@ -229,7 +229,8 @@ TEST_F(ContextSearchTest, EqualScoresPutShorterWordsFirstThenEarlierArrivals) {
   EXPECT_TRUE(a.restIsZero);
 }
 
-TEST_F(ContextSearchTest, WithoutPreviousWordTheFirstWordsAreOfferedOncePerPair) {
+// "ab" starts two pairs and stands once, with the better of their scores.
+TEST_F(ContextSearchTest, WithoutPreviousWordEachFirstWordIsOfferedOnce) {
   ContextDict& d = open(1, 1);
   learn(d, u"ab", u"cd", 90);
   learn(d, u"ab", u"ef", 80);
@@ -238,7 +239,7 @@ TEST_F(ContextSearchTest, WithoutPreviousWordTheFirstWordsAreOfferedOncePerPair)
   Query q;
   q.positions = typed(u"a");
   q.recency = 100;
-  std::vector<Suggestion> expected = {{u"ac", 402}, {u"ab", 202}, {u"ab", 102}};
+  std::vector<Suggestion> expected = {{u"ac", 402}, {u"ab", 202}};
   Answer a = ask(d, q);
   EXPECT_EQ(a.suggestions, expected) << describe(a);
   // A negative previous-word length counts as none.
@@ -249,8 +250,8 @@ TEST_F(ContextSearchTest, WithoutPreviousWordTheFirstWordsAreOfferedOncePerPair)
   unsigned short previous[] = {'b', 0};
   EXPECT_EQ(d.getSuggestions(previous, -1, codes.data(), 1, false, words.data(), scores.data(),
                              16, 8, 1, 100),
-            3);
-  EXPECT_EQ(std::vector<int>(scores.begin(), scores.begin() + 3), (std::vector<int>{402, 202, 102}));
+            2);
+  EXPECT_EQ(std::vector<int>(scores.begin(), scores.begin() + 3), (std::vector<int>{402, 202, 0}));
 }
 
 TEST_F(ContextSearchTest, AKeyMatchedByTwoEqualPatternsIsTakenOnce) {

@@ -112,8 +112,12 @@ TEST(HostileImageTest, ASelfLoopIsCutByTheEntryBudget) {
   const int budget = kEntryBudgetBase + kEntryBudgetPerByte * (int)loaded.image.size();
 
   Suggestions result = suggest(&loaded.dictionary, keys("a"), 4, 140);
-  ASSERT_EQ(result.size(), 4u);
-  EXPECT_EQ(result[0].score, 2);  // the 255 "aa" entries score 2 x 1 each
+  // The 255 "aa" entries score 2 x 1 each and stand once; the longer words
+  // come from the first descents, before the budget ran out.
+  ASSERT_EQ(result.size(), 3u);
+  EXPECT_EQ(result[0], (Suggestion{"aa", 2}));
+  EXPECT_EQ(result[1], (Suggestion{std::string(20, 'a'), 2}));
+  EXPECT_EQ(result[2], (Suggestion{std::string(21, 'a'), 2}));
   EXPECT_EQ(loaded.dictionary.entryBudget, 0);
 
   // The lookup of a long word along the loop is cut the same way.

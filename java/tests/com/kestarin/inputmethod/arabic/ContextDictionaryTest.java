@@ -79,8 +79,8 @@ class ContextDictionaryTest {
     void withoutAPreviousWordSuggestsFirstWords() throws IOException {
         try (ContextDictionary dictionary = open("first.db")) {
             learnPairs(dictionary);
-            // One suggestion per pair: "the" stands twice, with each pair's score.
-            assertEquals(List.of(s("the", score(10, 8, 2, 2, false)), s("the", score(10, 5, 1, 2, false))),
+            // "the" starts two pairs and stands once, with the better score.
+            assertEquals(List.of(s("the", score(10, 8, 2, 2, false))),
                     dictionary.getSuggestions("", Fixtures.keys("th"), false, 5, 10));
         }
     }
