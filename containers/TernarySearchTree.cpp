@@ -9,13 +9,30 @@
 // list on the heap (see partialMatchSearch).
 #include "containers/TernarySearchTree.h"
 
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
 #include <new>
 
 #include "platform/Log.h"
 
 template <typename T>
 TernarySearchTree<T>::TernarySearchTree()
-    : items(), resultTarget(nullptr), root(nullptr), itemCount(0), lastFoundIndex(-1) {}
+    : items(),
+      resultTarget(nullptr),
+      root(nullptr),
+      itemCount(0),
+      lastFoundIndex(-1),
+      walkSteps(),
+      nodeBlock(nullptr),
+      nodeBlockSize(0),
+      nodeBlockUsed(0),
+      itemBlock(nullptr),
+      itemBlockSize(0),
+      itemBlockUsed(0),
+      looseNodes(0) {}
 
 template <typename T>
 TernarySearchTree<T>::~TernarySearchTree() {
@@ -24,18 +41,33 @@ TernarySearchTree<T>::~TernarySearchTree() {
 }
 
 template <typename T>
+TstNode* TernarySearchTree<T>::newNode(unsigned char c) {
+  if (nodeBlockUsed < nodeBlockSize) return new (&nodeBlock[nodeBlockUsed++]) TstNode(c);
+  TstNode* node = new (std::nothrow) TstNode(c);
+  if (node != nullptr) looseNodes++;
+  return node;
+}
+
+template <typename T>
+void TernarySearchTree<T>::releaseNode(TstNode* node) {
+  if (node >= nodeBlock && node < nodeBlock + nodeBlockSize) return;
+  delete node;
+  looseNodes--;
+}
+
+template <typename T>
 TstNode* TernarySearchTree<T>::makeChain(const unsigned char* key, TstNode** end) {
-  TstNode* first = new (std::nothrow) TstNode(*key);
+  TstNode* first = newNode(*key);
   if (first == nullptr) return nullptr;
   TstNode* last = first;
   while (last->splitChar != 0) {
     key++;
-    TstNode* next = new (std::nothrow) TstNode(*key);
+    TstNode* next = newNode(*key);
     if (next == nullptr) {
       // Nothing of the chain is in the tree yet: release it whole.
       while (first != nullptr) {
         TstNode* following = first->splitChar != 0 ? first->eqKid : nullptr;
-        delete first;
+        releaseNode(first);
         first = following;
       }
       return nullptr;
@@ -109,10 +141,17 @@ TstNode* TernarySearchTree<T>::add(const unsigned char* key, const T& value) {
     return node;
   }
   const char* text = reinterpret_cast<const char*>(key);
-  TstItem<T>* item = new (std::nothrow) TstItem<T>(text, value);
+  TstItem<T>* item = nullptr;
+  if (itemBlockUsed < itemBlockSize) {
+    item = &itemBlock[itemBlockUsed++];
+    item->key = text;
+    item->value = value;
+  } else {
+    item = new (std::nothrow) TstItem<T>(text, value);
+  }
   if (item == nullptr || item->key.m_capacity == 0) {
     // A key whose copy failed is as useless as no item at all.
-    delete item;
+    releaseItem(item);
     kestarinconime::logError("TernarySearchTree::add1 Failed allocating item, tree item count was %d",
                              itemCount);
     node->itemIndex = -1;
@@ -123,7 +162,7 @@ TstNode* TernarySearchTree<T>::add(const unsigned char* key, const T& value) {
   items.insert(item, items.m_count);
   if (items.m_count == before) {
     // Vector has logged the failed growth.
-    delete item;
+    releaseItem(item);
     node->itemIndex = -1;
     itemCount = static_cast<int>(items.m_count);
     return nullptr;
@@ -270,9 +309,113 @@ void TernarySearchTree<T>::buildBalancedTree(Vector<TstItem<T>>& source) {
   int n = static_cast<int>(source.m_count);
   if (n <= 0) return;
   clear();
-  source.sort();
+  sortItems(source);
   items.resize(static_cast<unsigned int>(n));
+  reserveBlocks(source);
   buildBalancedTreeRecursive(source, 0, n - 1);
+}
+
+namespace {
+
+// An item of a sort: the first eight key bytes as one big-endian number
+// (zero after the key's end), so that most comparisons are one integer
+// comparison, and the item's position.
+struct SortEntry {
+  uint64_t prefix;
+  unsigned int position;
+};
+
+uint64_t keyPrefix(const char* key) {
+  uint64_t prefix = 0;
+  int i = 0;
+  for (; i < 8 && key[i] != 0; i++) prefix = (prefix << 8) | static_cast<unsigned char>(key[i]);
+  return prefix << (8 * (8 - i));
+}
+
+}  // namespace
+
+// strcmp order of the keys (bytes unsigned), equal keys in their order in
+// source; that is the order in which qsort's merge sort leaves them. The
+// items are then moved into that order as plain bytes, as the vector's own
+// sort does. Without memory for the two work arrays the vector's sort is
+// used instead.
+template <typename T>
+void TernarySearchTree<T>::sortItems(Vector<TstItem<T>>& source) {
+  const unsigned int n = source.m_count;
+  SortEntry* entries = static_cast<SortEntry*>(malloc(static_cast<size_t>(n) * sizeof(SortEntry)));
+  void* moved = malloc(static_cast<size_t>(n) * sizeof(TstItem<T>));
+  if (entries == nullptr || moved == nullptr) {
+    free(entries);
+    free(moved);
+    source.sort();
+    return;
+  }
+  TstItem<T>* elements = source.m_elements;
+  for (unsigned int i = 0; i < n; i++) {
+    entries[i].prefix = keyPrefix(elements[i].key.c_str());
+    entries[i].position = i;
+  }
+  std::sort(entries, entries + n, [elements](const SortEntry& a, const SortEntry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    // Equal prefixes without a zero byte: the keys go on past eight bytes.
+    if ((a.prefix & 0xFF) != 0) {
+      int order = strcmp(elements[a.position].key.c_str() + 8, elements[b.position].key.c_str() + 8);
+      if (order != 0) return order < 0;
+    }
+    return a.position < b.position;
+  });
+  char* target = static_cast<char*>(moved);
+  for (unsigned int i = 0; i < n; i++) {
+    memcpy(target + static_cast<size_t>(i) * sizeof(TstItem<T>),
+           static_cast<const void*>(&elements[entries[i].position]), sizeof(TstItem<T>));
+  }
+  memcpy(static_cast<void*>(elements), moved, static_cast<size_t>(n) * sizeof(TstItem<T>));
+  free(moved);
+  free(entries);
+}
+
+// A key of the sorted items takes one node per byte and one for its end,
+// less the nodes it shares with the key before it: one per byte of their
+// common prefix, and all of them for an equal key. Items and nodes for the
+// build come from one block each; when a block cannot be made the build
+// takes them one by one as add does.
+template <typename T>
+void TernarySearchTree<T>::reserveBlocks(Vector<TstItem<T>>& sorted) {
+  size_t nodes = 0;
+  unsigned int keys = 0;
+  const char* previous = nullptr;
+  for (unsigned int i = 0; i < sorted.m_count; i++) {
+    const char* key = sorted.m_elements[i].key.c_str();
+    if (key[0] == 0) continue;  // an empty key makes nothing
+    size_t common = 0;
+    if (previous != nullptr) {
+      while (previous[common] == key[common] && key[common] != 0) common++;
+      if (previous[common] == key[common]) {  // the same key again
+        previous = key;
+        continue;
+      }
+    }
+    nodes += strlen(key + common) + 1;
+    keys++;
+    previous = key;
+  }
+  if (nodes > 0 && nodes <= 0x7FFFFFFF) {
+    nodeBlock = static_cast<TstNode*>(operator new(nodes * sizeof(TstNode), std::nothrow));
+    if (nodeBlock != nullptr) nodeBlockSize = nodes;
+  }
+  if (keys > 0) {
+    itemBlock = new (std::nothrow) TstItem<T>[keys];
+    if (itemBlock != nullptr) itemBlockSize = keys;
+  }
+}
+
+template <typename T>
+void TernarySearchTree<T>::releaseItem(TstItem<T>* item) {
+  if (item >= itemBlock && item < itemBlock + itemBlockSize) {
+    item->key.freeBuffer();
+    return;
+  }
+  delete item;
 }
 
 // mid is the middle of an odd range and the upper middle of an even one; the
@@ -288,10 +431,24 @@ void TernarySearchTree<T>::buildBalancedTreeRecursive(Vector<TstItem<T>>& source
   }
 }
 
+// The nodes of the block are released with it; the walk over the tree is
+// needed only when nodes were added one by one. Items from the block go with
+// the block as well.
 template <typename T>
 void TernarySearchTree<T>::clear() {
-  deleteNodes(root);
-  for (unsigned int i = 0; i < items.m_count; i++) delete items.m_elements[i];
+  if (looseNodes > 0) deleteNodes(root);
+  operator delete(nodeBlock, std::nothrow);
+  nodeBlock = nullptr;
+  nodeBlockSize = 0;
+  nodeBlockUsed = 0;
+  for (unsigned int i = 0; i < items.m_count; i++) {
+    TstItem<T>* item = items.m_elements[i];
+    if (item < itemBlock || item >= itemBlock + itemBlockSize) delete item;
+  }
+  delete[] itemBlock;
+  itemBlock = nullptr;
+  itemBlockSize = 0;
+  itemBlockUsed = 0;
   items.clear();
   root = nullptr;
   itemCount = 0;
@@ -317,7 +474,7 @@ void TernarySearchTree<T>::deleteNodes(TstNode* node) {
       node->eqKid = nullptr;
     } else {
       TstNode* next = node->hiKid;
-      delete node;
+      releaseNode(node);
       node = next;
     }
   }

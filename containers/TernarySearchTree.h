@@ -10,6 +10,8 @@
 #ifndef KESTARINCONIME_CONTAINERS_TERNARYSEARCHTREE_H
 #define KESTARINCONIME_CONTAINERS_TERNARYSEARCHTREE_H
 
+#include <stddef.h>
+
 #include "containers/TstItem.h"
 #include "containers/TstNode.h"
 #include "containers/Vector.h"
@@ -56,8 +58,10 @@ class TernarySearchTree {
   // a key matched twice is listed twice. count is cut to the vector's size.
   Vector<int> matchPatternVector(Vector<myString*>& patterns, int count);
   // Replaces the content by copies of items, inserted median first so that
-  // the tree is balanced; sorts items in place. An empty vector leaves the
-  // tree as it is.
+  // the tree is balanced; sorts items in place (strcmp order of the keys,
+  // equal keys in the order they had). An empty vector leaves the tree as
+  // it is. The nodes and items the build needs are taken in one block each,
+  // which clear releases whole.
   void buildBalancedTree(Vector<TstItem<T>>& items);
   // Adds the sorted items at positions lo..hi, each range's median first.
   void buildBalancedTreeRecursive(Vector<TstItem<T>>& items, int lo, int hi);
@@ -87,12 +91,35 @@ class TernarySearchTree {
   // Drops the steps above count (used when a walk is abandoned).
   void truncateSteps(unsigned int count);
 
+  // A node for byte c: the next one of the build's block while it lasts,
+  // else one of its own (counted in looseNodes); null when none can be made.
+  TstNode* newNode(unsigned char c);
+  // Releases a node of newNode: one of its own is deleted, one of the block
+  // stays until the block goes.
+  void releaseNode(TstNode* node);
+  // Releases an item that was made but not listed: one of its own is
+  // deleted, one of the block loses its key copy.
+  void releaseItem(TstItem<T>* item);
+  // Sorts the build's items in strcmp order of their keys, equal keys in
+  // their order in the vector.
+  void sortItems(Vector<TstItem<T>>& source);
+  // Makes the node and item blocks of a build from the sorted items: exactly
+  // the nodes and items that their distinct keys need.
+  void reserveBlocks(Vector<TstItem<T>>& sorted);
+
   Vector<WalkStep> walkSteps;  // the work list of partialMatchSearch
+  TstNode* nodeBlock;          // nodes of the last balanced build, or null
+  size_t nodeBlockSize;
+  size_t nodeBlockUsed;
+  TstItem<T>* itemBlock;  // items of the last balanced build, or null
+  unsigned int itemBlockSize;
+  unsigned int itemBlockUsed;
+  size_t looseNodes;  // nodes allocated one by one and not yet released
 
   // A fresh detached chain of nodes for the bytes of key up to and including
   // its terminating 0, linked through eqKid; *end receives the terminating
   // node. Null when a node cannot be allocated; nothing is left behind then.
-  static TstNode* makeChain(const unsigned char* key, TstNode** end);
+  TstNode* makeChain(const unsigned char* key, TstNode** end);
 };
 
 #endif  // KESTARINCONIME_CONTAINERS_TERNARYSEARCHTREE_H
