@@ -32,7 +32,9 @@ TernarySearchTree<T>::TernarySearchTree()
       itemBlock(nullptr),
       itemBlockSize(0),
       itemBlockUsed(0),
-      looseNodes(0) {}
+      looseNodes(0),
+      buildKeys(nullptr),
+      buildKeyStarts(nullptr) {}
 
 template <typename T>
 TernarySearchTree<T>::~TernarySearchTree() {
@@ -312,24 +314,203 @@ void TernarySearchTree<T>::buildBalancedTree(Vector<TstItem<T>>& source) {
   sortItems(source);
   items.resize(static_cast<unsigned int>(n));
   reserveBlocks(source);
-  buildBalancedTreeRecursive(source, 0, n - 1);
+  bool built = buildFromSorted(source);
+  releaseBuildKeys();
+  if (!built) buildBalancedTreeRecursive(source, 0, n - 1);
 }
 
 namespace {
 
-// An item of a sort: the first eight key bytes as one big-endian number
-// (zero after the key's end), so that most comparisons are one integer
-// comparison, and the item's position.
+// A run of equal keys in the sorted items: where it starts, the insertion
+// rank of its first and of its last item in the median-first order, and the
+// item index its key gets.
+struct KeyGroup {
+  unsigned int start;
+  unsigned int firstRank;
+  unsigned int lastRank;
+  unsigned int lastPosition;
+  int itemIndex;
+};
+
+// One byte position still to be built: the groups [first, end) sharing the
+// bytes before depth, and the slot that receives the position's subtree.
+struct BuildStep {
+  TstNode** slot;
+  unsigned int first;
+  unsigned int end;
+  size_t depth;
+};
+
+}  // namespace
+
+// The tree that median-first insertion gives, built straight from the
+// sorted keys. Inserting keys one by one, the node of a byte at a position
+// is made by the first key to arrive with that byte there, and it hangs
+// where the search for it falls off the nodes made before: the nodes of one
+// position form the binary search tree that inserting their bytes in the
+// order of first arrival makes, which is the tree whose root is the byte
+// that arrived first, with the same rule on each side (built below with one
+// stack pass per position). A key's item is made when it first arrives and
+// takes the value of its last arrival; item indices follow first arrivals.
+// So the nodes, their places, the item indices and the values are those of
+// buildBalancedTreeRecursive, without searching from the root for every key.
+// Needs both blocks and its work arrays; false (nothing changed) without.
+template <typename T>
+bool TernarySearchTree<T>::buildFromSorted(Vector<TstItem<T>>& sorted) {
+  const unsigned int n = sorted.m_count;
+  if (nodeBlock == nullptr || itemBlock == nullptr) return false;
+  unsigned int* rank = static_cast<unsigned int*>(malloc(static_cast<size_t>(n) * sizeof(unsigned int)));
+  KeyGroup* groups = static_cast<KeyGroup*>(malloc(static_cast<size_t>(itemBlockSize) * sizeof(KeyGroup)));
+  int* groupByRank = static_cast<int*>(malloc(static_cast<size_t>(n) * sizeof(int)));
+  Vector<BuildStep> steps;
+  bool built = rank != nullptr && groups != nullptr && groupByRank != nullptr;
+  if (built) {
+    // The arrival rank of every position: the middle of a range, then its
+    // lower half, then its upper half, as buildBalancedTreeRecursive goes.
+    unsigned int next = 0;
+    struct Range {
+      int lo;
+      int hi;
+    };
+    Vector<Range> ranges;
+    Range whole = {0, static_cast<int>(n) - 1};
+    ranges.insert(whole, 0);
+    while (built && ranges.m_count > 0) {
+      Range r = ranges.m_elements[--ranges.m_count];
+      if (r.lo > r.hi) continue;
+      int mid = r.lo + (r.hi + 1 - r.lo) / 2;
+      rank[mid] = next++;
+      Range upper = {mid + 1, r.hi};
+      Range lower = {r.lo, mid - 1};
+      unsigned int before = ranges.m_count;
+      ranges.insert(upper, ranges.m_count);
+      ranges.insert(lower, ranges.m_count);
+      built = ranges.m_count == before + 2;
+    }
+  }
+  unsigned int groupCount = 0;
+  if (built) {
+    for (unsigned int i = 0; i < n; i++) groupByRank[i] = -1;
+    for (unsigned int i = 0; i < n; i++) {
+      const char* key = sortedKey(sorted, i);
+      if (key[0] == 0) continue;  // add makes nothing for an empty key
+      if (groupCount == 0 || strcmp(sortedKey(sorted, groups[groupCount - 1].start), key) != 0) {
+        KeyGroup group = {i, rank[i], rank[i], i, -1};
+        groups[groupCount++] = group;
+      } else {
+        KeyGroup& group = groups[groupCount - 1];
+        if (rank[i] < group.firstRank) group.firstRank = rank[i];
+        if (rank[i] > group.lastRank) {
+          group.lastRank = rank[i];
+          group.lastPosition = i;
+        }
+      }
+    }
+    built = groupCount == itemBlockSize;
+  }
+  if (built) {
+    for (unsigned int g = 0; g < groupCount; g++) groupByRank[groups[g].firstRank] = static_cast<int>(g);
+    int index = 0;
+    for (unsigned int r = 0; r < n; r++) {
+      if (groupByRank[r] < 0) continue;
+      KeyGroup& group = groups[groupByRank[r]];
+      group.itemIndex = index;
+      TstItem<T>* item = &itemBlock[index];
+      item->key = sortedKey(sorted, group.start);
+      item->value = sorted.m_elements[group.lastPosition].value;
+      if (item->key.m_capacity == 0) {
+        kestarinconime::logError("TernarySearchTree::add1 Failed allocating item, tree item count was %d",
+                                 index);
+        built = false;
+        break;
+      }
+      items.insert(item, items.m_count);
+      index++;
+    }
+    built = built && items.m_count == groupCount;
+  }
+  if (built) {
+    BuildStep first = {&root, 0, groupCount, 0};
+    steps.insert(first, 0);
+    built = steps.m_count == 1;
+  }
+  // One position at a time: its runs of equal bytes in byte order, each run
+  // arriving with its earliest key; the stack holds the right spine of the
+  // tree built so far, every node there arrived before those above it.
+  TstNode* spine[257];
+  unsigned int spineArrival[257];
+  while (built && steps.m_count > 0) {
+    BuildStep step = steps.m_elements[--steps.m_count];
+    int height = 0;
+    unsigned int g = step.first;
+    while (g < step.end) {
+      const unsigned char c = static_cast<unsigned char>(sortedKey(sorted, groups[g].start)[step.depth]);
+      unsigned int runEnd = g;
+      unsigned int arrival = groups[g].firstRank;
+      while (runEnd < step.end &&
+             static_cast<unsigned char>(sortedKey(sorted, groups[runEnd].start)[step.depth]) == c) {
+        if (groups[runEnd].firstRank < arrival) arrival = groups[runEnd].firstRank;
+        runEnd++;
+      }
+      TstNode* node = new (&nodeBlock[nodeBlockUsed++]) TstNode(c);
+      TstNode* last = nullptr;
+      while (height > 0 && spineArrival[height - 1] > arrival) last = spine[--height];
+      node->loKid = last;
+      if (height > 0) spine[height - 1]->hiKid = node;
+      spine[height] = node;
+      spineArrival[height++] = arrival;
+      if (c == 0) {
+        node->itemIndex = groups[g].itemIndex;  // a 0 byte sorts first: no run follows it
+      } else {
+        BuildStep below = {&node->eqKid, g, runEnd, step.depth + 1};
+        unsigned int before = steps.m_count;
+        steps.insert(below, steps.m_count);
+        if (steps.m_count != before + 1) {
+          built = false;
+          break;
+        }
+      }
+      g = runEnd;
+    }
+    if (!built) break;
+    *step.slot = height > 0 ? spine[0] : nullptr;
+  }
+  free(rank);
+  free(groups);
+  free(groupByRank);
+  if (!built) {
+    // Back to the start: the insertion path builds the tree instead.
+    for (unsigned int i = 0; i < itemBlockSize; i++) itemBlock[i].key.freeBuffer();
+    items.m_count = 0;
+    nodeBlockUsed = 0;
+    root = nullptr;
+    return false;
+  }
+  itemCount = static_cast<int>(items.m_count);
+  itemBlockUsed = itemBlockSize;
+  lastFoundIndex = -1;
+  return true;
+}
+
+namespace {
+
+// An item of a sort: the first sixteen key bytes as two big-endian numbers
+// (zero after the key's end), so that most comparisons are integer
+// comparisons, and the item's position.
 struct SortEntry {
-  uint64_t prefix;
+  uint64_t high;
+  uint64_t low;
   unsigned int position;
 };
 
-uint64_t keyPrefix(const char* key) {
-  uint64_t prefix = 0;
+// Eight bytes of key from offset on, big-endian, zero after the key's end;
+// *ended is set when the key ends within them.
+uint64_t keyWord(const char* key, bool* ended) {
+  uint64_t word = 0;
   int i = 0;
-  for (; i < 8 && key[i] != 0; i++) prefix = (prefix << 8) | static_cast<unsigned char>(key[i]);
-  return prefix << (8 * (8 - i));
+  for (; i < 8 && key[i] != 0; i++) word = (word << 8) | static_cast<unsigned char>(key[i]);
+  *ended = i < 8;
+  return i == 0 ? 0 : word << (8 * (8 - i));
 }
 
 }  // namespace
@@ -351,27 +532,57 @@ void TernarySearchTree<T>::sortItems(Vector<TstItem<T>>& source) {
     return;
   }
   TstItem<T>* elements = source.m_elements;
+  size_t keyBytes = 0;
   for (unsigned int i = 0; i < n; i++) {
-    entries[i].prefix = keyPrefix(elements[i].key.c_str());
+    const char* key = elements[i].key.c_str();
+    bool ended = false;
+    entries[i].high = keyWord(key, &ended);
+    entries[i].low = ended ? 0 : keyWord(key + 8, &ended);
     entries[i].position = i;
+    keyBytes += elements[i].key.length() + 1;
   }
   std::sort(entries, entries + n, [elements](const SortEntry& a, const SortEntry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    // Equal prefixes without a zero byte: the keys go on past eight bytes.
-    if ((a.prefix & 0xFF) != 0) {
-      int order = strcmp(elements[a.position].key.c_str() + 8, elements[b.position].key.c_str() + 8);
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    // Equal prefixes without a zero byte: the keys go on past sixteen bytes.
+    if ((a.low & 0xFF) != 0) {
+      int order = strcmp(elements[a.position].key.c_str() + 16, elements[b.position].key.c_str() + 16);
       if (order != 0) return order < 0;
     }
     return a.position < b.position;
   });
+  // The keys in sorted order in one block, for the build to read in order.
+  buildKeys = static_cast<char*>(malloc(keyBytes));
+  buildKeyStarts = static_cast<size_t*>(malloc(static_cast<size_t>(n) * sizeof(size_t)));
+  if (buildKeys == nullptr || buildKeyStarts == nullptr) releaseBuildKeys();
   char* target = static_cast<char*>(moved);
+  size_t at = 0;
   for (unsigned int i = 0; i < n; i++) {
-    memcpy(target + static_cast<size_t>(i) * sizeof(TstItem<T>),
-           static_cast<const void*>(&elements[entries[i].position]), sizeof(TstItem<T>));
+    const TstItem<T>& item = elements[entries[i].position];
+    if (buildKeys != nullptr) {
+      buildKeyStarts[i] = at;
+      memcpy(buildKeys + at, item.key.c_str(), static_cast<size_t>(item.key.length()) + 1);
+      at += item.key.length() + 1;
+    }
+    memcpy(target + static_cast<size_t>(i) * sizeof(TstItem<T>), static_cast<const void*>(&item),
+           sizeof(TstItem<T>));
   }
   memcpy(static_cast<void*>(elements), moved, static_cast<size_t>(n) * sizeof(TstItem<T>));
   free(moved);
   free(entries);
+}
+
+template <typename T>
+const char* TernarySearchTree<T>::sortedKey(Vector<TstItem<T>>& sorted, unsigned int i) const {
+  return buildKeys != nullptr ? buildKeys + buildKeyStarts[i] : sorted.m_elements[i].key.c_str();
+}
+
+template <typename T>
+void TernarySearchTree<T>::releaseBuildKeys() {
+  free(buildKeys);
+  free(buildKeyStarts);
+  buildKeys = nullptr;
+  buildKeyStarts = nullptr;
 }
 
 // A key of the sorted items takes one node per byte and one for its end,
@@ -385,7 +596,7 @@ void TernarySearchTree<T>::reserveBlocks(Vector<TstItem<T>>& sorted) {
   unsigned int keys = 0;
   const char* previous = nullptr;
   for (unsigned int i = 0; i < sorted.m_count; i++) {
-    const char* key = sorted.m_elements[i].key.c_str();
+    const char* key = sortedKey(sorted, i);
     if (key[0] == 0) continue;  // an empty key makes nothing
     size_t common = 0;
     if (previous != nullptr) {

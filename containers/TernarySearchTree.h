@@ -103,6 +103,9 @@ class TernarySearchTree {
   // Sorts the build's items in strcmp order of their keys, equal keys in
   // their order in the vector.
   void sortItems(Vector<TstItem<T>>& source);
+  // Builds the tree of median-first insertion of the sorted items directly
+  // into the blocks; false, with the tree empty, when it cannot.
+  bool buildFromSorted(Vector<TstItem<T>>& sorted);
   // Makes the node and item blocks of a build from the sorted items: exactly
   // the nodes and items that their distinct keys need.
   void reserveBlocks(Vector<TstItem<T>>& sorted);
@@ -115,6 +118,15 @@ class TernarySearchTree {
   unsigned int itemBlockSize;
   unsigned int itemBlockUsed;
   size_t looseNodes;  // nodes allocated one by one and not yet released
+  // During a balanced build: the sorted keys one after another, and where
+  // each starts; null when that block could not be made (the build then
+  // reads the items' keys).
+  char* buildKeys;
+  size_t* buildKeyStarts;
+  // Key i of the sorted build items, from buildKeys when there is one.
+  const char* sortedKey(Vector<TstItem<T>>& sorted, unsigned int i) const;
+  // Frees buildKeys and buildKeyStarts.
+  void releaseBuildKeys();
 
   // A fresh detached chain of nodes for the bytes of key up to and including
   // its terminating 0, linked through eqKid; *end receives the terminating
