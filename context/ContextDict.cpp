@@ -9,32 +9,15 @@
 
 #include "containers/Vector.h"
 #include "platform/Log.h"
+#include "storage/WordPair.h"
 
 namespace kestarinconime {
 
 namespace {
 
-// The frequency half of a word-pair value saturates here.
-const unsigned kMaxFrequency = 0xFFFF;
 // A converted typed code of 65535 (-1 before conversion) ends the list of
 // alternatives of the last typed position.
 const int kEndOfAlternatives = 65535;
-
-// (recency << 16) + frequency in 32 bits. The shift and the sum are done
-// unsigned so that a stamp outside 16 bits wraps instead of overflowing.
-int packPairValue(int recency, unsigned frequency) {
-  return (int)(((uint32_t)recency << 16) + (uint32_t)frequency);
-}
-
-// The word a matching key offers: with a previous word the part after the
-// key's first ";", without one the part before it; a key without ";" offers
-// itself whole.
-myString cutCandidate(const myString& key, bool hasPreviousWord) {
-  unsigned separator = key.indexOf(";", 0, 1);
-  if (separator == (unsigned)-1) return myString(key);
-  if (hasPreviousWord) return myString(key, separator + 1, key.length() - 1 - separator);
-  return myString(key, 0, separator);
-}
 
 }  // namespace
 
@@ -78,7 +61,10 @@ int ContextDict::buildListFromFileDB(myString& path) {
   Vector<TstItem<int>> items;
   contextDB.setDatabasePath(path);
   contextDB.readFromDB(items);
-  tree.buildBalancedTree(items);
+  if (items.m_count > 0) {
+    tree.buildBalancedTree(items);
+    firstWords.rebuild(items, tree);
+  }
   items.clear();
   return 0;
 }
@@ -88,7 +74,8 @@ int ContextDict::buildListFromFileDB(myString& path) {
 // strlen of the block).
 bool ContextDict::convertWord(const unsigned short* units, int count, myString& out) {
   if (count < 0) count = 0;
-  out.reserve((unsigned)count + 1);
+  // A block large enough is reused (reserve would take a fresh one).
+  if (out.m_capacity < (unsigned)count + 1) out.reserve((unsigned)count + 1);
   if (out.m_capacity < (unsigned)count + 1) {
     out.freeBuffer();
     return false;
@@ -113,27 +100,29 @@ int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short*
     logError("ContextDict::AddWordPair:Failed allocating the words");
     return 0;
   }
-  myString key(first);
-  key.append(';');
-  key.append(second.c_str(), second.length());
-  if (key.length() != first.length() + 1 + second.length()) {
+  myString key;
+  if (!WordPair::appendKey(first.c_str(), first.length(), second.c_str(), second.length(), key)) {
     logError("ContextDict::AddWordPair:Failed allocating the key");
     return 0;
   }
   const unsigned char* keyBytes = (const unsigned char*)key.c_str();
 
   int index = tree.search(keyBytes);
+  int oldValue = 0;
+  int value;
   if (index != -1) {
-    unsigned frequency = (unsigned)tree.items[index]->value & 0xFFFF;
+    oldValue = tree.items[index]->value;
+    unsigned frequency = WordPair::frequencyOf(oldValue);
     // At the limit the count stays put: one more would carry into the
     // recency half.
-    if (frequency < kMaxFrequency) frequency++;
+    if (frequency < WordPair::kMaxFrequency) frequency++;
     contextDB.writeToDB(first, second, (int)frequency, recency, true);
-    tree.add(keyBytes, packPairValue(recency, frequency));
+    value = WordPair::packValue(recency, (int)frequency);
   } else {
     contextDB.writeToDB(first, second, 1, recency, false);
-    tree.add(keyBytes, packPairValue(recency, 1));
+    value = WordPair::packValue(recency, 1);
   }
+  if (tree.add(keyBytes, value) != nullptr) firstWords.learned(first, value, index != -1, oldValue, tree);
   return 0;
 }
 
@@ -144,7 +133,10 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
                                 int typedLength, bool capitalise, unsigned short* outWords,
                                 int* scores, int maxWordLength, int maxWords,
                                 int maxAlternatives, int currentRecency) {
-  if (maxWords <= 0 || maxWordLength <= 0 || maxAlternatives <= 0 || typedLength <= 0) {
+  // Nothing typed is a search for the next word, which needs the word before.
+  const bool nextWordOnly = typedLength == 0 && prevLength > 0;
+  if (maxWords <= 0 || maxWordLength <= 0 || maxAlternatives <= 0 ||
+      (typedLength <= 0 && !nextWordOnly)) {
     logError("ContextDict::getSuggestions1:Bad args(MWL:%d, MW:%d, CS:%d, MA: %d)",
              maxWordLength, maxWords, typedLength, maxAlternatives);
     return -1;
@@ -166,18 +158,18 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
   this->currentRecency = currentRecency;
   wordCount = 0;
 
-  if (typedCodes[0] >= 'A' && typedCodes[0] <= 'Z') firstCapital = 1;
+  if (typedLength > 0 && typedCodes[0] >= 'A' && typedCodes[0] <= 'Z') firstCapital = 1;
 
   long long codeCount = (long long)typedLength * (long long)maxAlternatives;
   unicodeHelper->ConvertUnicodeTo1256_2B_Lower(typedCodes, (int)codeCount);
 
-  myString previousWord;
-  if (!convertWord(prevWord, prevLength, previousWord)) {
+  // The previous word is converted into a block kept between searches.
+  if (!convertWord(prevWord, prevLength, previousScratch)) {
     logError("ContextDict::getSuggestions1:Failed allocating the previous word");
     return 0;
   }
 
-  wordCount = getSuggestions(previousWord);
+  wordCount = search(previousScratch);
 
   // Slots from wordCount on were zeroed above and never written since (the
   // buffer fills its slots from the front), and a zero unit converts to
@@ -187,75 +179,102 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
   return wordCount;
 }
 
-// Builds one prefix pattern per alternative of the last typed position,
-// matches them against the keys, cuts the candidate word out of every match,
-// scores it and offers it to the buffer.
+// The search on a copy of the converted previous word, as callers of this
+// form expect.
 int ContextDict::getSuggestions(myString previousWord) {
-  myString typedLetters;
-  typedLetters.reserve((unsigned)typedLength + 1);
-  for (int p = 0; p < typedLength; p++) {
-    typedLetters.append((char)(typedCodes[p * maxAlternatives] & 0xFF));
-  }
-  if (typedLetters.length() != (unsigned)typedLength) {
-    logError("ContextDict::getSuggestions:Failed allocating the typed letters");
+  return search(previousWord);
+}
+
+// One prefix pattern per alternative of the last typed position, each
+// matched and its matches offered before the next pattern is built, which
+// offers the candidates in the order of the patterns and, within one, of
+// the keys. With a previous word the patterns run over the pair keys and a
+// match offers the word after the previous one; without one they run over
+// the first-word index, each first word once. With nothing typed the one
+// pattern is the previous word and ";". Patterns, matches and the work of
+// the walk live in blocks kept between searches, so that searches of a
+// size met before allocate nothing.
+int ContextDict::search(const myString& previousWord) {
+  const bool hasPreviousWord = previousWord.length() > 0;
+  if (typedLength <= 0 && !hasPreviousWord) return wordCount;
+  TernarySearchTree<int>& keys = hasPreviousWord ? tree : firstWords.words();
+  const unsigned prefixLength = hasPreviousWord ? previousWord.length() + 1 : 0;
+  const unsigned patternLength = prefixLength + (unsigned)(typedLength > 0 ? typedLength : 0) + 1;
+  if (patternScratch.m_capacity < patternLength + 1) patternScratch.reserve(patternLength + 1);
+  if (patternScratch.m_capacity < patternLength + 1) {
+    logError("ContextDict::getSuggestions:Failed allocating a pattern");
     return wordCount;
   }
+  // The pattern in place: previous word and ";", the typed letters, "*".
+  char* pattern = patternScratch.c_str();
+  if (hasPreviousWord) {
+    memcpy(pattern, previousWord.c_str(), previousWord.length());
+    pattern[previousWord.length()] = WordPair::kSeparator;
+  }
+  for (int p = 0; p < typedLength; p++) {
+    pattern[prefixLength + (unsigned)p] = (char)(typedCodes[(size_t)p * (size_t)maxAlternatives] & 0xFF);
+  }
+  pattern[patternLength - 1] = '*';
+  pattern[patternLength] = 0;
+  patternScratch.m_length = patternLength;
 
-  const bool hasPreviousWord = previousWord.length() > 0;
-  const int last = typedLength - 1;
-  const int* lastCodes = typedCodes + (size_t)last * (size_t)maxAlternatives;
-  Vector<myString*> patterns;
-  for (int a = 0; a < maxAlternatives && lastCodes[a] != kEndOfAlternatives; a++) {
-    typedLetters[last] = (char)(lastCodes[a] & 0xFF);
-    myString* pattern = new (std::nothrow) myString();
-    if (pattern == nullptr) {
-      logError("ContextDict::getSuggestions:Failed allocating a pattern");
-      break;
+  Vector<int>* target = keys.resultTarget;
+  keys.resultTarget = &matchScratch;
+  const int alternatives = typedLength > 0 ? maxAlternatives : 1;
+  const int* lastCodes = typedLength > 0 ? typedCodes + (size_t)(typedLength - 1) * (size_t)maxAlternatives
+                                         : nullptr;
+  unsigned position = 0;  // 1-based position of a match among all patterns' matches
+  for (int a = 0; a < alternatives; a++) {
+    if (lastCodes != nullptr) {
+      if (lastCodes[a] == kEndOfAlternatives) break;
+      pattern[patternLength - 2] = (char)(lastCodes[a] & 0xFF);
     }
-    if (hasPreviousWord) {
-      pattern->insert(0, previousWord);
-      pattern->append(';');
-    }
-    pattern->append(typedLetters.c_str(), typedLetters.length());
-    unsigned before = patterns.m_count;
-    patterns.insert(pattern, patterns.m_count);
-    if (patterns.m_count == before) {  // the vector could not grow
-      delete pattern;
-      break;
+    matchScratch.m_count = 0;
+    keys.partialMatchSearch(keys.root, (const unsigned char*)pattern);
+    for (unsigned m = 0; m < matchScratch.m_count; m++) {
+      position++;
+      int index = matchScratch.m_elements[m];
+      if (index == -1) {
+        logError("ContextDict::getSuggestions2:Match=%d Not found", (int)position);
+        continue;
+      }
+      offerMatch(*keys.items.m_elements[index], hasPreviousWord, index);
     }
   }
-
-  Vector<int> matches = tree.matchPatternVector(patterns, (int)patterns.m_count);
-  for (unsigned m = 0; m < matches.m_count; m++) {
-    int index = matches[m];
-    if (index == -1) {
-      logError("ContextDict::getSuggestions2:Match=%d Not found", (int)m + 1);
-      continue;
-    }
-    // The candidate is cut straight from the item's key: the key is only
-    // read, so a copy of it would cost an allocation per match for nothing.
-    TstItem<int>* item = tree.items[index];
-    myString candidate = cutCandidate(item->key, hasPreviousWord);
-    if ((long long)candidate.length() >= (long long)maxWordLength) continue;
-
-    int score = scoreCandidate(candidate, item->value);
-    if (firstCapital) raiseFirstLetter(candidate);
-    addWord(candidate.c_str(), (int)candidate.length(), score, index);
-  }
-
-  for (unsigned i = 0; i < patterns.m_count; i++) delete patterns[i];
-  patterns.clear();
-  matches.clear();
+  keys.resultTarget = target;
   return wordCount;
+}
+
+// The candidate is read straight from the item's key; only a raised first
+// letter needs a copy, made in a block kept between searches.
+void ContextDict::offerMatch(const TstItem<int>& item, bool hasPreviousWord, int id) {
+  unsigned start = 0;
+  unsigned length = 0;
+  WordPair::offeredWord(item.key.c_str(), item.key.length(), hasPreviousWord, &start, &length);
+  if ((long long)length >= (long long)maxWordLength) return;
+  // With nothing typed an empty second word would be an empty suggestion.
+  if (length == 0 && typedLength == 0) return;
+  const char* candidate = item.key.c_str() + start;
+  int score = scoreCandidate(candidate, length, item.value);
+  if (firstCapital && length > 0) {
+    if (candidateScratch.m_capacity < length + 1) candidateScratch.reserve(length + 1);
+    if (candidateScratch.m_capacity < length + 1) return;
+    memcpy(candidateScratch.c_str(), candidate, length);
+    candidateScratch.c_str()[length] = 0;
+    candidateScratch.m_length = length;
+    raiseFirstLetter(candidateScratch);
+    candidate = candidateScratch.c_str();
+  }
+  addWord(candidate, (int)length, score, id);
 }
 
 // score = ((1000 / (currentRecency - recency)) + frequency) * 2, times
 // typedLetterMultiplier for each leading letter equal to the typed one, times
 // fullWordMultiplier when the word is as long as the typed input. The
 // arithmetic is 32-bit two's complement with wrapping products, done unsigned.
-int ContextDict::scoreCandidate(const myString& candidate, int value) {
-  uint32_t frequency = (uint32_t)value & 0xFFFF;
-  int recency = value >> 16;
+int ContextDict::scoreCandidate(const char* candidate, unsigned length, int value) {
+  uint32_t frequency = WordPair::frequencyOf(value);
+  int recency = WordPair::recencyOf(value);
   // A pair carrying the current stamp would divide by zero; the stamp moves
   // on for the rest of this search, so later pairs are scored against it.
   if (currentRecency == recency) currentRecency = recency + 1;
@@ -263,13 +282,13 @@ int ContextDict::scoreCandidate(const myString& candidate, int value) {
   uint32_t score = (uint32_t)(1000 / age);
   score = (score + frequency) * 2u;
 
-  const unsigned length = candidate.length();
   for (unsigned k = 0; k < length && (int)k < typedLength; k++) {
-    int byte = (unsigned char)candidate.c_str()[k];
+    int byte = (unsigned char)candidate[k];
     if (byte != typedCodes[(size_t)k * (size_t)maxAlternatives]) break;
     score *= (uint32_t)typedLetterMultiplier;
   }
-  if ((int)length == typedLength) score *= (uint32_t)fullWordMultiplier;
+  // With nothing typed there is no typed word to be as long as.
+  if (typedLength > 0 && (int)length == typedLength) score *= (uint32_t)fullWordMultiplier;
   return (int)score;
 }
 

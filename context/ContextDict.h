@@ -18,6 +18,8 @@
 #define KESTARINCONIME_CONTEXT_CONTEXTDICT_H
 
 #include "containers/TernarySearchTree.h"
+#include "containers/Vector.h"
+#include "context/FirstWordIndex.h"
 #include "containers/myString.h"
 #include "dictionary/RankedSuggestionBuffer.h"
 #include "storage/ContextDB.h"
@@ -95,10 +97,19 @@ class ContextDict {
   // Returns false, with out empty, when its block cannot be allocated.
   bool convertWord(const unsigned short* units, int count, myString& out);
 
-  // The score of candidate for a pair with the given word-pair value, against
-  // the typed codes and currentRecency, which it bumps when the pair carries
-  // the current stamp. Products wrap at 32 bits.
-  int scoreCandidate(const myString& candidate, int value);
+  // The search proper on the converted previous word (empty for none).
+  int search(const myString& previousWord);
+
+  // Cuts the word that item's key offers (the part after the previous word,
+  // or the first word), scores it and offers it with id to the buffer;
+  // skipped when it does not fit a slot, or is empty with nothing typed.
+  void offerMatch(const TstItem<int>& item, bool hasPreviousWord, int id);
+
+  // The score of candidate[0 .. length-1] for a pair with the given
+  // word-pair value, against the typed codes and currentRecency, which it
+  // bumps when the pair carries the current stamp. Products wrap at 32
+  // bits. With nothing typed only the recency and frequency term counts.
+  int scoreCandidate(const char* candidate, unsigned length, int value);
 
   // The first letter of a suggestion raised for firstCapital: Latin letters
   // go through toUpperCase, the 37 code page bytes of the Arabic letters are
@@ -128,6 +139,16 @@ class ContextDict {
   TernarySearchTree<int> tree;
   myString databasePath;
   ContextDB contextDB;
+
+  // The first words of the pairs, for searches without a previous word.
+  FirstWordIndex firstWords;
+  // Blocks of the search kept between searches: the converted previous
+  // word, the pattern, the matches of one pattern and a candidate whose
+  // first letter is raised.
+  myString previousScratch;
+  myString patternScratch;
+  Vector<int> matchScratch;
+  myString candidateScratch;
 };
 
 }  // namespace kestarinconime
