@@ -7,6 +7,7 @@
 #include "storage/SQLiteDatabase.h"
 #include "storage/SQLiteStatement.h"
 #include "storage/SQLiteTransaction.h"
+#include "storage/WordPair.h"
 
 namespace kestarinconime {
 
@@ -47,22 +48,13 @@ struct PairParameters {
 const PairParameters kUpdate = {kUpdatePair, 3, 4, 1, 2};
 const PairParameters kInsert = {kInsertPair, 1, 2, 3, 4};
 
-// The word-pair value: the recency in the high 16 bits and the frequency
-// added below it, in 32-bit arithmetic. Computed unsigned so that stamps
-// beyond 16 bits (or negative ones) wrap as the packing intends instead of
-// overflowing a signed shift.
-int packPairValue(int frequency, int recency) {
-  unsigned int packed = (static_cast<unsigned int>(recency) << 16) +
-                        static_cast<unsigned int>(frequency);
-  return static_cast<int>(packed);
-}
-
 // Compiles one pair statement, binds the pair (word1, word2, frequency,
 // recency, in that order of calls; bind results are not looked at) and runs
 // it. Returns whether it finished; each failure is logged. The statement is
 // gone when this returns, before its transaction and connection.
 bool runPairStatement(SQLiteDatabase& database, const PairParameters& parameters, myString& word1,
                       myString& word2, int frequency, int recency) {
+  // bindTextW keeps the wide copy of a word in the string it is given.
   SQLiteStatement statement(database, myString(parameters.sql));
   if (statement.prepare() != SQLResultOk) {
     logError("ContextDB::writeToDB:statement.prepare:failed");
@@ -111,17 +103,23 @@ int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
     logError("ContextDB::readFromDB:statement.prepare:failed");
     return 0;
   }
+  // The words of a row are narrowed into two blocks kept for the whole
+  // read; each item is made in its slot, its key in a block of its own.
+  myString word1;
+  myString word2;
   while (statement.step() == SQLResultRow) {
-    TstItem<int> item;
-    item.key.reserve(kKeyReserve);
-    item.key = statement.getColumnTextW(kColumnWord1);
-    item.key.append(';');
-    myString word2 = statement.getColumnTextW(kColumnWord2);
-    item.key.append(word2.c_str(), word2.length());
+    statement.getColumnTextW(kColumnWord1, word1);
+    statement.getColumnTextW(kColumnWord2, word2);
+    const unsigned int before = items.m_count;
+    items.insert(TstItem<int>(), items.m_count);
+    if (items.m_count == before) break;  // the vector has logged
+    TstItem<int>& item = items.m_elements[before];
+    const unsigned int keyLength = word1.length() + 1 + word2.length();
+    item.key.reserve(keyLength < kKeyReserve ? kKeyReserve : keyLength + 1);
+    WordPair::appendKey(word1.c_str(), word1.length(), word2.c_str(), word2.length(), item.key);
     int frequency = statement.getColumnInt(kColumnFrequency);
     int recency = statement.getColumnInt(kColumnRecency);
-    item.value = packPairValue(frequency, recency);
-    items.insert(item, items.m_count);
+    item.value = WordPair::packValue(recency, frequency);
   }
   return 0;
 }
@@ -131,16 +129,19 @@ int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
 // no row would still succeed and the pair would never reach the file, so
 // that case inserts the pair, in the same transaction. A transaction that is
 // not committed is rolled back when it goes, before the connection closes.
-void ContextDB::writeToDB(myString word1, myString word2, int frequency, int recency,
+void ContextDB::writeToDB(const myString& word1, const myString& word2, int frequency, int recency,
                           bool isUpdate) {
   SQLiteDatabase database;
   if (!database.open(m_databasePath)) return;
+  // Copies for the statements, which keep a wide form of each word in it.
+  myString first(word1);
+  myString second(word2);
   SQLiteTransaction transaction(database);
   transaction.begin();
-  bool written = runPairStatement(database, isUpdate ? kUpdate : kInsert, word1, word2, frequency,
+  bool written = runPairStatement(database, isUpdate ? kUpdate : kInsert, first, second, frequency,
                                   recency);
   if (written && isUpdate && database.lastChanges() == 0) {
-    written = runPairStatement(database, kInsert, word1, word2, frequency, recency);
+    written = runPairStatement(database, kInsert, first, second, frequency, recency);
   }
   if (written) transaction.commit();
 }

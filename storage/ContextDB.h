@@ -34,7 +34,7 @@ class ContextDB {
   // goes on), then appends one item per
   // stored row to items, after the items already there: the key is word1 ";"
   // word2 as Windows-1256 bytes, the value (recency << 16) + frequency in
-  // 32 bits. Returns 0 in every case; a failure is logged and leaves items
+  // 32 bits (both made by WordPair). Returns 0 in every case; a failure is logged and leaves items
   // as it was, or with the rows read before a failed step.
   int readFromDB(Vector<TstItem<int>>& items);
   // Stores one pair inside a transaction: isUpdate rewrites the numbers of
@@ -42,7 +42,8 @@ class ContextDB {
   // it failed), inserts it with these numbers; otherwise a row is added. The
   // table must exist (readFromDB creates it). A failure is logged and rolls
   // back everything this call wrote.
-  void writeToDB(myString word1, myString word2, int frequency, int recency, bool isUpdate);
+  void writeToDB(const myString& word1, const myString& word2, int frequency, int recency,
+                 bool isUpdate);
 
  private:
   myString m_databasePath;  // empty until setDatabasePath
