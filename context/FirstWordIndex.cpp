@@ -48,8 +48,13 @@ bool FirstWordIndex::rebuild(Vector<TstItem<int>>& sorted, TernarySearchTree<int
     bool any = false;
     unsigned j = i;
     for (; j < n; j++) {
+      // A key of the same first word starts with it and has the separator
+      // (or its end) right after it.
       const myString& other = sorted.m_elements[j].key;
-      if (firstWordLength(other) != length || memcmp(other.c_str(), key.c_str(), length) != 0) break;
+      if (j > i && (other.length() < length || memcmp(other.c_str(), key.c_str(), length) != 0 ||
+                    (other.length() > length && other.c_str()[length] != WordPair::kSeparator))) {
+        break;
+      }
       if (other.length() == 0) continue;  // an empty key is not in the tree
       int pairValue = sorted.m_elements[j].value;
       const bool repeated = (j > i && sorted.m_elements[j - 1].key == other) ||
