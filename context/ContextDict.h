@@ -58,12 +58,17 @@ class ContextDict {
 
   // Next-word suggestions: the learned words that followed prevWord
   // (prevLength UTF-16 units, 0 or less for none; then the first words of the
-  // learned pairs are offered) and that begin with the typed letters, the last
-  // typed position taken with each of its alternatives. Fills scores and
-  // outWords (maxWords slots of maxWordLength units, zero-terminated UTF-16)
-  // best first and returns the number of words placed. Returns -1, logging
-  // "Bad args", when maxWords, maxWordLength, maxAlternatives or typedLength
-  // is zero or negative; nothing is touched then. maxWords above 127 is
+  // learned pairs are offered, each once, through the first-word index) and
+  // that begin with the typed letters, the last typed position taken with
+  // each of its alternatives. With typedLength 0 and a previous word every
+  // non-empty word learned after it is offered, scored (recency term +
+  // frequency) x 2 without the typed-letter and full-word factors, and the
+  // typed codes are not read. Fills scores and outWords (maxWords slots of
+  // maxWordLength units, zero-terminated UTF-16) best first and returns the
+  // number of words placed. Returns -1, logging "Bad args", when maxWords,
+  // maxWordLength or maxAlternatives is zero or negative, or typedLength is
+  // negative, or zero without a previous word; nothing is touched then.
+  // After searches of the same size, a search allocates nothing. maxWords above 127 is
   // served as 127. The typed codes are left converted to the dictionary's
   // alphabet (lower case, code page bytes, 65535 for -1).
   int getSuggestions(unsigned short* prevWord, int prevLength, int* typedCodes,
@@ -71,9 +76,9 @@ class ContextDict {
                      int* scores, int maxWordLength, int maxWords,
                      int maxAlternatives, int currentRecency);
 
-  // The search proper, on a previous word already converted (empty for
-  // none), with the per-search fields set by the outer getSuggestions.
-  // Returns wordCount.
+  // The search proper, on a copy of a previous word already converted
+  // (empty for none), with the per-search fields set by the outer
+  // getSuggestions. Returns wordCount.
   int getSuggestions(myString previousWord);
 
   // Offers a candidate of length code page bytes to the ranked buffer of the
