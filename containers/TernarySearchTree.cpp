@@ -226,7 +226,7 @@ void TernarySearchTree<T>::partialMatchSearch(TstNode* node, const unsigned char
         } else if (c > split) {
           node = node->hiKid;
         } else if (c == 0) {
-          resultTarget->insert(node->itemIndex, resultTarget->m_count);
+          appendMatch(node->itemIndex);
           node = nullptr;
         } else {
           node = node->eqKid;
@@ -250,7 +250,7 @@ void TernarySearchTree<T>::partialMatchSearch(TstNode* node, const unsigned char
           continue;
         }
       } else if (c == '*') {
-        resultTarget->insert(node->itemIndex, resultTarget->m_count);
+        appendMatch(node->itemIndex);
       }
       node = node->hiKid;
     }
@@ -267,8 +267,23 @@ template <typename T>
 bool TernarySearchTree<T>::pushStep(TstNode* node, const unsigned char* pattern, bool resume) {
   const unsigned int before = walkSteps.m_count;
   WalkStep step = {node, pattern, resume};
+  if (before < walkSteps.m_capacity) {  // the common case: room kept from earlier walks
+    walkSteps.m_elements[before] = step;
+    walkSteps.m_count = before + 1;
+    return true;
+  }
   walkSteps.insert(step, walkSteps.m_count);
   return walkSteps.m_count != before;
+}
+
+template <typename T>
+void TernarySearchTree<T>::appendMatch(int itemIndex) {
+  Vector<int>& target = *resultTarget;
+  if (target.m_count < target.m_capacity) {
+    target.m_elements[target.m_count++] = itemIndex;
+  } else {
+    target.insert(itemIndex, target.m_count);
+  }
 }
 
 template <typename T>

@@ -88,6 +88,8 @@ class TernarySearchTree {
 
   // Appends a step to walkSteps; false when the list could not grow.
   bool pushStep(TstNode* node, const unsigned char* pattern, bool resume);
+  // Appends itemIndex to *resultTarget (Vector::insert when it is full).
+  void appendMatch(int itemIndex);
   // Drops the steps above count (used when a walk is abandoned).
   void truncateSteps(unsigned int count);
 

@@ -248,9 +248,10 @@ int ContextDict::search(const myString& previousWord) {
 // The candidate is read straight from the item's key; only a raised first
 // letter needs a copy, made in a block kept between searches.
 void ContextDict::offerMatch(const TstItem<int>& item, bool hasPreviousWord, int id) {
+  // A first word of the index is its whole key.
   unsigned start = 0;
-  unsigned length = 0;
-  WordPair::offeredWord(item.key.c_str(), item.key.length(), hasPreviousWord, &start, &length);
+  unsigned length = item.key.length();
+  if (hasPreviousWord) WordPair::offeredWord(item.key.c_str(), item.key.length(), true, &start, &length);
   if ((long long)length >= (long long)maxWordLength) return;
   // With nothing typed an empty second word would be an empty suggestion.
   if (length == 0 && typedLength == 0) return;
