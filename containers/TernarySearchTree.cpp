@@ -214,53 +214,8 @@ int TernarySearchTree<T>::search(const unsigned char* key) {
 template <typename T>
 void TernarySearchTree<T>::partialMatchSearch(TstNode* node, const unsigned char* pattern) {
   if (resultTarget == nullptr || pattern == nullptr) return;
-  const unsigned int base = walkSteps.m_count;
-  bool resume = false;
-  for (;;) {
-    while (node != nullptr) {
-      const unsigned char c = *pattern;
-      const unsigned char split = node->splitChar;
-      if (c != '*' && c != '?') {
-        if (c < split) {
-          node = node->loKid;
-        } else if (c > split) {
-          node = node->hiKid;
-        } else if (c == 0) {
-          appendMatch(node->itemIndex);
-          node = nullptr;
-        } else {
-          node = node->eqKid;
-          pattern++;
-        }
-        continue;
-      }
-      if (!resume && node->loKid != nullptr) {
-        if (!pushStep(node, pattern, true)) return truncateSteps(base);
-        node = node->loKid;
-        continue;
-      }
-      resume = false;
-      if (split != 0) {
-        if (node->eqKid != nullptr) {
-          if (node->hiKid != nullptr && !pushStep(node->hiKid, pattern, false)) {
-            return truncateSteps(base);
-          }
-          node = node->eqKid;
-          if (c == '?') pattern++;
-          continue;
-        }
-      } else if (c == '*') {
-        appendMatch(node->itemIndex);
-      }
-      node = node->hiKid;
-    }
-    if (walkSteps.m_count == base) return;
-    const WalkStep& step = walkSteps.m_elements[walkSteps.m_count - 1];
-    node = step.node;
-    pattern = step.pattern;
-    resume = step.resume;
-    walkSteps.m_count--;
-  }
+  AppendMatches sink = {this};
+  visitMatches(node, pattern, sink);
 }
 
 template <typename T>

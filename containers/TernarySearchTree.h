@@ -51,6 +51,70 @@ class TernarySearchTree {
   // growing *resultTarget). When the work list cannot grow the search stops
   // with the matches found so far.
   void partialMatchSearch(TstNode* node, const unsigned char* pattern);
+  // The walk of partialMatchSearch with the matches handed to visitor
+  // instead: visitor.match(itemIndex) for each match in ascending key
+  // order, and visitor.skip(subtreeRoot), asked before each subtree that
+  // the walk enters below a wildcard, may leave that subtree (the node, its
+  // sides and everything below them) out. Stack use and the work list are
+  // as in partialMatchSearch; a work list that cannot grow ends the walk.
+  template <typename Visitor>
+  void visitMatches(TstNode* node, const unsigned char* pattern, Visitor& visitor) {
+    if (pattern == nullptr) return;
+    const unsigned int base = walkSteps.m_count;
+    bool resume = false;
+    for (;;) {
+      while (node != nullptr) {
+        const unsigned char c = *pattern;
+        const unsigned char split = node->splitChar;
+        if (c != '*' && c != '?') {
+          if (c < split) {
+            node = node->loKid;
+          } else if (c > split) {
+            node = node->hiKid;
+          } else if (c == 0) {
+            visitor.match(node->itemIndex);
+            node = nullptr;
+          } else {
+            node = node->eqKid;
+            pattern++;
+          }
+          continue;
+        }
+        if (!resume) {
+          if (visitor.skip(node)) {
+            node = nullptr;
+            continue;
+          }
+          if (node->loKid != nullptr) {
+            if (!pushStep(node, pattern, true)) return truncateSteps(base);
+            node = node->loKid;
+            continue;
+          }
+        }
+        resume = false;
+        if (split != 0) {
+          if (node->eqKid != nullptr) {
+            if (node->hiKid != nullptr && !pushStep(node->hiKid, pattern, false)) {
+              return truncateSteps(base);
+            }
+            node = node->eqKid;
+            if (c == '?') pattern++;
+            continue;
+          }
+        } else if (c == '*') {
+          visitor.match(node->itemIndex);
+        }
+        node = node->hiKid;
+      }
+      if (walkSteps.m_count == base) return;
+      const WalkStep& step = walkSteps.m_elements[walkSteps.m_count - 1];
+      node = step.node;
+      pattern = step.pattern;
+      resume = step.resume;
+      walkSteps.m_count--;
+    }
+  }
+
   // Item indices of every key beginning with pattern ("?" any one byte), in
   // ascending key order.
   Vector<int> matchPattern(const unsigned char* pattern);
@@ -90,6 +154,12 @@ class TernarySearchTree {
   bool pushStep(TstNode* node, const unsigned char* pattern, bool resume);
   // Appends itemIndex to *resultTarget (Vector::insert when it is full).
   void appendMatch(int itemIndex);
+  // The visitor of partialMatchSearch: every match goes to resultTarget.
+  struct AppendMatches {
+    TernarySearchTree* tree;
+    bool skip(const TstNode*) const { return false; }
+    void match(int itemIndex) { tree->appendMatch(itemIndex); }
+  };
   // Drops the steps above count (used when a walk is abandoned).
   void truncateSteps(unsigned int count);
 

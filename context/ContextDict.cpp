@@ -18,6 +18,8 @@ namespace {
 // A converted typed code of 65535 (-1 before conversion) ends the list of
 // alternatives of the last typed position.
 const int kEndOfAlternatives = 65535;
+// A factor bound at or above this is no bound.
+const long long kNoBound = 0x80000000LL;
 
 }  // namespace
 
@@ -218,31 +220,55 @@ int ContextDict::search(const myString& previousWord) {
   pattern[patternLength] = 0;
   patternScratch.m_length = patternLength;
 
-  Vector<int>* target = keys.resultTarget;
-  keys.resultTarget = &matchScratch;
+  MatchVisitor visitor = {this, &keys, hasPreviousWord, false, 0, 0};
+  if (!hasPreviousWord && firstWords.marksUsable()) visitor.prepareBound();
   const int alternatives = typedLength > 0 ? maxAlternatives : 1;
   const int* lastCodes = typedLength > 0 ? typedCodes + (size_t)(typedLength - 1) * (size_t)maxAlternatives
                                          : nullptr;
-  unsigned position = 0;  // 1-based position of a match among all patterns' matches
   for (int a = 0; a < alternatives; a++) {
     if (lastCodes != nullptr) {
       if (lastCodes[a] == kEndOfAlternatives) break;
       pattern[patternLength - 2] = (char)(lastCodes[a] & 0xFF);
     }
-    matchScratch.m_count = 0;
-    keys.partialMatchSearch(keys.root, (const unsigned char*)pattern);
-    for (unsigned m = 0; m < matchScratch.m_count; m++) {
-      position++;
-      int index = matchScratch.m_elements[m];
-      if (index == -1) {
-        logError("ContextDict::getSuggestions2:Match=%d Not found", (int)position);
-        continue;
-      }
-      offerMatch(*keys.items.m_elements[index], hasPreviousWord, index);
-    }
+    keys.visitMatches(keys.root, (const unsigned char*)pattern, visitor);
   }
-  keys.resultTarget = target;
   return wordCount;
+}
+
+// The most the typed-letter and full-word factors can multiply a score by:
+// one typed-letter factor per typed position and the full-word factor. With
+// a factor below 1 no bound is kept (a product could shrink or change
+// sign), nor when the bound leaves 32 bits.
+void ContextDict::MatchVisitor::prepareBound() {
+  if (dict->typedLetterMultiplier < 1 || dict->fullWordMultiplier < 1) return;
+  long long product = dict->fullWordMultiplier;
+  for (int p = 0; p < dict->typedLength && product < kNoBound; p++) product *= dict->typedLetterMultiplier;
+  if (product >= kNoBound) return;
+  multiplier = product;
+  bounded = true;
+}
+
+// A subtree of first words can be left out when the buffer is full and the
+// best score any word below could reach ranks below the last held one: then
+// every word there would be refused. Not when a word there carries the
+// current stamp or a later one, whose scoring moves the stamp on.
+bool ContextDict::MatchVisitor::skip(const TstNode* node) const {
+  if (!bounded || dict->wordCount < dict->maxWords || dict->maxWords <= 0) return false;
+  const int mark = (int)node->mark;
+  const int recency = WordPair::recencyOf(mark);
+  if (recency >= dict->currentRecency) return false;
+  long long term = 1000 / ((long long)dict->currentRecency - recency);
+  long long best = (term + (long long)WordPair::frequencyOf(mark)) * 2 * multiplier;
+  return best < (long long)dict->scores[dict->maxWords - 1];
+}
+
+void ContextDict::MatchVisitor::match(int index) {
+  position++;
+  if (index == -1) {
+    logError("ContextDict::getSuggestions2:Match=%d Not found", (int)position);
+    return;
+  }
+  dict->offerMatch(*keys->items.m_elements[index], hasPreviousWord, index);
 }
 
 // The candidate is read straight from the item's key; only a raised first

@@ -105,6 +105,24 @@ class ContextDict {
   // The search proper on the converted previous word (empty for none).
   int search(const myString& previousWord);
 
+  // What the search's walk does with a match and when it may leave a
+  // subtree out (only for the first-word index, whose nodes are marked with
+  // the latest stamp and highest count below them).
+  struct MatchVisitor {
+    ContextDict* dict;
+    TernarySearchTree<int>* keys;
+    bool hasPreviousWord;
+    bool bounded;         // subtrees may be left out
+    long long multiplier;  // the most the factors multiply a score by
+    unsigned position;     // 1-based position of the latest match
+    // Sets multiplier and bounded from the dictionary's factors.
+    void prepareBound();
+    // Whether no word of node's subtree could enter the full buffer.
+    bool skip(const TstNode* node) const;
+    // Offers the match, or logs one without an item.
+    void match(int index);
+  };
+
   // Cuts the word that item's key offers (the part after the previous word,
   // or the first word), scores it and offers it with id to the buffer;
   // skipped when it does not fit a slot, or is empty with nothing typed.
@@ -148,11 +166,9 @@ class ContextDict {
   // The first words of the pairs, for searches without a previous word.
   FirstWordIndex firstWords;
   // Blocks of the search kept between searches: the converted previous
-  // word, the pattern, the matches of one pattern and a candidate whose
-  // first letter is raised.
+  // word, the pattern and a candidate whose first letter is raised.
   myString previousScratch;
   myString patternScratch;
-  Vector<int> matchScratch;
   myString candidateScratch;
 };
 

@@ -29,7 +29,81 @@ unsigned firstWordLength(const myString& key) {
 
 }  // namespace
 
-FirstWordIndex::FirstWordIndex() : index(), pattern(), matches() {}
+FirstWordIndex::FirstWordIndex() : index(), pattern(), matches(), path(), marksValid(true) {}
+
+uint32_t FirstWordIndex::emptyMark() {
+  return static_cast<uint32_t>(WordPair::packValue(-32768, 0));
+}
+
+uint32_t FirstWordIndex::markOf(const TstNode* node) {
+  int mark = static_cast<int>(emptyMark());
+  if (node->splitChar == 0) {
+    if (node->itemIndex >= 0) mark = index.items.m_elements[node->itemIndex]->value;
+  } else if (node->eqKid != nullptr) {
+    mark = combine(mark, static_cast<int>(node->eqKid->mark));
+  }
+  if (node->loKid != nullptr) mark = combine(mark, static_cast<int>(node->loKid->mark));
+  if (node->hiKid != nullptr) mark = combine(mark, static_cast<int>(node->hiKid->mark));
+  return static_cast<uint32_t>(mark);
+}
+
+// Children before parents: a node is pushed, then its children above it; a
+// node is marked when it comes up the second time. When the work list
+// cannot grow the marks are not to be used until the next rebuild.
+void FirstWordIndex::markAll() {
+  marksValid = true;
+  struct Visit {
+    TstNode* node;
+    bool childrenDone;
+  };
+  Vector<Visit> pending;
+  if (index.root != nullptr) pending.insert(Visit{index.root, false}, 0);
+  while (pending.m_count > 0) {
+    Visit visit = pending.m_elements[pending.m_count - 1];
+    if (visit.childrenDone) {
+      pending.m_count--;
+      visit.node->mark = markOf(visit.node);
+      continue;
+    }
+    pending.m_elements[pending.m_count - 1].childrenDone = true;
+    TstNode* children[3] = {visit.node->loKid, visit.node->hiKid,
+                            visit.node->splitChar != 0 ? visit.node->eqKid : nullptr};
+    for (TstNode* child : children) {
+      if (child == nullptr) continue;
+      unsigned before = pending.m_count;
+      pending.insert(Visit{child, false}, pending.m_count);
+      if (pending.m_count == before) {
+        marksValid = false;
+        return;
+      }
+    }
+  }
+}
+
+void FirstWordIndex::markPath(const unsigned char* key) {
+  path.m_count = 0;
+  TstNode* node = index.root;
+  while (node != nullptr) {
+    unsigned before = path.m_count;
+    path.insert(node, path.m_count);
+    if (path.m_count == before) {
+      marksValid = false;
+      return;
+    }
+    unsigned char c = *key;
+    if (c < node->splitChar) {
+      node = node->loKid;
+    } else if (c > node->splitChar) {
+      node = node->hiKid;
+    } else if (c == 0) {
+      break;
+    } else {
+      node = node->eqKid;
+      key++;
+    }
+  }
+  for (unsigned i = path.m_count; i > 0; i--) path.m_elements[i - 1]->mark = markOf(path.m_elements[i - 1]);
+}
 
 FirstWordIndex::~FirstWordIndex() {}
 
@@ -38,6 +112,7 @@ FirstWordIndex::~FirstWordIndex() {}
 // first bytes are greater, whatever follows. One pass sums each run up.
 bool FirstWordIndex::rebuild(Vector<TstItem<int>>& sorted, TernarySearchTree<int>& pairs) {
   index.clear();
+  marksValid = true;
   Vector<TstItem<int>> words;
   const unsigned n = sorted.m_count;
   unsigned i = 0;
@@ -86,6 +161,7 @@ bool FirstWordIndex::rebuild(Vector<TstItem<int>>& sorted, TernarySearchTree<int
     return false;
   }
   index.buildBalancedTree(words);
+  markAll();
   return true;
 }
 
@@ -94,7 +170,11 @@ bool FirstWordIndex::learned(const myString& first, int value, bool hadValue, in
   if (first.length() == 0) return true;  // an empty first word is never offered
   const unsigned char* key = reinterpret_cast<const unsigned char*>(first.c_str());
   int found = index.search(key);
-  if (found < 0) return index.add(key, value) != nullptr;
+  if (found < 0) {
+    bool added = index.add(key, value) != nullptr;
+    markPath(key);
+    return added;
+  }
   int& held = index.items.m_elements[found]->value;
   const int combined = combine(held, value);
   // A stamp replaced by an earlier one may have been the latest: then the
@@ -104,10 +184,12 @@ bool FirstWordIndex::learned(const myString& first, int value, bool hadValue, in
     int summed = 0;
     if (summarise(first, pairs, &summed)) {
       held = summed;
+      markPath(key);
       return true;
     }
   }
   held = combined;
+  markPath(key);
   return true;
 }
 

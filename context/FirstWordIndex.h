@@ -11,6 +11,8 @@
 #ifndef KESTARINCONIME_CONTEXT_FIRSTWORDINDEX_H
 #define KESTARINCONIME_CONTEXT_FIRSTWORDINDEX_H
 
+#include <stdint.h>
+
 #include "containers/TernarySearchTree.h"
 #include "containers/TstItem.h"
 #include "containers/Vector.h"
@@ -41,10 +43,26 @@ class FirstWordIndex {
   bool learned(const myString& first, int value, bool hadValue, int oldValue,
                TernarySearchTree<int>& pairs);
 
-  // The first words with their values, for searching.
+  // The first words with their values, for searching. Every node's mark
+  // holds the word-pair value that sums up the words of its subtree (its
+  // sides included): the latest stamp and the highest frequency there, so
+  // that a search can leave out a subtree whose words cannot rank.
   TernarySearchTree<int>& words() { return index; }
 
+  // The mark of a subtree without words.
+  static uint32_t emptyMark();
+  // Whether the marks are up to date (false after a work list for them
+  // could not be allocated, until the next rebuild).
+  bool marksUsable() const { return marksValid; }
+
  private:
+  // Sets the mark of every node from the words below it.
+  void markAll();
+  // Sets the marks along the path to key again, from its end up.
+  void markPath(const unsigned char* key);
+  // The mark of node from its own item and its children's marks.
+  uint32_t markOf(const TstNode* node);
+
   // The value of the word's pairs in pairs, read from all of them; false
   // when the word has no pair or the walk cannot be made.
   bool summarise(const myString& first, TernarySearchTree<int>& pairs, int* value);
@@ -52,6 +70,8 @@ class FirstWordIndex {
   TernarySearchTree<int> index;
   myString pattern;     // the walk's pattern, its block kept between calls
   Vector<int> matches;  // the walk's matches, its block kept between calls
+  Vector<TstNode*> path;  // the nodes from the root to a key, for markPath
+  bool marksValid;
 };
 
 }  // namespace kestarinconime
