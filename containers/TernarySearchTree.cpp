@@ -177,40 +177,23 @@ TstNode* TernarySearchTree<T>::add(const unsigned char* key, const T& value) {
 // The walk of add without any change.
 template <typename T>
 int TernarySearchTree<T>::search(const unsigned char* key) {
-  if (key == nullptr) return -1;
-  TstNode* node = root;
-  while (node != nullptr) {
-    unsigned char c = *key;
-    if (c < node->splitChar) {
-      node = node->loKid;
-    } else if (c > node->splitChar) {
-      node = node->hiKid;
-    } else if (c == 0) {
-      return node->itemIndex;
-    } else {
-      node = node->eqKid;
-      key++;
-    }
-  }
-  return -1;
+  TstNode* end = walkKey(key, [](TstNode*) { return true; });
+  return end != nullptr ? end->itemIndex : -1;
 }
 
-// Visits the smaller side, then the middle, then the key ending here, then
-// the greater side, which gives ascending key order. "*" never advances the
-// pattern, so whatever follows it is never read.
-//
-// The walk uses no call stack per node. An ordinary pattern byte takes
-// exactly one of the three sides at each node, so that part is a loop. At a
-// wildcard every side may hold matches; the walk goes on into the smaller
-// side (or, without one, into the middle) at once and keeps what remains of
-// the node on the work list walkSteps: a Resume step (middle, end, greater
-// side) before going low, an Enter step for the greater side before going
-// into the middle. A node with nothing left to do is not kept, so a long
-// key without branches costs no entry at all, and the list never holds
-// more entries than nodes on the current path. The list is kept between
-// searches and only grows; when it cannot grow ("vector::insert1 Failed
-// allocating ..." has been logged) the walk stops with the matches found
-// so far, never more.
+template <typename T>
+bool TernarySearchTree<T>::pathTo(const unsigned char* key, Vector<TstNode*>& path) {
+  path.m_count = 0;
+  bool complete = true;
+  walkKey(key, [&path, &complete](TstNode* node) {
+    const unsigned int before = path.m_count;
+    path.insert(node, path.m_count);
+    complete = path.m_count != before;
+    return complete;
+  });
+  return complete;
+}
+
 template <typename T>
 void TernarySearchTree<T>::partialMatchSearch(TstNode* node, const unsigned char* pattern) {
   if (resultTarget == nullptr || pattern == nullptr) return;

@@ -42,6 +42,11 @@ class TernarySearchTree {
   TstNode* add(const unsigned char* key, const T& value);
   // Exact lookup without change: the key's item index (possibly -1), or -1.
   int search(const unsigned char* key);
+  // The nodes that the lookup of key passes, from the root on, into path
+  // (emptied first), its terminating node last when the key is there. The
+  // subtree of each of them holds the key. False when path could not grow
+  // (it then holds the nodes up to there).
+  bool pathTo(const unsigned char* key, Vector<TstNode*>& path);
   // Appends to *resultTarget the item indices of every key in node's subtree
   // that matches pattern ("?" one byte, "*" any rest), in ascending key
   // order. resultTarget must have been set; nothing happens when it is null.
@@ -141,6 +146,30 @@ class TernarySearchTree {
   int lastFoundIndex;         // index found by the latest add of an existing key
 
  private:
+  // The lookup walk of key: visit(node) for each node passed, the walk
+  // stopping when it returns false. Returns the key's terminating node, or
+  // null when the key is not there (or the walk was stopped).
+  template <typename Visit>
+  TstNode* walkKey(const unsigned char* key, Visit visit) {
+    if (key == nullptr) return nullptr;
+    TstNode* node = root;
+    while (node != nullptr) {
+      if (!visit(node)) return nullptr;
+      const unsigned char c = *key;
+      if (c < node->splitChar) {
+        node = node->loKid;
+      } else if (c > node->splitChar) {
+        node = node->hiKid;
+      } else if (c == 0) {
+        return node;
+      } else {
+        node = node->eqKid;
+        key++;
+      }
+    }
+    return nullptr;
+  }
+
   // One side of the walk of partialMatchSearch still to visit: node with
   // the pattern position it is matched against; resume is set when node's
   // smaller side is done and its middle, end and greater side remain.

@@ -81,26 +81,9 @@ void FirstWordIndex::markAll() {
 }
 
 void FirstWordIndex::markPath(const unsigned char* key) {
-  path.m_count = 0;
-  TstNode* node = index.root;
-  while (node != nullptr) {
-    unsigned before = path.m_count;
-    path.insert(node, path.m_count);
-    if (path.m_count == before) {
-      marksValid = false;
-      return;
-    }
-    unsigned char c = *key;
-    if (c < node->splitChar) {
-      node = node->loKid;
-    } else if (c > node->splitChar) {
-      node = node->hiKid;
-    } else if (c == 0) {
-      break;
-    } else {
-      node = node->eqKid;
-      key++;
-    }
+  if (!index.pathTo(key, path)) {
+    marksValid = false;
+    return;
   }
   for (unsigned i = path.m_count; i > 0; i--) path.m_elements[i - 1]->mark = markOf(path.m_elements[i - 1]);
 }

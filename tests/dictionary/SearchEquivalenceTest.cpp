@@ -69,14 +69,7 @@ class ModelSearch {
       if (score <= scores_[j]) return false;
       int k = 0;
       while (!(score > scores_[k] || (score == scores_[k] && length < wideLength(k)))) k++;
-      for (int m = j; m > k; m--) {
-        scores_[m] = scores_[m - 1];
-        memcpy(outWords_ + m * maxWordLength_, outWords_ + (m - 1) * maxWordLength_,
-               sizeof(unsigned short) * maxWordLength_);
-      }
-      scores_[k] = score;
-      memcpy(outWords_ + k * maxWordLength_, word_, sizeof(unsigned short) * length);
-      outWords_[k * maxWordLength_ + length] = 0;
+      moveDownAndPut(k, j, length, score);
       return true;
     }
     ids_[wordCount_] = id;
@@ -88,7 +81,15 @@ class ModelSearch {
       if (score > scores_[k] || (score == scores_[k] && length < held)) break;
     }
     if (k == slots_) return false;
-    for (int m = slots_ - 1; m > k; m--) {
+    moveDownAndPut(k, slots_ - 1, length, score);
+    if (wordCount_ < slots_) wordCount_++;
+    return true;
+  }
+
+  // Slots k .. last-1 one down (slot last is overwritten), then the word in
+  // slot k.
+  void moveDownAndPut(int k, int last, int length, int score) {
+    for (int m = last; m > k; m--) {
       scores_[m] = scores_[m - 1];
       memcpy(outWords_ + m * maxWordLength_, outWords_ + (m - 1) * maxWordLength_,
              sizeof(unsigned short) * maxWordLength_);
@@ -96,8 +97,6 @@ class ModelSearch {
     scores_[k] = score;
     memcpy(outWords_ + k * maxWordLength_, word_, sizeof(unsigned short) * length);
     outWords_[k * maxWordLength_ + length] = 0;
-    if (wordCount_ < slots_) wordCount_++;
-    return true;
   }
 
   int wideLength(int k) const {

@@ -76,6 +76,27 @@ class ContextDBTest : public ::testing::Test {
     db_.writeToDB(myString(w1), myString(w2), frequency, recency, isUpdate);
   }
 
+  // The file as older code left it: the table with the pair ab, cd (1, 7)
+  // and no index, then extraSql.
+  void writeOlderFile(const std::string& extraSql) {
+    RawConnection older(path_);
+    ASSERT_EQ(older.exec(std::string(kCreateTable) +
+                         "; INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('ab', 'cd', 1, 7)" +
+                         extraSql),
+              SQLITE_OK);
+  }
+
+  // The detail lines of EXPLAIN QUERY PLAN for an update of the pair ab, cd.
+  static Lines updatePlan(RawConnection& connection) {
+    Lines details;
+    sqlite3_stmt* plan = nullptr;
+    const char sql[] = "EXPLAIN QUERY PLAN UPDATE wordpairs set frequency=1, recency=2 WHERE word1='ab' AND word2='cd'";
+    if (sqlite3_prepare_v2(connection.handle(), sql, -1, &plan, nullptr) != SQLITE_OK) return {"ERROR"};
+    while (sqlite3_step(plan) == SQLITE_ROW) details.push_back(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+    return details;
+  }
+
   TempDir dir_;
   std::string path_;
   ContextDB db_;
@@ -96,21 +117,10 @@ TEST_F(ContextDBTest, FirstReadCreatesFileWithEmptyTable) {
 // when it is read, and the update then searches it instead of scanning the
 // table; the rows read are the same, and reading again changes nothing.
 TEST_F(ContextDBTest, ReadingAddsThePairIndexThatTheUpdateUses) {
-  {
-    RawConnection older(path_);
-    ASSERT_EQ(older.exec(std::string(kCreateTable) +
-                         "; INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('ab', 'cd', 1, 7)"),
-              SQLITE_OK);
-  }
-  const char kPlan[] = "EXPLAIN QUERY PLAN UPDATE wordpairs set frequency=1, recency=2 WHERE word1='ab' AND word2='cd'";
+  writeOlderFile("");
   {
     RawConnection other(path_);
-    Lines before;
-    sqlite3_stmt* plan = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(other.handle(), kPlan, -1, &plan, nullptr), SQLITE_OK);
-    while (sqlite3_step(plan) == SQLITE_ROW) before.push_back(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
-    sqlite3_finalize(plan);
-    EXPECT_EQ(before, Lines{"SCAN wordpairs"});
+    EXPECT_EQ(updatePlan(other), Lines{"SCAN wordpairs"});
   }
   LogCapture log;
   EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
@@ -119,12 +129,7 @@ TEST_F(ContextDBTest, ReadingAddsThePairIndexThatTheUpdateUses) {
   RawConnection other(path_);
   EXPECT_EQ(other.column("SELECT sql FROM sqlite_master WHERE type = 'index'"),
             Lines{"CREATE INDEX wordpairs_word1_word2 ON wordpairs (word1, word2)"});
-  Lines after;
-  sqlite3_stmt* plan = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(other.handle(), kPlan, -1, &plan, nullptr), SQLITE_OK);
-  while (sqlite3_step(plan) == SQLITE_ROW) after.push_back(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
-  sqlite3_finalize(plan);
-  EXPECT_EQ(after, Lines{"SEARCH wordpairs USING INDEX wordpairs_word1_word2 (word1=? AND word2=?)"});
+  EXPECT_EQ(updatePlan(other), Lines{"SEARCH wordpairs USING INDEX wordpairs_word1_word2 (word1=? AND word2=?)"});
   bool ok = false;
   EXPECT_EQ(sqliteCli(path_, "SELECT word1, word2 FROM wordpairs", ok), "ab|cd\n");
   EXPECT_TRUE(ok) << "the file stays readable by any SQLite reader";
@@ -133,13 +138,7 @@ TEST_F(ContextDBTest, ReadingAddsThePairIndexThatTheUpdateUses) {
 // A file in which the index cannot be made (here its name is taken by a
 // table of another program) is read all the same, with one line saying so.
 TEST_F(ContextDBTest, FileWithoutRoomForTheIndexIsStillRead) {
-  {
-    RawConnection older(path_);
-    ASSERT_EQ(older.exec(std::string(kCreateTable) +
-                         "; INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('ab', 'cd', 1, 7)"
-                         "; CREATE TABLE wordpairs_word1_word2 (x)"),
-              SQLITE_OK);
-  }
+  writeOlderFile("; CREATE TABLE wordpairs_word1_word2 (x)");
   LogCapture log;
   EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
   ASSERT_FALSE(log.messages().empty());
