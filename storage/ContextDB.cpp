@@ -27,6 +27,7 @@ const char kInsertPair[] =
     "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES (?, ?, ?, ?)";
 
 // Column positions of "SELECT * FROM wordpairs"; reading relies on them.
+const int kColumnId = 0;
 const int kColumnWord1 = 1;
 const int kColumnWord2 = 2;
 const int kColumnFrequency = 3;
@@ -87,11 +88,11 @@ int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
   SQLiteDatabase database;
   if (!database.open(m_databasePath)) {
     logError("ContextDB::readFromDB:SQLite not opened %s", m_databasePath.c_str());
-    return 0;
+    return -1;
   }
   if (!database.executeCommand(myString(kCreateTable))) {
     logError("ContextDB::readFromDB:executeCommand:failed");
-    return 0;
+    return -1;
   }
   // Without the index (a file that cannot be written, say) learning is only
   // slower: the pairs are read all the same.
@@ -101,18 +102,25 @@ int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
   SQLiteStatement statement(database, myString(kSelectAll));
   if (statement.prepare() != SQLResultOk) {
     logError("ContextDB::readFromDB:statement.prepare:failed");
-    return 0;
+    return -1;
   }
   // The words of a row are narrowed into two blocks kept for the whole
   // read; each item is made in its slot, its key in a block of its own.
   myString word1;
   myString word2;
-  while (statement.step() == SQLResultRow) {
+  int result;
+  while ((result = statement.step()) == SQLResultRow) {
     statement.getColumnTextW(kColumnWord1, word1);
     statement.getColumnTextW(kColumnWord2, word2);
+    if (word1.length() > (unsigned)kMaxPairWordLength ||
+        word2.length() > (unsigned)kMaxPairWordLength) {
+      logError("ContextDB::readFromDB:row %lld skipped: a word longer than %d letters",
+               statement.getColumnInt64(kColumnId), kMaxPairWordLength);
+      continue;
+    }
     const unsigned int before = items.m_count;
     items.insert(TstItem<int>(), items.m_count);
-    if (items.m_count == before) break;  // the vector has logged
+    if (items.m_count == before) return -1;  // the vector has logged; the read is incomplete
     TstItem<int>& item = items.m_elements[before];
     const unsigned int keyLength = word1.length() + 1 + word2.length();
     item.key.reserve(keyLength < kKeyReserve ? kKeyReserve : keyLength + 1);
@@ -120,6 +128,10 @@ int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
     int frequency = statement.getColumnInt(kColumnFrequency);
     int recency = statement.getColumnInt(kColumnRecency);
     item.value = WordPair::packValue(recency, frequency);
+  }
+  if (result != SQLResultDone) {
+    logError("ContextDB::readFromDB:statement.step:failed");
+    return -1;
   }
   return 0;
 }

@@ -162,6 +162,9 @@ TEST_F(ContextSearchTest, RecencyTermOverTheStamps) {
       {100 - 1000, 100, (1 + 1) * 2},
       {100 - 1001, 100, (0 + 1) * 2},  // beyond 1000 stamps the term is 0
       {101, 100, 0},                   // stamped after the current one: negative
+      {600, 100, 0},                   // 500 after: (1 - 1000 / 500) x 2, not offered
+      {1101, 100, (0 + 1) * 2},        // more than 1000 after: twice the frequency
+      {40000, 40001, (0 + 1) * 2},     // past 16 bits: held as -25536, as if ancient
       {-32768, 32767, (0 + 1) * 2},    // the widest distance of 16-bit stamps
       {-5, -3, (500 + 1) * 2},
   };
@@ -302,6 +305,23 @@ TEST_F(ContextSearchTest, AKeyMatchedByTwoEqualPatternsIsTakenOnce) {
   q.recency = 100;
   Answer a = ask(d, q);
   EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{u"xnb", 2002}})) << describe(a);
+}
+
+// A repeated alternative gives its pattern once: a key that went into a
+// full buffer (and so was never recorded) is not offered a second time, and
+// a search never matches more keys than the tree holds.
+TEST_F(ContextSearchTest, ARepeatedAlternativeIsMatchedOnceEvenIntoAFullBuffer) {
+  open(1, 1);
+  learnTimes(u"p", u"cab", 1, 50);  // (1000 / 50 + 1) x 2 = 42
+  learnTimes(u"p", u"cad", 2, 50);  // 44
+  learnTimes(u"p", u"cat", 3, 50);  // 46
+  Query q;
+  q.previous = u"p";
+  q.positions = {{'c', 'c', 'C'}};  // all three convert to 'c'
+  q.maxWords = 2;
+  q.recency = 100;
+  Answer a = ask(*dict, q);
+  EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{u"cat", 46}, {u"cad", 44}})) << describe(a);
 }
 
 TEST_F(ContextSearchTest, CandidateMustBeShorterThanTheSlot) {
