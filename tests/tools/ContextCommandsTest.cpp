@@ -95,6 +95,23 @@ TEST_F(ContextCommandsTest, WordsTheDictionaryCannotStoreBreakTheChain) {
   EXPECT_EQ(runTool({"next", db(), "et", "--recency", "1"}).out, "");
 }
 
+// A word longer than 128 units (here 200,000) is not learned and ends the
+// chain like a word outside the alphabet; the summary counts it apart. A
+// word of 128 units is still learned (as a previous word here: the tool's
+// result slots are narrower than that).
+TEST_F(ContextCommandsTest, WordsLongerThan128UnitsAreSkippedAndCounted) {
+  const std::string huge(200000, 'a');
+  ToolResult run = runTool({"learn", db(), "-", "--recency", "1"},
+                           "x y" + huge + " z " + std::string(128, 'b') + " w");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("learned 2 word pairs (2 different) from 5 words"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("; 1 of them skipped (longer than 128 units)"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(runTool({"next", db(), "x", "--recency", "1"}).out, "");
+  EXPECT_EQ(runTool({"next", db(), std::string(128, 'b'), "--recency", "1"}).out, "w\t2002\n");
+}
+
 // Learning the bundled sample text: for a few previous words, the words
 // proposed are exactly those that follow them in the text.
 TEST_F(ContextCommandsTest, NextProposesExactlyTheFollowersInTheSampleText) {

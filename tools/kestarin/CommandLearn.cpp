@@ -102,6 +102,7 @@ int runLearn(int argc, char** argv) {
   kestarinconime::WordTokenizer::Script script;
   long words = 0;
   long skipped = 0;
+  long tooLong = 0;
   long pairs = 0;
   std::set<std::string> distinct;
   while (tokenizer.next(&word, &script)) {
@@ -109,6 +110,13 @@ int runLearn(int argc, char** argv) {
     words++;
     current.clear();
     kestarinconime::utf8ToUtf16(word.data(), word.size(), &current);
+    if (current.size() > (size_t)kestarinconime::kMaxPairWordLength) {
+      // The dictionary would refuse the pair; counted here so that the
+      // summary does not call it learned.
+      tooLong++;
+      previous.clear();
+      continue;
+    }
     if (!storableInContext(current)) {
       // A word the dictionary cannot store ends the chain of pairs.
       skipped++;
@@ -128,6 +136,9 @@ int runLearn(int argc, char** argv) {
   printf("%s: learned %ld word pairs (%zu different) from %ld words in %.1f s", database, pairs,
          distinct.size(), words, secondsSince(start));
   if (skipped > 0) printf("; %ld of them skipped (letters the context dictionary cannot store)", skipped);
+  if (tooLong > 0) {
+    printf("; %ld of them skipped (longer than %d units)", tooLong, kestarinconime::kMaxPairWordLength);
+  }
   printf("\n");
   return kExitOk;
 }
