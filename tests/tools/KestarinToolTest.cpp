@@ -82,12 +82,13 @@ TEST_F(KestarinToolTest, CheckAnswersWithItsExitCode) {
 TEST_F(KestarinToolTest, SuggestPrintsWordsAndScoresBestFirst) {
   ToolRun run = kestarin(dir_, "suggest " + image_ + " كت");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "كتاب\t480\nكتب\t440\nكتابة\t360\n");
+  // The word as typed comes first, as on a keyboard's strip.
+  EXPECT_EQ(run.out, "كت\t(typed, not in the dictionary)\nكتاب\t480\nكتب\t440\nكتابة\t360\n");
   ToolRun nearby = kestarin(dir_, "suggest " + image_ + " كتن -n 3=بم -t 3 -f 5");
   EXPECT_EQ(nearby.exitCode, 0);
-  EXPECT_EQ(nearby.out, "كتب\t4950\n");  // 5 x 3 x 3 x 1 x 110
+  EXPECT_EQ(nearby.out, "كتن\t(typed, not in the dictionary)\nكتب\t4950\n");  // 5 x 3 x 3 x 1 x 110
   ToolRun capital = kestarin(dir_, "suggest " + image_ + " Hel -w 1");
-  EXPECT_EQ(capital.out, "Hello\t400\n");
+  EXPECT_EQ(capital.out, "Hel\t(typed, not in the dictionary)\nHello\t400\n");
 }
 
 TEST_F(KestarinToolTest, ErrorsAreOneLineWithTheirExitCode) {

@@ -93,7 +93,9 @@ PtySession::~PtySession() {
   if (master_ >= 0) close(master_);
 }
 
-bool PtySession::start(const std::vector<std::string>& args) {
+std::string isolated(const std::string& text) { return "\xE2\x81\xA7" + text + "\xE2\x81\xA9"; }
+
+bool PtySession::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   struct winsize size = {};
   size.ws_row = 40;
   size.ws_col = 120;
@@ -101,6 +103,13 @@ bool PtySession::start(const std::vector<std::string>& args) {
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
     setenv("LANG", "C.UTF-8", 1);
+    // The same terminal wherever the tests run: none of the variables by
+    // which the tool tells a terminal's bidi support, unless env sets them.
+    for (const char* name : {"KESTARIN_BIDI", "MLTERM", "KONSOLE_VERSION", "VTE_VERSION", "XTERM_VERSION"}) {
+      unsetenv(name);
+    }
+    setenv("TERM", "xterm-256color", 1);
+    for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
     execv(KESTARIN_TOOL, argv.data());
     _exit(127);
   }

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -30,6 +31,15 @@ int frequencyOfCount(unsigned long long count, unsigned long long maxCount) {
   return std::min(255, std::max(1, frequency));
 }
 
+// Whether both paths name one existing file (the same device and inode, so
+// links and other spellings of the path count too).
+bool sameFile(const char* a, const char* b) {
+  struct stat first;
+  struct stat second;
+  if (stat(a, &first) != 0 || stat(b, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 // Reads the list (a progress bar for long ones), compiles it and writes the
@@ -49,11 +59,15 @@ int runMakedict(int argc, char** argv) {
     } else if (input == nullptr) {
       input = argv[i];
     } else {
-      return usageError("makedict", "more than one word list given");
+      return usageError("makedict", std::string("unexpected argument ") + argv[i]);
     }
   }
   if (input == nullptr) return usageError("makedict", "no word list given");
   if (output == nullptr) return usageError("makedict", "no output image given (-o IMAGE)");
+  if (sameFile(input, output)) {
+    return usageError("makedict", std::string("the image ") + output +
+                                      " is the word list itself; writing it would destroy the list");
+  }
 
   std::string text;
   std::string error;
@@ -91,7 +105,7 @@ int runMakedict(int argc, char** argv) {
   if (!compiler.compile(&image, &error)) return fail(std::string(input) + ": " + error);
   if (!writeFile(output, image, &error)) return fail(error);
   int words = compiler.wordCount();
-  printf("%s: %d words, %zu bytes, %.2f bytes per word\n", output, words, image.size(),
+  printf("%s: %s, %zu bytes, %.2f bytes per word\n", output, countOf(words, "word", "words").c_str(), image.size(),
          words > 0 ? (double)image.size() / words : 0.0);
   return kExitOk;
 }
