@@ -178,6 +178,19 @@ myString SQLiteStatement::getColumnTextW(int column) {
   return myString(static_cast<const short*>(sqlite3_column_text16(m_statement, column)));
 }
 
+void SQLiteStatement::getColumnTextW(int column, myString& out) {
+  if (!readyToRead(column)) {
+    out.clear();
+    return;
+  }
+  const short* units = static_cast<const short*>(sqlite3_column_text16(m_statement, column));
+  if (units == nullptr) {
+    out.clear();
+    return;
+  }
+  out = units;
+}
+
 myString SQLiteStatement::getColumnName(int column) {
   if (!readyToRead(column)) return myString();
   return myString(sqlite3_column_name(m_statement, column));

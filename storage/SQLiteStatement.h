@@ -88,6 +88,9 @@ class SQLiteStatement {
   double getColumnDouble(int column);          // 0.0
   myString getColumnText(int column);          // empty: bytes up to the first 0
   myString getColumnTextW(int column);         // empty: UTF-16 narrowed to bytes
+  // getColumnTextW into out, whose block is reused when large enough (as
+  // an assignment does); out is empty when the column cannot be read.
+  void getColumnTextW(int column, myString& out);
   myString getColumnName(int column);          // empty: the column's result name
   SQLValue getColumnValue(int column);         // type 0
   // out holds exactly the column's bytes afterwards; empty (and without a

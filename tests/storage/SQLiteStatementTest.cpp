@@ -85,6 +85,13 @@ const std::vector<Getter>& getters() {
        std::to_string(0.0)},
       {"getColumnText", [](SQLiteStatement& s, int c) { return bytesOf(s.getColumnText(c)); }, ""},
       {"getColumnTextW", [](SQLiteStatement& s, int c) { return bytesOf(s.getColumnTextW(c)); }, ""},
+      {"getColumnTextW into a string",
+       [](SQLiteStatement& s, int c) {
+         myString out("what was there goes");
+         s.getColumnTextW(c, out);
+         return bytesOf(out);
+       },
+       ""},
       {"getColumnName", [](SQLiteStatement& s, int c) { return bytesOf(s.getColumnName(c)); }, ""},
       {"getColumnValue", [](SQLiteStatement& s, int c) { return renderValue(s.getColumnValue(c)); }, "type:0"},
       {"getColumnBlobAsVector",
@@ -101,7 +108,7 @@ const std::vector<Getter>& getters() {
 
 // The value each getter reads from column 0 (the integer 1) of the first row.
 TEST_F(SQLiteStatementTest, GettersCompileAndStepToFirstRowThemselves) {
-  const std::vector<std::string> expected = {"1", "1", std::to_string(1.0), "1", "1", "i",
+  const std::vector<std::string> expected = {"1", "1", std::to_string(1.0), "1", "1", "1", "i",
                                              "number:" + std::to_string(1.0), "1:49,"};
   LogCapture log;
   for (size_t g = 0; g < getters().size(); ++g) {
@@ -314,6 +321,15 @@ TEST_F(SQLiteStatementTest, WideTextRoundTripsEveryNonZeroByte) {
   ASSERT_TRUE(insert.executeCommand());
   SQLiteStatement read(database_, myString("SELECT v FROM bound"));
   EXPECT_EQ(bytesOf(read.getColumnTextW(0)), bytesOf(all));
+  // Into a string of its own: its block is reused when large enough.
+  SQLiteStatement into(database_, myString("SELECT v FROM bound"));
+  myString out;
+  out.reserve(300);
+  const char* block = out.c_str();
+  into.getColumnTextW(0, out);
+  EXPECT_EQ(bytesOf(out), bytesOf(all));
+  EXPECT_EQ(out.c_str(), block);
+  EXPECT_EQ(out.m_capacity, 300u);
 }
 
 TEST_F(SQLiteStatementTest, ColumnValueByType) {

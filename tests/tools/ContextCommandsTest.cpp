@@ -103,6 +103,23 @@ TEST_F(ContextCommandsTest, WordsTheDictionaryCannotStoreBreakTheChain) {
   EXPECT_EQ(runTool({"next", db(), "et", "--recency", "1"}).out, "");
 }
 
+// A word longer than 128 units (here 200,000) is not learned and ends the
+// chain like a word outside the alphabet; the summary counts it apart. A
+// word of 128 units is still learned (as a previous word here: the tool's
+// result slots are narrower than that).
+TEST_F(ContextCommandsTest, WordsLongerThan128UnitsAreSkippedAndCounted) {
+  const std::string huge(200000, 'a');
+  ToolResult run = runTool({"learn", db(), "-", "--recency", "1"},
+                           "x y" + huge + " z " + std::string(128, 'b') + " w");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("learned 2 word pairs (2 different) from 5 words"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("; 1 word skipped, longer than 128 units\n"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(runTool({"next", db(), "x", "--recency", "1"}).out, "");
+  EXPECT_EQ(runTool({"next", db(), std::string(128, 'b'), "--recency", "1"}).out, "w\t2002\n");
+}
+
 // Learning the bundled sample text: for a few previous words, the words
 // proposed are exactly those that follow them in the text.
 TEST_F(ContextCommandsTest, LearnRefusesTextThatIsNotUtf8AndLearnsNothing) {
@@ -312,8 +329,9 @@ TEST_F(ContextCommandsTest, TypeLearnsCommittedPairsAndShowsNextWords) {
 }
 
 // Before the first word is committed there is no previous word: the context
-// row stays empty instead of listing the second word of every pair.
-TEST_F(ContextCommandsTest, TypeShowsNoNextWordsBeforeTheFirstCommittedWord) {
+// row offers the first words of the pairs that begin as typed, each once,
+// never the second word of every pair.
+TEST_F(ContextCommandsTest, TypeOffersOnlyFirstWordsBeforeTheFirstCommittedWord) {
   learn("أنا كتبت. هو كتبت. هي كتبت", 5);
   std::string list = dir_.file("w.tsv");
   std::string image = dir_.file("w.dict");
@@ -326,8 +344,11 @@ TEST_F(ContextCommandsTest, TypeShowsNoNextWordsBeforeTheFirstCommittedWord) {
   ASSERT_TRUE(session.waitFor("main:  1 كتاب")) << session.output();
   EXPECT_TRUE(session.waitFor("next:  -")) << session.output();
   EXPECT_EQ(session.output().find("كتبت (2002)"), std::string::npos) << session.output();
+  // هو and هي begin pairs; each is offered once, with its pair's score.
+  session.send("\x7f\x7fه");
+  EXPECT_TRUE(session.waitFor("next:  1 هو (4004)  2 هي (4004)\r")) << session.output();
   // After هي, the one pair that follows it.
-  session.send("\x7f\x7fهي ");
+  session.send("\x7fهي ");
   EXPECT_TRUE(session.waitFor("next:  1 كتبت (2002)\r")) << session.output();
   session.send("\x1b");
   EXPECT_EQ(session.wait(), 0);

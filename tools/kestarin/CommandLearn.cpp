@@ -130,6 +130,7 @@ int runLearn(int argc, char** argv) {
   kestarinconime::WordTokenizer::Script script;
   long words = 0;
   long skipped = 0;
+  long tooLong = 0;
   long pairs = 0;
   std::set<std::string> distinct;
   std::set<std::string> skippedDistinct;
@@ -142,6 +143,13 @@ int runLearn(int argc, char** argv) {
     if (sentenceBreak) previous.clear();
     current.clear();
     kestarinconime::utf8ToUtf16(word.data(), word.size(), &current);
+    if (current.size() > (size_t)kestarinconime::kMaxPairWordLength) {
+      // The dictionary would refuse the pair; counted here so that the
+      // summary does not call it learned.
+      tooLong++;
+      previous.clear();
+      continue;
+    }
     if (script == kestarinconime::WordTokenizer::kOther || !storableInContext(current)) {
       // A word the dictionary cannot store ends the chain of pairs.
       skipped++;
@@ -171,6 +179,10 @@ int runLearn(int argc, char** argv) {
             " skipped, with letters the context dictionary cannot hold (";
     for (size_t k = 0; k < skippedExamples.size(); k++) line += (k > 0 ? " " : "") + skippedExamples[k];
     line += skippedDistinct.size() > skippedExamples.size() ? " ...)" : ")";
+  }
+  if (tooLong > 0) {
+    line += "; " + countOf(tooLong, "word", "words") + " skipped, longer than " +
+            std::to_string(kestarinconime::kMaxPairWordLength) + " units";
   }
   printLine(line);
   return kExitOk;

@@ -114,13 +114,13 @@ void refreshMain(Session* session) {
 
 // Runs the context dictionary's search: the words learned after the
 // previous word, beginning as typed (every one of them while nothing is
-// typed yet). Before the first committed word there is no previous word and
-// nothing to search: an empty previous word would match the second word of
-// every pair, one row per pair.
+// typed yet). Before the first committed word there is no previous word:
+// with letters typed the search offers the first words of the learned pairs
+// that begin so, each once; with nothing typed there is nothing to ask.
 void refreshContext(Session* session) {
   session->contextSuggestions.clear();
   if (session->context == nullptr) return;
-  if (session->previous.empty()) return;
+  if (session->typed.empty() && session->previous.empty()) return;
   std::vector<std::vector<int>> alternatives;
   if (!session->typed.empty()) {
     std::string problem;
