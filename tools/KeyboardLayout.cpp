@@ -60,9 +60,9 @@ static bool decodeAll(const std::string& s, std::vector<unsigned>* out) {
 }
 
 void KeyboardLayout::clear() {
-  keys_.clear();
-  keyByLetter_.clear();
-  alsoByLetter_.clear();
+  m_keys.clear();
+  m_keyByLetter.clear();
+  m_alsoByLetter.clear();
 }
 
 // "also LETTER LETTERS": every field one letter; the letters add to those
@@ -74,7 +74,7 @@ bool KeyboardLayout::parseAlso(const std::vector<std::string>& f) {
     if (!decodeAll(f[i], &one) || one.size() != 1 || one[0] <= ' ') return false;
     letters.push_back(one[0]);
   }
-  std::vector<unsigned>& also = alsoByLetter_[letters[0]];
+  std::vector<unsigned>& also = m_alsoByLetter[letters[0]];
   for (size_t i = 1; i < letters.size(); i++) {
     if (letters[i] != letters[0] && std::find(also.begin(), also.end(), letters[i]) == also.end()) {
       also.push_back(letters[i]);
@@ -128,7 +128,7 @@ bool KeyboardLayout::parse(const std::string& text, const std::string& name, std
         if (ok) letters.erase(letters.begin() + 1);
       }
       for (size_t k = 0; ok && k < letters.size(); k++) {
-        if (letters[k] <= ' ' || letters[k] == '/' || keyByLetter_.count(letters[k]) != 0) ok = false;
+        if (letters[k] <= ' ' || letters[k] == '/' || m_keyByLetter.count(letters[k]) != 0) ok = false;
       }
       if (!ok || letters.empty()) {
         *error = where + "bad key \"" + f[i] + "\" (one letter, or a letter, \"/\" and "
@@ -141,12 +141,12 @@ bool KeyboardLayout::parse(const std::string& text, const std::string& name, std
       key.row = row;
       key.column = static_cast<int>(i - 2);
       key.left = offset + key.column;
-      for (unsigned c : letters) keyByLetter_[c] = static_cast<int>(keys_.size());
-      keys_.push_back(key);
+      for (unsigned c : letters) m_keyByLetter[c] = static_cast<int>(m_keys.size());
+      m_keys.push_back(key);
     }
     row++;
   }
-  if (keys_.empty()) {
+  if (m_keys.empty()) {
     *error = name + ": the layout has no keys";
     clear();
     return false;
@@ -156,9 +156,9 @@ bool KeyboardLayout::parse(const std::string& text, const std::string& name, std
 
 // Looks c up, Latin capitals by their small letter.
 int KeyboardLayout::keyOf(unsigned c) const {
-  std::map<unsigned, int>::const_iterator it = keyByLetter_.find(c);
-  if (it == keyByLetter_.end() && c >= 'A' && c <= 'Z') it = keyByLetter_.find(c + ('a' - 'A'));
-  return it == keyByLetter_.end() ? -1 : it->second;
+  std::map<unsigned, int>::const_iterator it = m_keyByLetter.find(c);
+  if (it == m_keyByLetter.end() && c >= 'A' && c <= 'Z') it = m_keyByLetter.find(c + ('a' - 'A'));
+  return it == m_keyByLetter.end() ? -1 : it->second;
 }
 
 bool KeyboardLayout::hasKey(unsigned c) const {
@@ -173,11 +173,11 @@ std::vector<int> KeyboardLayout::alternatives(unsigned c, bool withNeighbours) c
   out.push_back(static_cast<int>(c));
   int k = keyOf(c);
   std::vector<unsigned> candidates;
-  if (k >= 0) candidates = keys_[k].letters;
-  std::map<unsigned, std::vector<unsigned>>::const_iterator also = alsoByLetter_.find(c);
-  if (also != alsoByLetter_.end()) candidates.insert(candidates.end(), also->second.begin(), also->second.end());
+  if (k >= 0) candidates = m_keys[k].letters;
+  std::map<unsigned, std::vector<unsigned>>::const_iterator also = m_alsoByLetter.find(c);
+  if (also != m_alsoByLetter.end()) candidates.insert(candidates.end(), also->second.begin(), also->second.end());
   if (k >= 0 && withNeighbours) {
-    for (int t : touching(k)) candidates.insert(candidates.end(), keys_[t].letters.begin(), keys_[t].letters.end());
+    for (int t : touching(k)) candidates.insert(candidates.end(), m_keys[t].letters.begin(), m_keys[t].letters.end());
   }
   for (unsigned letter : candidates) {
     // A typed capital stands for its key's small letter already.
@@ -192,11 +192,11 @@ std::vector<int> KeyboardLayout::alternatives(unsigned c, bool withNeighbours) c
 // to right, keeping those whose spans touch key k's.
 std::vector<int> KeyboardLayout::touching(int k) const {
   std::vector<int> out;
-  const Key& key = keys_[k];
+  const Key& key = m_keys[k];
   const int rowOrder[3] = {key.row, key.row - 1, key.row + 1};
   for (int r : rowOrder) {
-    for (size_t i = 0; i < keys_.size(); i++) {
-      const Key& other = keys_[i];
+    for (size_t i = 0; i < m_keys.size(); i++) {
+      const Key& other = m_keys[i];
       if (other.row != r || static_cast<int>(i) == k) continue;
       bool touches;
       if (r == key.row) touches = std::abs(other.column - key.column) == 1;
@@ -211,7 +211,7 @@ std::vector<unsigned> KeyboardLayout::touchingKeys(unsigned c) const {
   std::vector<unsigned> out;
   int k = keyOf(c);
   if (k < 0) return out;
-  for (int t : touching(k)) out.push_back(keys_[t].letters[0]);
+  for (int t : touching(k)) out.push_back(m_keys[t].letters[0]);
   return out;
 }
 

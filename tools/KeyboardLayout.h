@@ -65,7 +65,7 @@ class KeyboardLayout {
           int filler, std::vector<int>* codes) const;
 
   // Number of keys (gaps not counted).
-  int keyCount() const { return static_cast<int>(keys_.size()); }
+  int keyCount() const { return static_cast<int>(m_keys.size()); }
 
  private:
   struct Key {
@@ -81,16 +81,16 @@ class KeyboardLayout {
   // The indexes of the keys touching key k, in the order of alternatives.
   std::vector<int> touching(int k) const;
 
-  // Parses the letters of an "also" line into alsoByLetter_; false when a
+  // Parses the letters of an "also" line into m_alsoByLetter; false when a
   // field is not UTF-8 or not one letter.
   bool parseAlso(const std::vector<std::string>& fields);
 
   // Empties the layout.
   void clear();
 
-  std::vector<Key> keys_;
-  std::map<unsigned, int> keyByLetter_;
-  std::map<unsigned, std::vector<unsigned>> alsoByLetter_;
+  std::vector<Key> m_keys;
+  std::map<unsigned, int> m_keyByLetter;
+  std::map<unsigned, std::vector<unsigned>> m_alsoByLetter;
 };
 
 }  // namespace kestarinconime

@@ -136,14 +136,14 @@ struct KindFigures {
 class Search {
  public:
   Search(std::string* image, const kestarinconime::KeyboardLayout& layout)
-      : dictionary_(&(*image)[0], kMultiplier, kMultiplier, static_cast<int>(image->size())),
-        layout_(layout) {}
+      : m_dictionary(&(*image)[0], kMultiplier, kMultiplier, static_cast<int>(image->size())),
+        m_layout(layout) {}
 
   // Whether word is stored (compared in the dictionary's alphabet).
   bool holds(const Units& word) {
     Units w = word;
-    helper_.ConvertUnicodeTo1256_2B(w.data(), static_cast<int>(w.size()));
-    return dictionary_.isValidWord(w.data(), static_cast<int>(w.size()));
+    m_helper.ConvertUnicodeTo1256_2B(w.data(), static_cast<int>(w.size()));
+    return m_dictionary.isValidWord(w.data(), static_cast<int>(w.size()));
   }
 
   // Up to maxWords suggestions for typed, with the nearby keys; adds the
@@ -151,14 +151,14 @@ class Search {
   std::vector<Units> suggest(const Units& typed, int maxWords, double* seconds) {
     std::vector<unsigned> letters(typed.begin(), typed.end());
     size_t width = 1;
-    for (unsigned c : letters) width = std::max(width, layout_.alternatives(c, true).size() + 1);
+    for (unsigned c : letters) width = std::max(width, m_layout.alternatives(c, true).size() + 1);
     std::vector<int> codes;
-    layout_.typedCodes(letters, static_cast<int>(width), true, 0, &codes);
+    m_layout.typedCodes(letters, static_cast<int>(width), true, 0, &codes);
     codes.push_back(0);
     std::vector<unsigned short> out(static_cast<size_t>(maxWords) * kMaxWordLength);
     std::vector<int> scores(maxWords);
     Clock::time_point start = Clock::now();
-    int count = dictionary_.getSuggestions(codes.data(), static_cast<int>(typed.size()), out.data(),
+    int count = m_dictionary.getSuggestions(codes.data(), static_cast<int>(typed.size()), out.data(),
                                            scores.data(), kMaxWordLength, maxWords, static_cast<int>(width));
     *seconds += std::chrono::duration<double>(Clock::now() - start).count();
     std::vector<Units> words;
@@ -172,9 +172,9 @@ class Search {
   }
 
  private:
-  kestarinconime::StaticWordDictionary dictionary_;
-  const kestarinconime::KeyboardLayout& layout_;
-  kestarinconime::UnicodeHelper helper_;
+  kestarinconime::StaticWordDictionary m_dictionary;
+  const kestarinconime::KeyboardLayout& m_layout;
+  kestarinconime::UnicodeHelper m_helper;
 };
 
 // The noisy form of word for one error kind; the random draws come from rng.

@@ -18,21 +18,21 @@ using kestarin_test::ToolResult;
 class QualityEvalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ofstream(dir_.file("words.tsv")) << "كتاب\t100\nكتب\t50\nباب\t10\nبابا\t5\n";
-    std::ofstream(dir_.file("text.txt")) << "كتاب كتب باب\nكتاب شمس كتب\nسطر مشترك\n";
-    std::ofstream(dir_.file("train.txt")) << "سطر مشترك\n";
-    ToolResult made = runProgram(KESTARIN_TOOL, {"makedict", dir_.file("words.tsv"), "-o", dir_.file("w.dict")});
+    std::ofstream(m_dir.file("words.tsv")) << "كتاب\t100\nكتب\t50\nباب\t10\nبابا\t5\n";
+    std::ofstream(m_dir.file("text.txt")) << "كتاب كتب باب\nكتاب شمس كتب\nسطر مشترك\n";
+    std::ofstream(m_dir.file("train.txt")) << "سطر مشترك\n";
+    ToolResult made = runProgram(KESTARIN_TOOL, {"makedict", m_dir.file("words.tsv"), "-o", m_dir.file("w.dict")});
     ASSERT_EQ(made.exitCode, 0) << made.err;
   }
   ToolResult eval(const std::vector<std::string>& extra) {
-    std::vector<std::string> args = {"--dict", dir_.file("w.dict"), "--layout",
+    std::vector<std::string> args = {"--dict", m_dir.file("w.dict"), "--layout",
                                      std::string(KESTARIN_SOURCE_DIR) + "/data/layouts/arabic.txt",
-                                     "--text", dir_.file("text.txt"), "--train", dir_.file("train.txt"),
-                                     "--list", dir_.file("words.tsv"), "--lang", "ar"};
+                                     "--text", m_dir.file("text.txt"), "--train", m_dir.file("train.txt"),
+                                     "--list", m_dir.file("words.tsv"), "--lang", "ar"};
     args.insert(args.end(), extra.begin(), extra.end());
     return runProgram(KESTARIN_QUALITY_EVAL, args);
   }
-  kestarin_test::TempDir dir_;
+  kestarin_test::TempDir m_dir;
 };
 
 TEST_F(QualityEvalTest, ReportsWhatTheSearchFinds) {
@@ -55,8 +55,8 @@ TEST_F(QualityEvalTest, BadUsageExitsWithTwo) {
   EXPECT_EQ(eval({"--rate", "2"}).exitCode, 2);
   EXPECT_EQ(eval({"--words", "0"}).exitCode, 2);
   EXPECT_EQ(eval({"--bogus", "1"}).exitCode, 2);
-  EXPECT_EQ(runProgram(KESTARIN_QUALITY_EVAL, {"--dict", dir_.file("w.dict")}).exitCode, 2);
-  ToolResult missing = runProgram(KESTARIN_QUALITY_EVAL, {"--dict", dir_.file("none.dict"), "--layout", "x",
+  EXPECT_EQ(runProgram(KESTARIN_QUALITY_EVAL, {"--dict", m_dir.file("w.dict")}).exitCode, 2);
+  ToolResult missing = runProgram(KESTARIN_QUALITY_EVAL, {"--dict", m_dir.file("none.dict"), "--layout", "x",
                                                           "--text", "y"});
   EXPECT_EQ(missing.exitCode, 1);
 }
