@@ -32,9 +32,21 @@ bool parseNumber(const std::string& field, unsigned long long max, unsigned long
 
 }  // namespace
 
+// The byte order mark, when the text starts with one, is stepped over.
 WordListReader::WordListReader(const std::string& text, const char* numberName,
-                               unsigned long long maxNumber)
-    : text_(text), numberName_(numberName), maxNumber_(maxNumber), start_(0), line_(0) {}
+                               unsigned long long maxNumber, bool keepMarks)
+    : text_(text),
+      numberName_(numberName),
+      maxNumber_(maxNumber),
+      keepMarks_(keepMarks),
+      start_(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0),
+      line_(0),
+      markedWords_(0),
+      firstMarkedLine_(0) {}
+
+bool WordListReader::isDroppedMark(unsigned short c) {
+  return (c >= 0x064B && c <= 0x065F) || c == 0x0670 || c == 0x0640;
+}
 
 // Skips comment and blank lines; splits the next line at its one tab.
 int WordListReader::next(Entry* entry, std::string* error) {
@@ -62,6 +74,19 @@ int WordListReader::next(Entry* entry, std::string* error) {
     if (!kestarinconime::utf8ToUtf16(content.data(), tab, &entry->word)) {
       *error = where + "the word is not valid UTF-8";
       return -1;
+    }
+    if (!keepMarks_) {
+      std::vector<unsigned short>& w = entry->word;
+      size_t before = w.size();
+      w.erase(std::remove_if(w.begin(), w.end(), isDroppedMark), w.end());
+      if (w.size() != before) {
+        if (markedWords_ == 0) firstMarkedLine_ = line_;
+        markedWords_++;
+        if (w.empty()) {
+          *error = where + "the word is only marks or tatweels";
+          return -1;
+        }
+      }
     }
     entry->line = line_;
     return 1;
