@@ -15,7 +15,7 @@ namespace {
 // The highest image offset a child address can name (22 bits), plus the
 // largest node (a count and 255 entries of at most 7 bytes): no walk can
 // reach a byte beyond, so longer images get no larger budget.
-const int kReachableImageBytes = 0x3FFFFF + 1 + 1 + 255 * 7;
+const int kReachableImageBytes = kMaxImageAddress + 1 + 1 + kMaxNodeEntries * kMaxEntryBytes;
 
 // Longest word that isValidWord looks up. The lookup recurses once per
 // character; the limit keeps the recursion within a small thread stack
@@ -24,6 +24,13 @@ const int kMaxLookupLength = 1024;
 
 // Weight of a typed position matched by a nearby key rather than the key pressed.
 const int kNeighbourWeight = 1;
+
+// The apostrophe, which a search passes over unless it is the key pressed.
+const int kApostrophe = 0x27;
+
+// The largest multiplier whose product with any frequency fits an int, so
+// that scores below it are ordered as the frequencies are.
+const int kMaxExactMultiplier = 0x7FFFFFFF / 255;
 
 // 32-bit product that wraps on overflow, as the scores are defined.
 int wrappingProduct(int a, int b) {
@@ -49,9 +56,13 @@ StaticWordDictionary::StaticWordDictionary(void* image, int typedLetterMultiplie
       typedLetterMultiplier(typedLetterMultiplier),
       firstCapital(0),
       unicodeHelper(new (std::nothrow) UnicodeHelper()),
-      entryBudget(0) {
+      entryBudget(0),
+      imageCheck(ImageChecker::check(this->image, this->imageLength)),
+      mayPrune(false),
+      bufferSlots(0) {
   memset(word, 0, sizeof word);
   memset(addedIds, 0, sizeof addedIds);
+  memset(matchTargets, 0, sizeof matchTargets);
   if (unicodeHelper == nullptr) {
     logError("StaticWordDictionary::StaticWordDictionary:Failed allocating UnicodeHelper");
   }
@@ -61,7 +72,7 @@ StaticWordDictionary::~StaticWordDictionary() { delete unicodeHelper; }
 
 inline int StaticWordDictionary::readByte(int q) const {
   if (q < 0 || q >= imageLength || image == nullptr) return -1;
-  return (image[q] ^ q) & 0xFF;
+  return descrambleImageByte(image[q], q);
 }
 
 int StaticWordDictionary::getChar(int* pos) {
@@ -71,7 +82,7 @@ int StaticWordDictionary::getChar(int* pos) {
     *pos = imageLength;
     return -1;
   }
-  if (c != 0xFF) {
+  if (c != kImageEscapeByte) {
     *pos = p + 1;
     return c;
   }
@@ -94,7 +105,7 @@ int StaticWordDictionary::getAddress(int* pos) {
   int b1 = readByte(p + 1);
   int b2 = readByte(p + 2);
   *pos = p + 3;
-  return (b0 & 0x3F) * 65536 + b1 * 256 + b2;
+  return (b0 & kImageAddressHighMask) * 65536 + b1 * 256 + b2;
 }
 
 inline int StaticWordDictionary::readChildCount(int pos) const {
@@ -112,46 +123,17 @@ inline bool StaticWordDictionary::nodeFits(int pos, int n) const {
 inline bool StaticWordDictionary::readEntryInNode(int* pos, Entry* entry) {
   if (entryBudget <= 0) return false;
   entryBudget--;
-  const unsigned char* bytes = image;
-  int p = *pos;
-  int c = (bytes[p] ^ p) & 0xFF;
-  p++;
-  if (c == 0xFF) {
-    c = bytes[p] * 256 + bytes[p + 1];
-    p += 2;
-  }
-  int b0 = (bytes[p] ^ p) & 0xFF;
-  int b1 = (bytes[p + 1] ^ (p + 1)) & 0xFF;
-  int b2 = (bytes[p + 2] ^ (p + 2)) & 0xFF;
-  p += 3;
-  entry->character = c;
-  entry->terminal = (b0 & 0x80) != 0;
-  entry->address = (b0 & 0x3F) * 65536 + b1 * 256 + b2;
-  entry->frequency = 0;
-  if (entry->terminal) {
-    entry->frequency = (bytes[p] ^ p) & 0xFF;
-    p++;
-  }
-  *pos = p;
+  *pos = decodeImageEntry(image, *pos, entry);
   return true;
 }
 
 bool StaticWordDictionary::readEntry(int* pos, Entry* entry) {
   if (entryBudget <= 0) return false;
   entryBudget--;
-  entry->character = getChar(pos);
-  if (entry->character < 0) return false;
-  int flags = readByte(*pos);
-  if (flags < 0) return false;
-  entry->terminal = (flags & 0x80) != 0;
-  entry->address = getAddress(pos);
-  if (entry->address < 0) return false;
-  entry->frequency = 0;
-  if (entry->terminal) {
-    entry->frequency = readByte(*pos);
-    if (entry->frequency < 0) return false;
-    (*pos)++;
-  }
+  if (image == nullptr) return false;
+  const int next = decodeImageEntryChecked(image, imageLength, *pos, entry);
+  if (next < 0) return false;
+  *pos = next;
   return true;
 }
 
@@ -229,11 +211,21 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
     unicodeHelper->ConvertUnicodeTo1256_2B(typedCodes + (size_t)p * (size_t)maxAlternatives,
                                            maxAlternatives);
   }
+  // A capital first key is looked up as its small letter and the words
+  // found are given back capitalised.
+  if (typedLength > 0 && typedCodes[0] >= 0x41 && typedCodes[0] <= 0x5A) {
+    firstCapital = 1;
+    typedCodes[0] = unicodeHelper->toLowerCase((unsigned short)typedCodes[0]);
+  }
   // 20 characters per typed position, and never deeper than the working
   // word: the same bound as 20 x typedLength without its overflow.
   int maxDepth = typedLength > kMaxWordDepth / 20 ? kMaxWordDepth : 20 * typedLength;
-  entryBudget = entryBudgetForImage();
-  getWordsRec(0, 0, maxDepth, false, 1, 0);
+  if (imageCheck.passed && prepareFastWalk()) {
+    fastWordsRec(0, 0, maxDepth, 1, 0);
+  } else {
+    entryBudget = entryBudgetForImage();
+    getWordsRec(0, 0, maxDepth, false, 1, 0);
+  }
 
   // Slots from wordCount on were zeroed above and never written since (the
   // buffer fills its slots from the front), and a zero unit converts to
@@ -254,11 +246,7 @@ void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool co
   int n = readChildCount(pos);
   const bool fits = nodeFits(pos, n);
   int cursor = pos + 1;
-  int* codes = typedCodes + (size_t)inputIndex * (size_t)maxAlternatives;
-  if (depth == 0 && codes[0] >= 0x41 && codes[0] <= 0x5A) {
-    firstCapital = 1;
-    codes[0] = unicodeHelper->toLowerCase((unsigned short)codes[0]);
-  }
+  const int* codes = typedCodes + (size_t)inputIndex * (size_t)maxAlternatives;
 
   for (int i = 0; i < n; i++) {
     Entry entry;
@@ -266,7 +254,7 @@ void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool co
     const int id = cursor;  // the offset just past the entry identifies it
     const unsigned short c = (unsigned short)entry.character;
 
-    if (c == 0x27 && codes[0] != 0x27) {
+    if (c == kApostrophe && codes[0] != kApostrophe) {
       // An apostrophe the user did not type is passed over without using up
       // a typed position; a word ending at it is not offered.
       word[depth] = c;
@@ -328,6 +316,132 @@ void StaticWordDictionary::completeRec(int pos, int depth, int maxDepth, int mul
     pos = next;
     depth++;
   }
+}
+
+bool StaticWordDictionary::prepareFastWalk() {
+  // A walk never reaches a typed position deeper than the working word.
+  const int reachable = typedLength < kWorkingWordSize ? typedLength : kWorkingWordSize;
+  for (int p = 0; p < reachable; p++) {
+    const int* codes = typedCodes + (size_t)p * (size_t)maxAlternatives;
+    const bool passesApostrophe = codes[0] != kApostrophe;
+    int listed = 0;
+    while (listed < maxAlternatives && codes[listed] > 0) listed++;
+    int targets = passesApostrophe && imageCheck.hasApostrophe ? 1 : 0;
+    for (int j = 0; j < listed; j++) {
+      for (int k = 0; k < j; k++) {
+        if (codes[k] == codes[j]) return false;
+      }
+      // Characters are 16 bits; an apostrophe listed behind another key
+      // is passed over, never matched.
+      if (codes[j] <= 0xFFFF && !(passesApostrophe && codes[j] == kApostrophe)) targets++;
+    }
+    matchTargets[p] = targets;
+  }
+  bufferSlots = maxWords > kMaxBufferWords ? kMaxBufferWords : maxWords;
+  mayPrune = imageCheck.sortedByBest && bufferSlots > 0;
+  return true;
+}
+
+void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int multiplier,
+                                        int inputIndex) {
+  if (inputIndex >= typedLength) {
+    fastCompleteRec(pos, depth, maxDepth, multiplier);
+    return;
+  }
+  if (depth > maxDepth) return;
+  const unsigned char* bytes = image;
+  const int n = descrambleImageByte(bytes[pos], pos);
+  int cursor = pos + 1;
+  const int* codes = typedCodes + (size_t)inputIndex * (size_t)maxAlternatives;
+  // A node holds each character once, so every entry that takes part uses
+  // up one target; the entries after the last one would match nothing.
+  int wanted = matchTargets[inputIndex];
+  for (int i = 0; i < n && wanted > 0; i++) {
+    Entry entry;
+    cursor = decodeImageEntry(bytes, cursor, &entry);
+    const int id = cursor;
+    const unsigned short c = (unsigned short)entry.character;
+
+    if (c == kApostrophe && codes[0] != kApostrophe) {
+      wanted--;
+      word[depth] = c;
+      if (entry.address != 0) {
+        fastWordsRec(entry.address, depth + 1, maxDepth, multiplier, inputIndex);
+      }
+      continue;
+    }
+    for (int j = 0; j < maxAlternatives && codes[j] > 0; j++) {
+      if (codes[j] != entry.character) continue;
+      wanted--;
+      const int weight = j == 0 ? typedLetterMultiplier : kNeighbourWeight;
+      word[depth] = (inputIndex == 0 && firstCapital == 1) ? unicodeHelper->toUpperCaseCodePage(c)
+                                                           : c;
+      const int nextMultiplier = wrappingProduct(multiplier, weight);
+      if (inputIndex + 1 == typedLength) {
+        if (entry.terminal && !sameAsTyped(word, depth + 1)) {
+          int score = wrappingProduct(wrappingProduct(fullWordMultiplier, nextMultiplier),
+                                      entry.frequency);
+          offer(depth + 1, score, id);
+        }
+        if (entry.address != 0) {
+          fastCompleteRec(entry.address, depth + 1, maxDepth, nextMultiplier);
+        }
+      } else if (entry.address != 0) {
+        fastWordsRec(entry.address, depth + 1, maxDepth, nextMultiplier, inputIndex + 1);
+      }
+      // The codes of a position are distinct: no other one matches.
+      break;
+    }
+  }
+}
+
+// Like completeRec, over a checked image. Entries stand in order of the best
+// frequency at or below them, so once the buffer is full and one entry's
+// best word would rank below its last slot, no later entry of the node can
+// do better and the node is left. The full buffer's last score only rises,
+// so the words left out would all have been refused.
+void StaticWordDictionary::fastCompleteRec(int pos, int depth, int maxDepth, int multiplier) {
+  const unsigned char* bytes = image;
+  const bool prune = mayPrune && multiplier > 0 && multiplier <= kMaxExactMultiplier;
+  for (;;) {
+    if (depth > maxDepth) return;
+    const int n = descrambleImageByte(bytes[pos], pos);
+    int cursor = pos + 1;
+    int next = 0;
+    for (int i = 0; i < n; i++) {
+      Entry entry;
+      cursor = decodeImageEntry(bytes, cursor, &entry);
+      if (prune && wordCount >= bufferSlots && !belowCanRank(entry, multiplier)) return;
+      word[depth] = (unsigned short)entry.character;
+      if (entry.terminal) offer(depth + 1, wrappingProduct(multiplier, entry.frequency), cursor);
+      if (entry.address == 0) continue;
+      if (i + 1 == n) {
+        next = entry.address;
+      } else {
+        fastCompleteRec(entry.address, depth + 1, maxDepth, multiplier);
+      }
+    }
+    if (next == 0) return;
+    pos = next;
+    depth++;
+  }
+}
+
+// The best frequency below an entry is that of its child's first entry,
+// and so on down: the first entries' chain holds it.
+bool StaticWordDictionary::belowCanRank(const Entry& entry, int multiplier) const {
+  const long long last = scores[bufferSlots - 1];
+  if (entry.terminal && (long long)multiplier * entry.frequency >= last) return true;
+  const unsigned char* bytes = image;
+  int address = entry.address;
+  while (address != 0) {
+    if (descrambleImageByte(bytes[address], address) == 0) return false;
+    Entry first;
+    decodeImageEntry(bytes, address + 1, &first);
+    if (first.terminal && (long long)multiplier * first.frequency >= last) return true;
+    address = first.address;
+  }
+  return false;
 }
 
 bool StaticWordDictionary::sameAsTyped(unsigned short* word, int length) {
