@@ -2,9 +2,9 @@
 // every path from the root, with a stack of fixed size.
 #include "dictionary/ImageChecker.h"
 
+#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <string.h>
 
 #include "dictionary/ImageFormat.h"
 
@@ -12,66 +12,66 @@ namespace kestarinconime {
 
 namespace {
 
-// One node on the walk's path: where its next entry starts, how many
-// entries are left, the best frequency of the entries walked so far and of
-// the entry before, and the frequency of the entry whose child is being
-// walked (-1 when it is not terminal).
+// One node on the walk's path: where it starts, where its next entry
+// starts and how many are left; the best frequency of its entries walked so
+// far and of the entry before (INT_MAX before the first); the frequency of
+// the entry whose child is being walked (-1 when it is not terminal); the
+// one-byte characters met so far, and whether its escaped characters have
+// been compared.
 struct Frame {
+  int start;
   int cursor;
   int remaining;
   int nodeBest;
   int previousBest;
   int pendingBest;
-  bool first;
+  bool escapesChecked;
+  bool fits;  // the node lies inside the image even at the largest entry size
+  uint64_t seen[4];
 };
 
 ImageCheckResult failure(ImageFault fault, int offset, int detail) {
   return ImageCheckResult{false, fault, offset, detail, false, false};
 }
 
-// The checks of one node taken before the walk enters it: every entry lies
-// inside the image, every child address too, no character stands twice,
-// and no child lies deeper than the longest word. Counts the entries into
-// *walked and fails once they pass walkLimit. seen is a cleared bitmap of
-// 65536 bits, left cleared.
-bool checkNode(const unsigned char* image, int length, int pos, int depth, int walkLimit,
-               long long* walked, uint64_t* seen, bool* hasApostrophe, ImageCheckResult* fault) {
+void enter(Frame* frame, const unsigned char* image, int length, int pos) {
   const int n = decodeImageNodeCount(image, length, pos);
-  int characters[kMaxNodeEntries];
+  const bool fits = (long long)pos + 1 + (long long)kMaxEntryBytes * n <= length;
+  *frame = Frame{pos, pos + 1, n, -1, INT_MAX, -1, false, fits, {0, 0, 0, 0}};
+}
+
+// Compares the characters above 0xFF of the node at pos with one another
+// (the walk's bitmap holds only the characters below 0x100). Entries are
+// read up to the first that does not fit; the walk reports that one. A
+// node holds at most 255 of them, so the comparisons stay bounded.
+bool escapedCharactersDistinct(const unsigned char* image, int length, int pos,
+                               ImageCheckResult* fault) {
+  const int n = decodeImageNodeCount(image, length, pos);
+  int wide[kMaxNodeEntries];
+  int count = 0;
   int cursor = pos + 1;
-  int taken = 0;
-  bool ok = true;
-  for (int i = 0; i < n && ok; i++) {
+  for (int i = 0; i < n; i++) {
     ImageEntry entry;
-    const int next = decodeImageEntryChecked(image, length, cursor, &entry);
-    if (next < 0) {
-      *fault = failure(ImageFault::kEntryPastEnd, cursor, 0);
-      ok = false;
-      break;
+    cursor = decodeImageEntryChecked(image, length, cursor, &entry);
+    if (cursor < 0) break;
+    if (entry.character <= 0xFF) continue;
+    for (int k = 0; k < count; k++) {
+      if (wide[k] == entry.character) {
+        *fault = failure(ImageFault::kRepeatedCharacter, pos, entry.character);
+        return false;
+      }
     }
-    const int c = entry.character;
-    if ((seen[c >> 6] >> (c & 63)) & 1) {
-      *fault = failure(ImageFault::kRepeatedCharacter, pos, c);
-      ok = false;
-      break;
-    }
-    seen[c >> 6] |= uint64_t(1) << (c & 63);
-    characters[taken++] = c;
-    if (entry.address != 0 && entry.address >= length) {
-      *fault = failure(ImageFault::kChildOutside, cursor, entry.address);
-      ok = false;
-    } else if (entry.address != 0 && depth + 1 >= kMaxCompiledWordLength) {
-      *fault = failure(ImageFault::kTooDeep, cursor, depth + 1);
-      ok = false;
-    } else if (++*walked > walkLimit) {
-      *fault = failure(ImageFault::kWalkTooLong, cursor, walkLimit);
-      ok = false;
-    }
-    if (c == '\'') *hasApostrophe = true;
-    cursor = next;
+    wide[count++] = entry.character;
   }
-  for (int k = 0; k < taken; k++) seen[characters[k] >> 6] = 0;
-  return ok;
+  return true;
+}
+
+// Folds the best frequency of an entry just finished into its node; an
+// entry whose best exceeds the one before it breaks the order.
+inline void finishEntry(Frame* frame, int best, bool* unsorted) {
+  *unsorted |= best > frame->previousBest;
+  frame->previousBest = best;
+  frame->nodeBest = best > frame->nodeBest ? best : frame->nodeBest;
 }
 
 }  // namespace
@@ -82,60 +82,78 @@ ImageCheckResult ImageChecker::check(const unsigned char* image, int length) {
   // not overlap has fewer entries than that; a walk over more paths meets
   // some node twice.
   const int walkLimit = length / kMinEntryBytes;
-  long long walked = 0;
-  uint64_t seen[65536 / 64];
-  memset(seen, 0, sizeof seen);
+  int walked = 0;
   Frame path[kMaxCompiledWordLength];
-  ImageCheckResult result{true, ImageFault::kNone, 0, 0, false, true};
+  bool hasApostrophe = false;
+  bool unsorted = false;
 
-  if (!checkNode(image, length, 0, 0, walkLimit, &walked, seen, &result.hasApostrophe,
-                 &result)) {
-    return result;
-  }
   int depth = 0;
-  path[0] = Frame{1, decodeImageNodeCount(image, length, 0), -1, -1, -1, true};
-  // childBest carries a finished node's best frequency up to its parent.
-  int childBest = -1;
-  bool returning = false;
+  enter(&path[0], image, length, 0);
   for (;;) {
-    Frame& frame = path[depth];
-    if (returning) {
-      // The entry whose child just finished: its best is known now.
-      returning = false;
-      int best = frame.pendingBest > childBest ? frame.pendingBest : childBest;
-      if (!frame.first && best > frame.previousBest) result.sortedByBest = false;
-      frame.first = false;
-      frame.previousBest = best;
-      if (best > frame.nodeBest) frame.nodeBest = best;
+    Frame* frame = &path[depth];
+    // The node's entries up to the next one with a child, or to its end,
+    // with the frame's fields in locals until the walk leaves it.
+    int child = 0;
+    int cursor = frame->cursor;
+    int remaining = frame->remaining;
+    int nodeBest = frame->nodeBest;
+    int previousBest = frame->previousBest;
+    const bool fits = frame->fits;
+    while (remaining > 0) {
+      remaining--;
+      const int at = cursor;
+      ImageEntry entry;
+      cursor = fits ? decodeImageEntry(image, at, &entry)
+                    : decodeImageEntryChecked(image, length, at, &entry);
+      if (cursor < 0) return failure(ImageFault::kEntryPastEnd, at, 0);
+      const int c = entry.character;
+      if (c <= 0xFF) {
+        const uint64_t bit = uint64_t(1) << (c & 63);
+        if (frame->seen[c >> 6] & bit) {
+          return failure(ImageFault::kRepeatedCharacter, frame->start, c);
+        }
+        frame->seen[c >> 6] |= bit;
+      } else if (!frame->escapesChecked) {
+        frame->escapesChecked = true;
+        ImageCheckResult fault;
+        if (!escapedCharactersDistinct(image, length, frame->start, &fault)) return fault;
+      }
+      hasApostrophe |= c == '\'';
+      if (++walked > walkLimit) return failure(ImageFault::kWalkTooLong, at, walkLimit);
+      const int own = entry.terminal ? entry.frequency : -1;
+      if (entry.address == 0) {
+        unsorted |= own > previousBest;
+        previousBest = own;
+        nodeBest = own > nodeBest ? own : nodeBest;
+        continue;
+      }
+      if (entry.address >= length) {
+        return failure(ImageFault::kChildOutside, at, entry.address);
+      }
+      if (depth + 1 >= kMaxCompiledWordLength) {
+        return failure(ImageFault::kTooDeep, at, depth + 1);
+      }
+      frame->pendingBest = own;
+      child = entry.address;
+      break;
     }
-    if (frame.remaining == 0) {
-      childBest = frame.nodeBest;
-      if (depth == 0) break;
-      depth--;
-      returning = true;
+    frame->cursor = cursor;
+    frame->remaining = remaining;
+    frame->nodeBest = nodeBest;
+    frame->previousBest = previousBest;
+    if (child != 0) {
+      depth++;
+      enter(&path[depth], image, length, child);
       continue;
     }
-    frame.remaining--;
-    ImageEntry entry;
-    frame.cursor = decodeImageEntry(image, frame.cursor, &entry);
-    const int own = entry.terminal ? entry.frequency : -1;
-    if (entry.address == 0) {
-      if (!frame.first && own > frame.previousBest) result.sortedByBest = false;
-      frame.first = false;
-      frame.previousBest = own;
-      if (own > frame.nodeBest) frame.nodeBest = own;
-      continue;
-    }
-    if (!checkNode(image, length, entry.address, depth + 1, walkLimit, &walked, seen,
-                   &result.hasApostrophe, &result)) {
-      return result;
-    }
-    frame.pendingBest = own;
-    depth++;
-    path[depth] = Frame{entry.address + 1, decodeImageNodeCount(image, length, entry.address),
-                        -1, -1, -1, true};
+    // The node is done: its best completes the parent's entry.
+    if (depth == 0) break;
+    const int best = frame->nodeBest;
+    depth--;
+    Frame* parent = &path[depth];
+    finishEntry(parent, parent->pendingBest > best ? parent->pendingBest : best, &unsorted);
   }
-  return result;
+  return ImageCheckResult{true, ImageFault::kNone, 0, 0, hasApostrophe, !unsorted};
 }
 
 void ImageChecker::describe(const ImageCheckResult& result, int length, char* text,

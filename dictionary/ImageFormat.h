@@ -84,6 +84,22 @@ inline int decodeImageEntry(const unsigned char* image, int pos, ImageEntry* ent
   return p;
 }
 
+// The character of the entry at pos of an image that holds it whole, and
+// in *next the offset just past the entry: what a walk needs to pass over
+// an entry that it does not take.
+inline int decodeImageEntryCharacter(const unsigned char* image, int pos, int* next) {
+  int p = pos;
+  int c = descrambleImageByte(image[p], p);
+  p++;
+  if (c == kImageEscapeByte) {
+    c = image[p] * 256 + image[p + 1];
+    p += 2;
+  }
+  const bool terminal = (descrambleImageByte(image[p], p) & kImageTerminalFlag) != 0;
+  *next = p + 3 + (terminal ? 1 : 0);
+  return c;
+}
+
 // Decodes the entry at pos of image[0 .. length-1], reading no byte outside
 // it. Returns the offset just past the entry, or -1 when a field of the
 // entry does not lie inside the image.

@@ -342,56 +342,98 @@ bool StaticWordDictionary::prepareFastWalk() {
   return true;
 }
 
+// Whether character is among the codes of a typed position (its list ends
+// at maxAlternatives codes or at the first code of 0 or less).
+inline bool StaticWordDictionary::listsCode(const int* codes, int character) const {
+  for (int j = 0; j < maxAlternatives && codes[j] > 0; j++) {
+    if (codes[j] == character) return true;
+  }
+  return false;
+}
+
 void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int multiplier,
                                         int inputIndex) {
-  if (inputIndex >= typedLength) {
-    fastCompleteRec(pos, depth, maxDepth, multiplier);
-    return;
-  }
-  if (depth > maxDepth) return;
   const unsigned char* bytes = image;
-  const int n = descrambleImageByte(bytes[pos], pos);
-  int cursor = pos + 1;
-  const int* codes = typedCodes + (size_t)inputIndex * (size_t)maxAlternatives;
-  // A node holds each character once, so every entry that takes part uses
-  // up one target; the entries after the last one would match nothing.
-  int wanted = matchTargets[inputIndex];
-  for (int i = 0; i < n && wanted > 0; i++) {
-    Entry entry;
-    cursor = decodeImageEntry(bytes, cursor, &entry);
-    const int id = cursor;
-    const unsigned short c = (unsigned short)entry.character;
-
-    if (c == kApostrophe && codes[0] != kApostrophe) {
-      wanted--;
-      word[depth] = c;
-      if (entry.address != 0) {
-        fastWordsRec(entry.address, depth + 1, maxDepth, multiplier, inputIndex);
-      }
-      continue;
+  // The walk below a node's last wanted entry is the last thing the node
+  // does: it continues in this frame, as in completeRec.
+  for (;;) {
+    if (inputIndex >= typedLength) {
+      fastCompleteRec(pos, depth, maxDepth, multiplier);
+      return;
     }
-    for (int j = 0; j < maxAlternatives && codes[j] > 0; j++) {
-      if (codes[j] != entry.character) continue;
+    if (depth > maxDepth) return;
+    const int n = descrambleImageByte(bytes[pos], pos);
+    int cursor = pos + 1;
+    const int* codes = typedCodes + (size_t)inputIndex * (size_t)maxAlternatives;
+    // A node holds each character once, so every entry that takes part
+    // uses up one target; the entries after the last one would match
+    // nothing.
+    int wanted = matchTargets[inputIndex];
+    const bool single = maxAlternatives == 1 || codes[1] <= 0;
+    // Only an image with an apostrophe somewhere has one to pass over.
+    const bool passesApostrophe = codes[0] != kApostrophe && imageCheck.hasApostrophe;
+    int next = 0;
+    int nextDepth = depth + 1;
+    int nextMultiplier = multiplier;
+    int nextIndex = inputIndex;
+    for (int i = 0; i < n && wanted > 0; i++) {
+      // Most entries match nothing: their character and size are enough.
+      int after;
+      const int character = decodeImageEntryCharacter(bytes, cursor, &after);
+      const bool listed = single ? character == codes[0] : listsCode(codes, character);
+      if (!listed && !(passesApostrophe && character == kApostrophe)) {
+        cursor = after;
+        continue;
+      }
+      Entry entry;
+      cursor = decodeImageEntry(bytes, cursor, &entry);
+      const int id = cursor;
+      const unsigned short c = (unsigned short)entry.character;
       wanted--;
+
+      if (!listed) {
+        // An apostrophe the user did not type: passed over without using
+        // up a typed position.
+        word[depth] = c;
+        if (entry.address == 0) continue;
+        if (wanted == 0) {
+          next = entry.address;
+        } else {
+          fastWordsRec(entry.address, depth + 1, maxDepth, multiplier, inputIndex);
+        }
+        continue;
+      }
+      // The codes of a position are distinct: the first that matches is the only one.
+      int j = 0;
+      while (codes[j] != entry.character) j++;
       const int weight = j == 0 ? typedLetterMultiplier : kNeighbourWeight;
       word[depth] = (inputIndex == 0 && firstCapital == 1) ? unicodeHelper->toUpperCaseCodePage(c)
                                                            : c;
-      const int nextMultiplier = wrappingProduct(multiplier, weight);
+      const int matchedMultiplier = wrappingProduct(multiplier, weight);
       if (inputIndex + 1 == typedLength) {
         if (entry.terminal && !sameAsTyped(word, depth + 1)) {
-          int score = wrappingProduct(wrappingProduct(fullWordMultiplier, nextMultiplier),
+          int score = wrappingProduct(wrappingProduct(fullWordMultiplier, matchedMultiplier),
                                       entry.frequency);
           offer(depth + 1, score, id);
         }
         if (entry.address != 0) {
-          fastCompleteRec(entry.address, depth + 1, maxDepth, nextMultiplier);
+          fastCompleteRec(entry.address, depth + 1, maxDepth, matchedMultiplier);
         }
       } else if (entry.address != 0) {
-        fastWordsRec(entry.address, depth + 1, maxDepth, nextMultiplier, inputIndex + 1);
+        if (wanted == 0) {
+          next = entry.address;
+          nextMultiplier = matchedMultiplier;
+          nextIndex = inputIndex + 1;
+        } else {
+          fastWordsRec(entry.address, depth + 1, maxDepth, matchedMultiplier, inputIndex + 1);
+        }
       }
-      // The codes of a position are distinct: no other one matches.
-      break;
     }
+    if (next == 0) return;
+    pos = next;
+    depth = nextDepth;
+    multiplier = nextMultiplier;
+    inputIndex = nextIndex;
   }
 }
 

@@ -168,6 +168,8 @@ class StaticWordDictionary {
   // listing and may spend the entry budget, which only the checked walk
   // counts, so it takes that walk.
   bool prepareFastWalk();
+  // Whether character is one of the listed codes at codes.
+  bool listsCode(const int* codes, int character) const;
   // getWordsRec over a checked image: the same offers in the same order.
   void fastWordsRec(int pos, int depth, int maxDepth, int multiplier, int inputIndex);
   // completeRec over a checked image: the same offers in the same order,

@@ -144,12 +144,13 @@ TEST(ImageCheckerTest, EachFaultIsFoundWhereItLies) {
       hand.entry('a', false, next);
       hand.entry('b', false, next);
     }
-    // 108 bytes hold at most 27 entries. The walk goes down the 'a' entries
-    // (24), back up to level 10's 'b' (26) and level 9's 'b', whose child's
-    // second entry, at 95, is the 28th.
-    cases.push_back({"shared nodes", hand.bytes(), ImageFault::kWalkTooLong, 95, 27,
+    // 108 bytes hold at most 27 entries. Depth first, the walk decodes 12
+    // entries down the 'a's and level 11's 'b', 3 more from level 10's 'b',
+    // 7 from level 9's and, from level 8's 'b', the 28th: level 11's 'b'
+    // at 104.
+    cases.push_back({"shared nodes", hand.bytes(), ImageFault::kWalkTooLong, 104, 27,
                      "the paths from the root reach more than 27 entries (nodes shared or "
-                     "cyclic), found at offset 95"});
+                     "cyclic), found at offset 104"});
   }
 
   for (const Case& c : cases) {
