@@ -370,8 +370,9 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
     // nothing.
     int wanted = matchTargets[inputIndex];
     const bool single = maxAlternatives == 1 || codes[1] <= 0;
-    // Only an image with an apostrophe somewhere has one to pass over.
-    const bool passesApostrophe = codes[0] != kApostrophe && imageCheck.hasApostrophe;
+    // An apostrophe the user did not type is passed over, even when it is
+    // listed as a nearby key.
+    const bool passesApostrophe = codes[0] != kApostrophe;
     int next = 0;
     int nextDepth = depth + 1;
     int nextMultiplier = multiplier;
@@ -380,8 +381,10 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
       // Most entries match nothing: their character and size are enough.
       int after;
       const int character = decodeImageEntryCharacter(bytes, cursor, &after);
-      const bool listed = single ? character == codes[0] : listsCode(codes, character);
-      if (!listed && !(passesApostrophe && character == kApostrophe)) {
+      const bool passedOver = passesApostrophe && character == kApostrophe;
+      const bool listed =
+          !passedOver && (single ? character == codes[0] : listsCode(codes, character));
+      if (!listed && !passedOver) {
         cursor = after;
         continue;
       }
