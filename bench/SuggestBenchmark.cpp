@@ -5,7 +5,7 @@
 // words of the list have at the same position, so the neighbours lead into
 // populated branches as they do on a keyboard.
 //
-// Usage: suggest_bench [benchmark flags] [WORDLIST]
+// Usage: kestarin_suggest_bench [benchmark flags] [WORDLIST]
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <string.h>
@@ -46,13 +46,13 @@ bool loadCorpus(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   if (text.str().empty()) {
-    fprintf(stderr, "suggest_bench: cannot read %s\n", path.c_str());
+    fprintf(stderr, "kestarin_suggest_bench: cannot read %s\n", path.c_str());
     return false;
   }
   kestarinconime::DictionaryCompiler compiler;
   std::string error;
   if (!compiler.addWordList(text.str(), &error) || !compiler.compile(&gCorpus.image, &error)) {
-    fprintf(stderr, "suggest_bench: %s: %s\n", path.c_str(), error.c_str());
+    fprintf(stderr, "kestarin_suggest_bench: %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
   gCorpus.wordCount = compiler.wordCount();
@@ -71,7 +71,7 @@ bool loadCorpus(const std::string& path) {
     if (w.size() >= (size_t)kMaxTyped) longWords.push_back(&w);
   }
   if (longWords.size() < (size_t)kTypedWords) {
-    fprintf(stderr, "suggest_bench: too few words of %d letters\n", kMaxTyped);
+    fprintf(stderr, "kestarin_suggest_bench: too few words of %d letters\n", kMaxTyped);
     return false;
   }
   std::mt19937 random(1256);

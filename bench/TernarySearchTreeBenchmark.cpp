@@ -15,7 +15,7 @@
 // words drawn at random from its running words (so with their frequencies),
 // and the program says how many of each it used.
 //
-// Usage: tst_bench [benchmark flags] [CORPUS]   (default: data/ar/corpus.txt)
+// Usage: kestarin_tst_bench [benchmark flags] [CORPUS]   (default: data/ar/corpus.txt)
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdio.h>
@@ -62,7 +62,7 @@ bool loadKeys(const std::string& path) {
   text << in.rdbuf();
   const std::string corpus = text.str();
   if (corpus.empty()) {
-    fprintf(stderr, "tst_bench: cannot read %s\n", path.c_str());
+    fprintf(stderr, "kestarin_tst_bench: cannot read %s\n", path.c_str());
     return false;
   }
   std::vector<std::string> words;
@@ -71,7 +71,7 @@ bool loadKeys(const std::string& path) {
   kestarinconime::WordTokenizer::Script script;
   while (tokenizer.next(&word, &script)) words.push_back(toKeyBytes(word));
   if (words.size() < 2) {
-    fprintf(stderr, "tst_bench: %s holds fewer than two words\n", path.c_str());
+    fprintf(stderr, "kestarin_tst_bench: %s holds fewer than two words\n", path.c_str());
     return false;
   }
   std::set<std::string> seen;
@@ -90,7 +90,7 @@ bool loadKeys(const std::string& path) {
   size_t bytes = 0;
   for (const std::string& k : gKeys.all) bytes += k.size();
   fprintf(stderr,
-          "tst_bench: %s: %zu running words; %d distinct consecutive pairs used as keys, %zu more "
+          "kestarin_tst_bench: %s: %zu running words; %d distinct consecutive pairs used as keys, %zu more "
           "pairs of words drawn at random from the text; mean key length %.1f bytes\n",
           path.c_str(), words.size(), gKeys.fromText, gKeys.all.size() - gKeys.fromText,
           static_cast<double>(bytes) / gKeys.all.size());

@@ -85,9 +85,10 @@ for xpi in x/firefox-esr-l10n-ar/usr/lib/firefox-esr/browser/extensions/*.xpi \
     unzip -q -o "$xpi" -d "moz/$(basename "$(dirname "$(dirname "$xpi")")")"
 done
 
+# The helper's sources, as the CMake build takes them too.
+# shellcheck disable=SC2046
 c++ -std=c++17 -O2 -fno-exceptions -I"$root" -o build-wordlists \
-    "$root/tools/wordlists/BuildWordLists.cpp" "$root/tools/WordTokenizer.cpp" \
-    "$root/text/UnicodeHelper.cpp" "$root/text/BaseCharacterTable.cpp" "$root/text/Utf8.cpp"
+    $(sed "s|^|$root/|" "$root/tools/wordlists/sources.txt")
 B=./build-wordlists
 
 # Catalogues in a fixed order, so that the output does not depend on the

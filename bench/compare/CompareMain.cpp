@@ -4,7 +4,7 @@
 // otherwise); the table at the end gives the ratios of the medians and says
 // for each target whether it was met.
 //
-// Usage: compare [benchmark flags] [--words=WORDLIST] [--layout=LAYOUT]
+// Usage: kestarin_compare [benchmark flags] [--words=WORDLIST] [--layout=LAYOUT]
 // Exit status: 0 when every target was met, 3 when one was missed, 1 on a
 // setup failure.
 #include <benchmark/benchmark.h>
@@ -43,19 +43,19 @@ int main(int argc, char** argv) {
   kestarin_bench::WordList list;
   kestarinconime::KeyboardLayout layout;
   if (!list.load(wordsPath, &error) || !layout.load(layoutPath, &error)) {
-    fprintf(stderr, "compare: %s\n", error.c_str());
+    fprintf(stderr, "kestarin_compare: %s\n", error.c_str());
     return 1;
   }
   kestarin_bench::RatioReport report;
   kestarin_bench::MainDictionaryComparison mainDictionary;
   if (!mainDictionary.prepare(list, layout, &error)) {
-    fprintf(stderr, "compare: %s\n", error.c_str());
+    fprintf(stderr, "kestarin_compare: %s\n", error.c_str());
     return 1;
   }
   mainDictionary.registerBenchmarks(&report);
   kestarin_bench::ContextComparison context;
   if (!context.prepare(&mainDictionary, layout, &error)) {
-    fprintf(stderr, "compare: %s\n", error.c_str());
+    fprintf(stderr, "kestarin_compare: %s\n", error.c_str());
     return 1;
   }
   context.registerBenchmarks(&report);

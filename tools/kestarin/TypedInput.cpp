@@ -2,6 +2,7 @@
 #include "TypedInput.h"
 
 #include <string.h>
+#include <unistd.h>
 
 #include "Commands.h"
 #include "text/Utf8.h"
@@ -58,15 +59,42 @@ bool startsWithArabicLetter(const std::vector<unsigned short>& typed) {
   return false;
 }
 
+std::vector<std::string> bundledLayoutDirs() {
+  std::vector<std::string> dirs;
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length > 0) {
+    self[length] = '\0';
+    char* slash = strrchr(self, '/');
+    if (slash != nullptr) {
+      std::string here(self, slash - self);
+      dirs.push_back(here + "/layouts");
+      dirs.push_back(here + "/" KESTARIN_LAYOUT_DIR_FROM_BIN);
+    }
+  }
+  dirs.push_back(KESTARIN_INSTALLED_LAYOUT_DIR);
+  return dirs;
+}
+
+std::string bundledLayoutPath(const char* name) {
+  std::vector<std::string> dirs = bundledLayoutDirs();
+  for (const std::string& dir : dirs) {
+    std::string path = dir + "/" + name;
+    if (access(path.c_str(), R_OK) == 0) return path;
+  }
+  return dirs.back() + "/" + name;
+}
+
 std::string defaultLayoutPath(const std::vector<unsigned short>& typed) {
-  return std::string(KESTARIN_DATA_DIR) +
-         (startsWithArabicLetter(typed) ? "/layouts/arabic.txt" : "/layouts/qwerty.txt");
+  return bundledLayoutPath(startsWithArabicLetter(typed) ? "arabic.txt" : "qwerty.txt");
 }
 
 bool loadLayout(const KeyOptions& options, const std::vector<unsigned short>& typed,
                 KeyboardLayout* layout, std::string* error) {
-  std::string path = options.layoutPath.empty() ? defaultLayoutPath(typed) : options.layoutPath;
-  return layout->load(path, error);
+  if (!options.layoutPath.empty()) return layout->load(options.layoutPath, error);
+  if (layout->load(defaultLayoutPath(typed), error)) return true;
+  *error += " (the bundled layouts were not found; give one with --layout FILE)";
+  return false;
 }
 
 bool buildAlternatives(const KeyOptions& options, const KeyboardLayout& layout,

@@ -27,12 +27,24 @@ int parseKeyOption(int argc, char** argv, int* i, KeyOptions* options, std::stri
 // Whether the first letter of typed is one of the Arabic letters.
 bool startsWithArabicLetter(const std::vector<unsigned short>& typed);
 
-// The bundled layout for a typed word: data/layouts/arabic.txt when its
-// first letter is Arabic, else data/layouts/qwerty.txt.
+// The folders searched for the bundled layouts, in order: layouts/ next to
+// the executable (the build tree), ../share/kestarin/layouts from the
+// executable (an installed tool, wherever its prefix was moved), and the
+// install prefix the tool was built for.
+std::vector<std::string> bundledLayoutDirs();
+
+// The path of the bundled layout file name (e.g. "arabic.txt") in the first
+// of bundledLayoutDirs() that holds a readable one; the last folder's path
+// when none does, so that the error names where it was looked for.
+std::string bundledLayoutPath(const char* name);
+
+// The bundled layout for a typed word: arabic.txt when its first letter is
+// Arabic, else qwerty.txt, found by bundledLayoutPath.
 std::string defaultLayoutPath(const std::vector<unsigned short>& typed);
 
 // Loads the layout that options name (or the default one for typed).
-// Returns false with *error set ("... cannot open the layout file").
+// Returns false with *error set ("... cannot open the layout file"; for a
+// default layout followed by a hint to give one with --layout).
 bool loadLayout(const KeyOptions& options, const std::vector<unsigned short>& typed,
                 kestarinconime::KeyboardLayout* layout, std::string* error);
 

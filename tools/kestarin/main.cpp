@@ -15,8 +15,9 @@ namespace {
 // The options that every searching command shares, for the help texts.
 #define KESTARIN_KEY_OPTIONS_HELP                                                         \
   "  --layout FILE          keyboard layout giving the nearby keys (default: the\n"      \
-  "                         bundled data/layouts/arabic.txt for a word that starts\n"    \
-  "                         with an Arabic letter, else data/layouts/qwerty.txt)\n"      \
+  "                         bundled arabic.txt for a word that starts with an\n"       \
+  "                         Arabic letter, else qwerty.txt, found in layouts/\n"        \
+  "                         beside the tool or in share/kestarin/layouts)\n"            \
   "  --no-neighbours        search the keys typed only, without nearby keys\n"           \
   "  -n POS=KEYS            add KEYS as nearby keys of typed position POS (from 1)\n"
 
@@ -78,8 +79,8 @@ const Command kCommands[] = {
      "(and learns the pair with the word before it), the digits 1..9 commit a\n"
      "suggestion, Escape or Ctrl-C quits. Needs a UTF-8 terminal.\n"
      "  --context DB           also suggest from, and learn into, this context database\n"
-     "  --layout FILE          keyboard layout (default: data/layouts/arabic.txt\n"
-     "                         for Arabic letters, data/layouts/qwerty.txt for Latin)\n"
+     "  --layout FILE          keyboard layout (default: the bundled arabic.txt\n"
+     "                         for Arabic letters, qwerty.txt for Latin)\n"
      "  --no-neighbours        search the keys typed only\n"
      "  --max N                suggestions shown per dictionary (default 5)\n"
      KESTARIN_MULTIPLIER_HELP
