@@ -91,13 +91,26 @@ inline int decodeImageEntryCharacter(const unsigned char* image, int pos, int* n
   int p = pos;
   int c = descrambleImageByte(image[p], p);
   p++;
-  if (c == kImageEscapeByte) {
+  if (__builtin_expect(c == kImageEscapeByte, 0)) {
     c = image[p] * 256 + image[p + 1];
     p += 2;
   }
-  const bool terminal = (descrambleImageByte(image[p], p) & kImageTerminalFlag) != 0;
-  *next = p + 3 + (terminal ? 1 : 0);
+  const int flags = descrambleImageByte(image[p], p);
+  *next = p + 3 + (flags >> 7);  // the frequency byte follows on a terminal entry
   return c;
+}
+
+// The offset of the entry for character among the n entries that start at
+// pos, in a node that the image holds whole, or -1 when none is for it.
+// Reads each entry's character and size only.
+inline int findImageEntry(const unsigned char* image, int pos, int n, int character) {
+  int p = pos;
+  for (int i = 0; i < n; i++) {
+    int next;
+    if (decodeImageEntryCharacter(image, p, &next) == character) return p;
+    p = next;
+  }
+  return -1;
 }
 
 // Decodes the entry at pos of image[0 .. length-1], reading no byte outside

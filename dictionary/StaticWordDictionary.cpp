@@ -324,9 +324,15 @@ bool StaticWordDictionary::prepareFastWalk() {
   for (int p = 0; p < reachable; p++) {
     const int* codes = typedCodes + (size_t)p * (size_t)maxAlternatives;
     const bool passesApostrophe = codes[0] != kApostrophe;
+    int targets = passesApostrophe && imageCheck.hasApostrophe ? 1 : 0;
+    if (maxAlternatives == 1 || codes[1] <= 0) {
+      // One key and no neighbours, the commonest position.
+      if (codes[0] > 0 && codes[0] <= 0xFFFF) targets++;
+      matchTargets[p] = targets;
+      continue;
+    }
     int listed = 0;
     while (listed < maxAlternatives && codes[listed] > 0) listed++;
-    int targets = passesApostrophe && imageCheck.hasApostrophe ? 1 : 0;
     for (int j = 0; j < listed; j++) {
       for (int k = 0; k < j; k++) {
         if (codes[k] == codes[j]) return false;
@@ -377,7 +383,15 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
     int nextDepth = depth + 1;
     int nextMultiplier = multiplier;
     int nextIndex = inputIndex;
-    for (int i = 0; i < n && wanted > 0; i++) {
+    int first = 0;
+    if (single && wanted == 1 && !(passesApostrophe && imageCheck.hasApostrophe)) {
+      // One entry can take part, the one of the key pressed: found by a
+      // tight scan, it is the loop's only round.
+      cursor = findImageEntry(bytes, cursor, n, codes[0]);
+      if (cursor < 0) return;
+      first = n - 1;
+    }
+    for (int i = first; i < n && wanted > 0; i++) {
       // Most entries match nothing: their character and size are enough.
       int after;
       const int character = decodeImageEntryCharacter(bytes, cursor, &after);
