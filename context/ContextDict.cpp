@@ -205,8 +205,16 @@ int ContextDict::getSuggestions(myString previousWord) {
   const int last = typedLength - 1;
   const int* lastCodes = typedCodes + (size_t)last * (size_t)maxAlternatives;
   Vector<myString*> patterns;
+  // An alternative whose byte an earlier one had gives the same pattern,
+  // which would find the same keys again: each pattern is matched once, so
+  // that the patterns' matches are disjoint and a search matches every key
+  // of the tree at most once.
+  bool letterTaken[256] = {};
   for (int a = 0; a < maxAlternatives && lastCodes[a] != kEndOfAlternatives; a++) {
-    typedLetters[last] = (char)(lastCodes[a] & 0xFF);
+    const unsigned char letter = (unsigned char)(lastCodes[a] & 0xFF);
+    if (letterTaken[letter]) continue;
+    letterTaken[letter] = true;
+    typedLetters[last] = (char)letter;
     myString* pattern = new (std::nothrow) myString();
     if (pattern == nullptr) {
       logError("ContextDict::getSuggestions:Failed allocating a pattern");

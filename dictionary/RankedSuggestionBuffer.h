@@ -16,6 +16,10 @@
 // Before the first candidate of a search the owner zeroes maxWords scores and
 // maxWords x maxWordLength units of outWords and sets wordCount to 0.
 //
+// An owner that bounds the work of its search passes a step counter: addWord
+// then adds the steps it took (see kMeasuredUnitsPerStep), so that the cost of
+// an offer, up to a scan of every slot, is counted and not only the offer.
+//
 // Invariants kept: slots 0 .. wordCount-1 hold the words, each followed by a
 // zero unit, scores never increase from slot to slot, among equal scores a
 // shorter word stands first, and among equal scores and lengths the earlier
@@ -37,6 +41,15 @@ const int kAddedIdsCapacity = 128;
 // addedIds[wordCount] before it knows whether the candidate is taken, so the
 // count must stay below the capacity of addedIds.
 const int kMaxBufferWords = kAddedIdsCapacity - 1;
+// Steps counted by addWord: one for the offer, one for every id and every
+// slot it compares, one for every kMeasuredUnitsPerStep units it measures (a
+// tie measures the word of a slot, unit by unit) and one for every
+// kMovedUnitsPerStep units it moves or copies (an insertion moves the held
+// slots below it, whole slots at a time, and copies the word). The rates
+// follow the cost of each: a slot compared costs about as much as four units
+// measured or 16 units moved.
+const int kMeasuredUnitsPerStep = 4;
+const int kMovedUnitsPerStep = 16;
 
 // A view of one owner's buffer fields; it owns nothing and lives for one call.
 struct RankedSuggestionBuffer {
@@ -47,6 +60,7 @@ struct RankedSuggestionBuffer {
   int* wordCount;                // words held
   int* addedIds;                 // kAddedIdsCapacity entries
   UnicodeHelper* unicodeHelper;  // measures slots (wideStrLen)
+  long long* steps = nullptr;    // when not null, addWord adds the steps it took
 
   // Whether id stands among the first *wordCount entries of addedIds.
   bool checkadded(int id) const {
@@ -66,21 +80,31 @@ struct RankedSuggestionBuffer {
   // bytes above 0x7F stay the values 0x80 to 0xFF.
   template <typename CharT>
   bool addWord(const CharT* word, int length, int score, int id) const {
+    long long taken = 1;
+    bool inserted = addWordCounted(word, length, score, id, &taken);
+    if (steps != nullptr) *steps += taken;
+    return inserted;
+  }
+
+ private:
+  // addWord, adding to *taken the steps beyond the offer itself.
+  template <typename CharT>
+  bool addWordCounted(const CharT* word, int length, int score, int id, long long* taken) const {
     const int slots = usableSlots();
     if (slots <= 0 || length < 0 || length >= maxWordLength) return false;
     if (cannotRank(score, slots)) return false;
+    *taken += *wordCount;
     if (checkadded(id)) return false;
     // Recorded now, counted only if wordCount grows below: an id inserted
     // into a full buffer stays unrecorded and may arrive again.
     addedIds[*wordCount] = id;
-    int k = findSlot(length, score, slots);
+    int k = findSlot(length, score, slots, taken);
     if (k < 0) return false;
-    insertAt(k, word, length, score, slots);
+    insertAt(k, word, length, score, slots, taken);
     if (*wordCount < slots) (*wordCount)++;
     return true;
   }
 
- private:
   // maxWords limited to what addedIds can record; 0 or less means no slot.
   int usableSlots() const {
     return maxWords > kMaxBufferWords ? kMaxBufferWords : maxWords;
@@ -102,22 +126,33 @@ struct RankedSuggestionBuffer {
   // The first slot that the candidate outranks: a higher score, or an equal
   // score and a shorter word. A slot's string is measured only on a tie,
   // which keeps the scan to score comparisons in the common case. Returns
-  // -1 when the candidate outranks no slot.
-  int findSlot(int length, int score, int slots) const {
-    for (int k = 0; k < slots; k++) {
-      if (score > scores[k]) return k;
-      if (score == scores[k] && length < unicodeHelper->wideStrLen(slot(k))) return k;
+  // -1 when the candidate outranks no slot. Adds its steps to *taken.
+  int findSlot(int length, int score, int slots, long long* taken) const {
+    long long measured = 0;
+    int k = 0;
+    for (; k < slots; k++) {
+      if (score > scores[k]) break;
+      if (score == scores[k]) {
+        int held = unicodeHelper->wideStrLen(slot(k));
+        measured += held + 1;
+        if (length < held) break;
+      }
     }
-    return -1;
+    *taken += (k < slots ? k + 1 : slots) + measured / kMeasuredUnitsPerStep;
+    return k < slots ? k : -1;
   }
 
   // Moves slots k .. slots-2 one down (the last one falls off) and writes
   // the candidate into slot k. Slots from wordCount on hold only zeros, so
   // moving them would write zeros over zeros: only the held slots that
-  // stay move.
+  // stay move. Adds its steps to *taken.
   template <typename CharT>
-  void insertAt(int k, const CharT* word, int length, int score, int slots) const {
+  void insertAt(int k, const CharT* word, int length, int score, int slots,
+                long long* taken) const {
     int moved = (*wordCount < slots ? *wordCount : slots - 1) - k;
+    long long units = (long long)length + 1;
+    if (moved > 0) units += (long long)moved * (long long)maxWordLength;
+    *taken += units / kMovedUnitsPerStep;
     if (moved > 0) {
       memmove(scores + k + 1, scores + k, (size_t)moved * sizeof(int));
       memmove(slot(k + 1), slot(k),

@@ -57,6 +57,7 @@ StaticWordDictionary::StaticWordDictionary(void* image, int typedLetterMultiplie
       firstCapital(0),
       unicodeHelper(new (std::nothrow) UnicodeHelper()),
       entryBudget(0),
+      work(),
       imageCheck(ImageChecker::check(this->image, this->imageLength)),
       mayPrune(false),
       bufferSlots(0) {
@@ -122,14 +123,14 @@ inline bool StaticWordDictionary::nodeFits(int pos, int n) const {
 // The budget is counted as readEntry counts it.
 inline bool StaticWordDictionary::readEntryInNode(int* pos, Entry* entry) {
   if (entryBudget <= 0) return false;
-  entryBudget--;
+  entryBudget -= kEntryUnits;
   *pos = decodeImageEntry(image, *pos, entry);
   return true;
 }
 
 bool StaticWordDictionary::readEntry(int* pos, Entry* entry) {
   if (entryBudget <= 0) return false;
-  entryBudget--;
+  entryBudget -= kEntryUnits;
   if (image == nullptr) return false;
   const int next = decodeImageEntryChecked(image, imageLength, *pos, entry);
   if (next < 0) return false;
@@ -137,9 +138,18 @@ bool StaticWordDictionary::readEntry(int* pos, Entry* entry) {
   return true;
 }
 
-int StaticWordDictionary::entryBudgetForImage() const {
+int StaticWordDictionary::entryBudgetForImage() {
+  work = Work();
   int reachable = imageLength < kReachableImageBytes ? imageLength : kReachableImageBytes;
   return kEntryBudgetBase + kEntryBudgetPerByte * reachable;
+}
+
+void StaticWordDictionary::closeWork(int budget) {
+  work.entries =
+      ((long long)budget - entryBudget - kComparisonUnits * work.comparisons - work.offerSteps) /
+          kEntryUnits -
+      work.descents;
+  if (entryBudget < 0) entryBudget = 0;
 }
 
 bool StaticWordDictionary::isValidWordRec(int pos, unsigned short* word, int index, int length) {
@@ -162,8 +172,11 @@ bool StaticWordDictionary::isValidWordRec(int pos, unsigned short* word, int ind
 
 bool StaticWordDictionary::isValidWord(unsigned short* word, int length) {
   if (word == nullptr || length <= 0 || length > kMaxLookupLength) return false;
-  entryBudget = entryBudgetForImage();
-  return isValidWordRec(0, word, 0, length);
+  const int budget = entryBudgetForImage();
+  entryBudget = budget;
+  bool found = isValidWordRec(0, word, 0, length);
+  closeWork(budget);
+  return found;
 }
 
 bool StaticWordDictionary::checkadded(int id) {
@@ -178,8 +191,16 @@ bool StaticWordDictionary::addWord(unsigned short* word, int length, int score, 
   return buffer.addWord(word, length, score, id);
 }
 
+// The buffer's steps are taken from the walk's budget (at most a few
+// thousand per offer); the last offer may overdraw it, and the next entry
+// then ends the walk.
 void StaticWordDictionary::offer(int length, int score, int id) {
-  addWord(word, length, score, id);
+  long long steps = 0;
+  RankedSuggestionBuffer buffer = {scores,    outWords,      maxWords, maxWordLength,
+                                   &wordCount, addedIds, unicodeHelper, &steps};
+  buffer.addWord(word, length, score, id);
+  work.offerSteps += steps;
+  entryBudget -= (int)steps;
 }
 
 int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
@@ -220,12 +241,16 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
   // 20 characters per typed position, and never deeper than the working
   // word: the same bound as 20 x typedLength without its overflow.
   int maxDepth = typedLength > kMaxWordDepth / 20 ? kMaxWordDepth : 20 * typedLength;
+  const int budget = entryBudgetForImage();
+  entryBudget = budget;
   if (imageCheck.passed && prepareFastWalk()) {
+    // The fast walk takes nothing from the budget (a checked image bounds
+    // it; see ImageChecker.h) but the typed-word comparisons.
     fastWordsRec(0, 0, maxDepth, 1, 0);
   } else {
-    entryBudget = entryBudgetForImage();
     getWordsRec(0, 0, maxDepth, false, 1, 0);
   }
+  closeWork(budget);
 
   // Slots from wordCount on were zeroed above and never written since (the
   // buffer fills its slots from the front), and a zero unit converts to
@@ -242,6 +267,12 @@ void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool co
     completeRec(pos, depth, maxDepth, multiplier);
     return;
   }
+  // A descent follows a matched alternative, which paid only for its
+  // comparison; the call itself is paid here, since a hostile image can make
+  // every alternative of every position match.
+  if (entryBudget <= 0) return;
+  entryBudget -= kEntryUnits;
+  work.descents++;
   if (depth > maxDepth || depth > kMaxWordDepth) return;
   int n = readChildCount(pos);
   const bool fits = nodeFits(pos, n);
@@ -263,6 +294,10 @@ void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool co
       }
     } else {
       for (int j = 0; j < maxAlternatives && codes[j] > 0; j++) {
+        // Each comparison is a unit of the budget; the walk ends when it is spent.
+        if (entryBudget <= 0) return;
+        entryBudget -= kComparisonUnits;
+        work.comparisons++;
         if (codes[j] != entry.character) continue;
         const int weight = j == 0 ? typedLetterMultiplier : kNeighbourWeight;
         word[depth] = (inputIndex == 0 && firstCapital == 1)
@@ -275,7 +310,9 @@ void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool co
                                         entry.frequency);
             offer(depth + 1, score, id);
           }
-          if (entry.address != 0) {
+          // A completion below the deepest level would return at once; not
+          // calling it keeps the cost of this match to its counted comparison.
+          if (entry.address != 0 && depth + 1 <= maxDepth && depth + 1 <= kMaxWordDepth) {
             completeRec(entry.address, depth + 1, maxDepth, nextMultiplier);
           }
         } else if (entry.address != 0) {
@@ -431,7 +468,7 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
         if (entry.terminal && !sameAsTyped(word, depth + 1)) {
           int score = wrappingProduct(wrappingProduct(fullWordMultiplier, matchedMultiplier),
                                       entry.frequency);
-          offer(depth + 1, score, id);
+          addWord(word, depth + 1, score, id);
         }
         if (entry.address != 0) {
           fastCompleteRec(entry.address, depth + 1, maxDepth, matchedMultiplier);
@@ -472,7 +509,7 @@ void StaticWordDictionary::fastCompleteRec(int pos, int depth, int maxDepth, int
       cursor = decodeImageEntry(bytes, cursor, &entry);
       if (prune && wordCount >= bufferSlots && !belowCanRank(entry, multiplier)) return;
       word[depth] = (unsigned short)entry.character;
-      if (entry.terminal) offer(depth + 1, wrappingProduct(multiplier, entry.frequency), cursor);
+      if (entry.terminal) addWord(word, depth + 1, wrappingProduct(multiplier, entry.frequency), cursor);
       if (entry.address == 0) continue;
       if (i + 1 == n) {
         next = entry.address;
@@ -503,9 +540,14 @@ bool StaticWordDictionary::belowCanRank(const Entry& entry, int multiplier) cons
   return false;
 }
 
+// Every unit compared is a unit of the walk's budget, counted with the
+// comparisons: a hostile image can make every word of the last level match
+// all typed positions.
 bool StaticWordDictionary::sameAsTyped(unsigned short* word, int length) {
   if (length != typedLength) return false;
   for (int k = 0; k < length; k++) {
+    entryBudget -= kComparisonUnits;
+    work.comparisons++;
     if (word[k] != typedCodes[(size_t)k * (size_t)maxAlternatives]) return false;
   }
   return true;

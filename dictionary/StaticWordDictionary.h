@@ -18,8 +18,10 @@
 // Untrusted images. The dictionary is given the image's length and reads no
 // byte outside it: a field that does not fit ends the node being read. A
 // corrupt or hostile image cannot make a walk endless or exponential either,
-// because every walk (a search, a lookup) may decode only a fixed budget of
-// entries; see kEntryBudgetBase below.
+// because every walk (a search, a lookup) has a fixed budget of work: every
+// entry decoded, every typed alternative compared with an entry and every
+// step of offering a word to the ranked buffer takes one unit; see
+// kEntryBudgetBase below.
 #ifndef KESTARINCONIME_DICTIONARY_STATICWORDDICTIONARY_H
 #define KESTARINCONIME_DICTIONARY_STATICWORDDICTIONARY_H
 
@@ -36,21 +38,34 @@ namespace kestarinconime {
 const int kWorkingWordSize = kMaxCompiledWordLength;
 const int kMaxWordDepth = kWorkingWordSize - 1;
 
-// Entry budget of one walk: kEntryBudgetBase plus kEntryBudgetPerByte per
-// image byte (counting only the bytes that 22-bit addresses can reach).
-// Every entry takes at least 4 bytes, and in a well-formed image (a tree) a
+// Work budget of one walk: kEntryBudgetBase plus kEntryBudgetPerByte units
+// per image byte (counting only the bytes that 22-bit addresses can reach).
+// An entry decoded takes kEntryUnits units, and so does a descent to the
+// next typed position (a call of getWordsRec); kComparisonUnits units are
+// one typed alternative compared with an entry (or one unit of a found word
+// compared with the typed codes); one unit is one step of the ranked buffer
+// (an id or slot compared, a few units of a word measured, moved or copied:
+// RankedSuggestionBuffer.h). The weights follow the measured costs: decoding
+// an entry and walking on costs about four buffer steps, a comparison with
+// what follows a match about two. Every
+// entry takes at least 4 bytes, and in a well-formed image (a tree) a
 // lookup, like a search whose positions hold distinct codes, visits each
 // node at most once, so it decodes at most a quarter as many entries as the
-// image has bytes: the budget is eight times that. On an image whose
-// addresses form cycles or a shared-node lattice (255 entries all leading to
-// the same node, level after level) the number of paths grows exponentially
-// with the depth; the budget caps that work. When it runs out the walk ends
-// and keeps what it found. A search that repeats a code within a position
+// image has bytes; the budget is twice the units of those entries and leaves
+// room for their comparisons and offers. On an image whose addresses form
+// cycles or a shared-node lattice (255 entries all leading to the same node,
+// level after level) the number of paths grows exponentially with the
+// depth, and the offers of tied words cost up to a scan of every held slot;
+// the budget caps that work, about 8.5 million units for the largest image
+// (bench/HostileSearchBenchmark.cpp). When it runs out the walk ends and
+// keeps what it found. A search that repeats a code within a position
 // explores that branch again, as it must; only an extreme request of that
 // kind could meet the budget, and it would then get fewer results, never
 // wrong ones.
 const int kEntryBudgetBase = 1 << 16;
 const int kEntryBudgetPerByte = 2;
+const int kEntryUnits = 4;
+const int kComparisonUnits = 2;
 
 class StaticWordDictionary {
  public:
@@ -106,7 +121,8 @@ class StaticWordDictionary {
   void getWordsRec(int pos, int depth, int maxDepth, bool completion, int multiplier,
                    int inputIndex);
   // Whether word[0 .. length-1] is exactly the first codes of the typed
-  // positions, as converted and lowered by the search.
+  // positions, as converted and lowered by the search. Each unit compared
+  // is taken from entryBudget.
   bool sameAsTyped(unsigned short* word, int length);
 
   // The fields. image and imageLength come from the constructor; asset
@@ -129,11 +145,25 @@ class StaticWordDictionary {
   int typedLetterMultiplier;
   int firstCapital;
   UnicodeHelper* unicodeHelper;
-  // Entries that the running walk may still decode; see kEntryBudgetBase.
+  // Units of work that the running walk may still do; see kEntryBudgetBase.
+  // Never negative after a walk.
   int entryBudget;
+  // The work of the last walk, unit by unit: kEntryUnits for each entry and
+  // descent, kComparisonUnits for each comparison and one for each offer
+  // step add up to what the walk took from its budget.
+  struct Work {
+    long long entries;      // entries decoded
+    long long descents;     // calls of getWordsRec
+    long long comparisons;  // typed alternatives compared with an entry
+    long long offerSteps;   // steps of the ranked buffer
+  };
+  Work work;
   // The structural check of the image, made by the constructor. Searches
   // take the fast walk only when imageCheck.passed is set; clearing it
-  // gives every later search the fully checked walk (same results).
+  // gives every later search the fully checked walk (same results, see
+  // above). The fast walk takes no entry, descent, comparison or offer
+  // step from the budget but the comparisons of sameAsTyped, so its work
+  // record holds only those.
   ImageCheckResult imageCheck;
 
  private:
@@ -156,8 +186,12 @@ class StaticWordDictionary {
   bool readEntryInNode(int* pos, Entry* entry);
   // The completion walk: getWordsRec once every typed position is consumed.
   void completeRec(int pos, int depth, int maxDepth, int multiplier);
-  // A fresh entry budget for one walk over this image.
-  int entryBudgetForImage() const;
+  // A fresh work budget for one walk over this image; also clears work.
+  int entryBudgetForImage();
+  // Ends a walk's accounting: the entries it decoded are what its budget
+  // lost beyond the comparisons and offer steps, and a budget overdrawn by
+  // the last offer reads 0.
+  void closeWork(int budget);
   // Offers word[0 .. length-1] with the given score to the buffer; the id is
   // the image offset just past the entry.
   void offer(int length, int score, int id);

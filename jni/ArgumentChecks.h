@@ -1,11 +1,14 @@
 // The checks every native makes on the sizes Java passes before it touches
 // an array: a size that is negative, or that does not fit the array the
-// caller passed, would make the engine read or write outside the array.
+// caller passed, would make the engine read or write outside the array; a
+// size above its limit would let one call work for seconds.
 #ifndef KESTARINCONIME_JNI_ARGUMENTCHECKS_H
 #define KESTARINCONIME_JNI_ARGUMENTCHECKS_H
 
 #include <jni.h>
 #include <stdint.h>
+
+#include "jni/NativeLimits.h"
 
 namespace kestarinconime {
 
@@ -18,6 +21,15 @@ inline bool arrayHolds(JNIEnv* env, jarray array, int64_t count) {
 // The number of elements in rows rows of width units, without overflow.
 inline int64_t elementCount(jint rows, jint width) {
   return static_cast<int64_t>(rows) * static_cast<int64_t>(width);
+}
+
+// Whether the sizes of a suggestion search lie between 0 and their limits
+// (NativeLimits.h). A size above its limit is refused like a negative one.
+inline bool searchSizesAccepted(jint typedLength, jint maxWordLength, jint maxWords,
+                                jint maxAlternatives) {
+  return typedLength >= 0 && typedLength <= kMaxNativeTypedLength && maxWordLength >= 0 &&
+         maxWordLength <= kMaxNativeWordLength && maxWords >= 0 && maxWords <= kMaxNativeWords &&
+         maxAlternatives >= 0 && maxAlternatives <= kMaxNativeAlternatives;
 }
 
 }  // namespace kestarinconime

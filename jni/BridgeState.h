@@ -23,6 +23,22 @@ struct BridgeState {
 // initialiser runs when the library is loaded.
 BridgeState& bridgeState();
 
+// The dictionary of one native call: a Lease on its handle in the bridge's
+// table, held until the native returns, so that calls on one handle run one
+// at a time and a close waits for the call in progress. get() is null for a
+// handle that is not an open dictionary of kind, and for one closed while
+// the call waited for its turn.
+template <typename Dictionary>
+class DictionaryLease {
+ public:
+  DictionaryLease(jint handle, HandleTable::Kind kind)
+      : lease_(bridgeState().dictionaries, handle, kind) {}
+  Dictionary* get() const { return static_cast<Dictionary*>(lease_.object()); }
+
+ private:
+  HandleTable::Lease lease_;
+};
+
 }  // namespace kestarinconime
 
 #endif  // KESTARINCONIME_JNI_BRIDGESTATE_H

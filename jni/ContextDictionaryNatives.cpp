@@ -13,16 +13,6 @@
 
 namespace kestarinconime {
 
-namespace {
-
-// The open context dictionary of handle, or null.
-ContextDict* findDictionary(jint handle) {
-  return static_cast<ContextDict*>(
-      bridgeState().dictionaries.find(handle, HandleTable::kContextDictionary));
-}
-
-}  // namespace
-
 jint openContextNative(JNIEnv* env, jobject /*self*/, jstring path, jint typedLetterMultiplier,
                        jint fullWordMultiplier) {
   if (path == nullptr) return 0;
@@ -39,6 +29,7 @@ jint openContextNative(JNIEnv* env, jobject /*self*/, jstring path, jint typedLe
   return handle;
 }
 
+// The table's remove waits for the call in progress on the handle.
 void closeContextNative(JNIEnv* /*env*/, jobject /*self*/, jint handle) {
   delete static_cast<ContextDict*>(
       bridgeState().dictionaries.remove(handle, HandleTable::kContextDictionary));
@@ -49,10 +40,11 @@ jint getSuggestionsContextNative(JNIEnv* env, jobject /*self*/, jint handle, jin
                                  jint prevLength, jcharArray outWords, jintArray scores,
                                  jint maxWordLength, jint maxWords, jint maxAlternatives,
                                  jint currentRecency) {
-  ContextDict* dictionary = findDictionary(handle);
+  DictionaryLease<ContextDict> lease(handle, HandleTable::kContextDictionary);
+  ContextDict* dictionary = lease.get();
   if (dictionary == nullptr) return 0;
-  if (typedLength < 0 || prevLength < 0 || maxWordLength < 0 || maxWords < 0 ||
-      maxAlternatives < 0) {
+  if (!searchSizesAccepted(typedLength, maxWordLength, maxWords, maxAlternatives) ||
+      prevLength < 0 || prevLength > kMaxNativeWordLength) {
     return 0;
   }
   if (!arrayHolds(env, scores, maxWords) ||
@@ -88,7 +80,8 @@ jint getSuggestionsContextNative(JNIEnv* env, jobject /*self*/, jint handle, jin
 
 jint addWordPairNative(JNIEnv* env, jobject /*self*/, jint handle, jcharArray word1, jint length1,
                        jcharArray word2, jint length2, jint recency) {
-  ContextDict* dictionary = findDictionary(handle);
+  DictionaryLease<ContextDict> lease(handle, HandleTable::kContextDictionary);
+  ContextDict* dictionary = lease.get();
   if (dictionary == nullptr) return 0;
   if (length1 < 0 || length2 < 0 || !arrayHolds(env, word1, length1) ||
       !arrayHolds(env, word2, length2)) {

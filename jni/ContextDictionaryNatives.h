@@ -21,8 +21,9 @@ void closeContextNative(JNIEnv* env, jobject self, jint handle);
 // Asks the dictionary of handle for the words that followed prevWord, given
 // the typed codes; returns the dictionary's result (a count, or -1 for
 // sizes it refuses). Returns 0 without touching any array for an unknown
-// handle, a null array, a negative size or sizes that do not fit the
-// arrays. The typed codes are not copied back, the previous word is not
+// handle, a null array, a negative size, a size above its limit (the
+// previous word's length limit is kMaxNativeWordLength, NativeLimits.h) or
+// sizes that do not fit the arrays. The typed codes are not copied back, the previous word is not
 // changed.
 jint getSuggestionsContextNative(JNIEnv* env, jobject self, jint handle, jintArray typedCodes,
                                  jint typedLength, jboolean capitalise, jcharArray prevWord,

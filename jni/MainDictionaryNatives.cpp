@@ -24,12 +24,6 @@ namespace kestarinconime {
 
 namespace {
 
-// The open main dictionary of handle, or null.
-StaticWordDictionary* findDictionary(jint handle) {
-  return static_cast<StaticWordDictionary*>(
-      bridgeState().dictionaries.find(handle, HandleTable::kMainDictionary));
-}
-
 // The native asset manager behind a Java asset manager, or null. The Java
 // int holds a 32-bit address; it is widened without sign extension.
 void* nativeAssetManager(JNIEnv* env, jobject assetManager) {
@@ -88,6 +82,8 @@ jint openNative(JNIEnv* env, jobject /*self*/, jobject assetManager, jstring pat
   return handle;
 }
 
+// The table's remove waits for the call in progress on the handle, and
+// calls that were waiting behind it find nothing.
 void closeNative(JNIEnv* /*env*/, jobject /*self*/, jint handle) {
   StaticWordDictionary* dictionary = static_cast<StaticWordDictionary*>(
       bridgeState().dictionaries.remove(handle, HandleTable::kMainDictionary));
@@ -99,9 +95,10 @@ void closeNative(JNIEnv* /*env*/, jobject /*self*/, jint handle) {
 jint getSuggestionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray typedCodes,
                           jint typedLength, jcharArray outWords, jintArray scores,
                           jint maxWordLength, jint maxWords, jint maxAlternatives) {
-  StaticWordDictionary* dictionary = findDictionary(handle);
+  DictionaryLease<StaticWordDictionary> lease(handle, HandleTable::kMainDictionary);
+  StaticWordDictionary* dictionary = lease.get();
   if (dictionary == nullptr) return 0;
-  if (typedLength < 0 || maxWordLength < 0 || maxWords < 0 || maxAlternatives < 0) return 0;
+  if (!searchSizesAccepted(typedLength, maxWordLength, maxWords, maxAlternatives)) return 0;
   // Every typed position holds at least the key pressed, which the search
   // reads whatever maxAlternatives says.
   if (typedLength > 0 && maxAlternatives == 0) return 0;
@@ -133,7 +130,8 @@ jint getSuggestionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray 
 
 jboolean isValidWordNative(JNIEnv* env, jobject /*self*/, jint handle, jcharArray word,
                            jint length) {
-  StaticWordDictionary* dictionary = findDictionary(handle);
+  DictionaryLease<StaticWordDictionary> lease(handle, HandleTable::kMainDictionary);
+  StaticWordDictionary* dictionary = lease.get();
   if (dictionary == nullptr) return JNI_FALSE;
   if (length < 0 || !arrayHolds(env, word, length)) return JNI_FALSE;
   CharArrayElements wordElements(env, word);

@@ -20,8 +20,9 @@ void closeNative(JNIEnv* env, jobject self, jint handle);
 
 // Runs one suggestion search and returns the number of words placed in
 // outWords and scores, best first. Returns 0 without touching any array for
-// an unknown handle, a null array, a negative size or sizes that do not fit
-// the arrays. The typed codes are not copied back.
+// an unknown handle, a null array, a negative size, a size above its limit
+// (NativeLimits.h) or sizes that do not fit the arrays. The typed codes are
+// not copied back.
 jint getSuggestionsNative(JNIEnv* env, jobject self, jint handle, jintArray typedCodes,
                           jint typedLength, jcharArray outWords, jintArray scores,
                           jint maxWordLength, jint maxWords, jint maxAlternatives);

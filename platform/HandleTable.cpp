@@ -1,9 +1,15 @@
-// Handle table: an open-addressing hash table from handle to object, with
+// Handle table: an open-addressing hash table from handle to entry, with
 // linear probing and backward-shift deletion, guarded by one mutex so that
-// dictionaries used from different threads do not race on it.
+// dictionaries used from different threads do not race on it. Each entry
+// carries a mutex of its own that the Lease of a call holds, and a count of
+// its holders, so that a removed entry lives until its last holder is done.
 #include "platform/HandleTable.h"
 
 #include <stdlib.h>
+
+#include <new>
+
+#include "platform/Log.h"
 
 namespace kestarinconime {
 
@@ -15,8 +21,12 @@ const int32_t kLastHandle = 0x7fffffff;
 
 }  // namespace
 
-// Frees the slots. Objects still entered are not the table's to destroy.
+// Frees the slots and the entries still in them. Objects still entered are
+// not the table's to destroy.
 HandleTable::~HandleTable() {
+  for (uint32_t k = 0; k < capacity_; k++) {
+    if (slots_[k].handle != 0) delete slots_[k].entry;
+  }
   free(slots_);
   slots_ = nullptr;
   capacity_ = 0;
@@ -72,15 +82,24 @@ bool HandleTable::grow() {
 
 int32_t HandleTable::add(void* object, int kind) {
   if (object == nullptr || kind == 0) return 0;
+  Entry* entry = new (std::nothrow) Entry();
+  if (entry == nullptr) {
+    logError("HandleTable::add:Failed allocating a handle entry");
+    return 0;
+  }
+  entry->object = object;
+  entry->kind = kind;
   std::lock_guard<std::mutex> lock(mutex_);
-  if ((count_ + 1) * 2 > capacity_ && !grow()) return 0;
+  if ((count_ + 1) * 2 > capacity_ && !grow()) {
+    delete entry;
+    return 0;
+  }
   int32_t handle = nextHandle();
   uint32_t mask = capacity_ - 1;
   uint32_t i = home(handle, mask);
   while (slots_[i].handle != 0) i = (i + 1) & mask;
   slots_[i].handle = handle;
-  slots_[i].kind = kind;
-  slots_[i].object = object;
+  slots_[i].entry = entry;
   count_++;
   return handle;
 }
@@ -88,8 +107,50 @@ int32_t HandleTable::add(void* object, int kind) {
 void* HandleTable::find(int32_t handle, int kind) {
   std::lock_guard<std::mutex> lock(mutex_);
   int index = indexOf(handle);
-  if (index < 0 || slots_[index].kind != kind) return nullptr;
-  return slots_[index].object;
+  if (index < 0 || slots_[index].entry->kind != kind) return nullptr;
+  return slots_[index].entry->object;
+}
+
+HandleTable::Entry* HandleTable::hold(int32_t handle, int kind) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int index = indexOf(handle);
+  if (index < 0 || slots_[index].entry->kind != kind) return nullptr;
+  Entry* entry = slots_[index].entry;
+  entry->holders++;
+  return entry;
+}
+
+void HandleTable::drop(Entry* entry) {
+  bool last;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    last = --entry->holders == 0 && entry->removed;
+  }
+  // A removed entry is reachable only through its holders, so the last one
+  // may delete it outside the lock.
+  if (last) delete entry;
+}
+
+// Holds the entry first, so that it outlives a remove that runs meanwhile,
+// then waits for the call lock. A remove that took the call lock before
+// this Lease did has given the object away: the Lease then holds nothing.
+HandleTable::Lease::Lease(HandleTable& table, int32_t handle, int kind) : table_(table) {
+  entry_ = table_.hold(handle, kind);
+  if (entry_ == nullptr) return;
+  entry_->call.lock();
+  if (entry_->closed) {
+    entry_->call.unlock();
+    table_.drop(entry_);
+    entry_ = nullptr;
+    return;
+  }
+  object_ = entry_->object;
+}
+
+HandleTable::Lease::~Lease() {
+  if (entry_ == nullptr) return;
+  entry_->call.unlock();
+  table_.drop(entry_);
 }
 
 // Empties slot index and moves later members of its probe run back, so
@@ -109,17 +170,31 @@ void HandleTable::removeAt(int index) {
     }
   }
   slots_[hole].handle = 0;
-  slots_[hole].kind = 0;
-  slots_[hole].object = nullptr;
+  slots_[hole].entry = nullptr;
   count_--;
 }
 
+// Takes the entry out of the slots, so no new Lease finds it, then waits
+// for the call lock, that is for the Lease in progress, and marks the
+// object given away before any waiting Lease can see it.
 void* HandleTable::remove(int32_t handle, int kind) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  int index = indexOf(handle);
-  if (index < 0 || slots_[index].kind != kind) return nullptr;
-  void* object = slots_[index].object;
-  removeAt(index);
+  Entry* entry;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int index = indexOf(handle);
+    if (index < 0 || slots_[index].entry->kind != kind) return nullptr;
+    entry = slots_[index].entry;
+    removeAt(index);
+    entry->removed = true;
+    entry->holders++;
+  }
+  void* object;
+  {
+    std::lock_guard<std::mutex> call(entry->call);
+    entry->closed = true;
+    object = entry->object;
+  }
+  drop(entry);
   return object;
 }
 

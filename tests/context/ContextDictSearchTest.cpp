@@ -264,6 +264,23 @@ TEST_F(ContextSearchTest, AKeyMatchedByTwoEqualPatternsIsTakenOnce) {
   EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{u"xnb", 2002}})) << describe(a);
 }
 
+// A repeated alternative gives its pattern once: a key that went into a
+// full buffer (and so was never recorded) is not offered a second time, and
+// a search never matches more keys than the tree holds.
+TEST_F(ContextSearchTest, ARepeatedAlternativeIsMatchedOnceEvenIntoAFullBuffer) {
+  open(1, 1);
+  learnTimes(u"p", u"cab", 1, 50);  // (1000 / 50 + 1) x 2 = 42
+  learnTimes(u"p", u"cad", 2, 50);  // 44
+  learnTimes(u"p", u"cat", 3, 50);  // 46
+  Query q;
+  q.previous = u"p";
+  q.positions = {{'c', 'c', 'C'}};  // all three convert to 'c'
+  q.maxWords = 2;
+  q.recency = 100;
+  Answer a = ask(*dict, q);
+  EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{u"cat", 46}, {u"cad", 44}})) << describe(a);
+}
+
 TEST_F(ContextSearchTest, CandidateMustBeShorterThanTheSlot) {
   ContextDict& d = open(1, 1);
   learn(d, u"x", u"abc", 99);

@@ -20,6 +20,7 @@ using kestarin_test::suggest;
 using kestarin_test::Suggestion;
 using kestarinconime::kEntryBudgetBase;
 using kestarinconime::kEntryBudgetPerByte;
+using kestarinconime::StaticWordDictionary;
 
 typedef std::vector<Suggestion> Suggestions;
 
@@ -123,25 +124,69 @@ TEST(HostileImageTest, ASelfLoopIsCutByTheEntryBudget) {
   EXPECT_EQ(loaded.dictionary.entryBudget, 0);
   word.back() = 'a';
   EXPECT_TRUE(loaded.dictionary.isValidWord(word.data(), (int)word.size()));
-  EXPECT_EQ(budget - loaded.dictionary.entryBudget, 1000);  // one entry a level
+  EXPECT_EQ(loaded.dictionary.work.entries, 1000);  // one entry a level
+  EXPECT_EQ(budget - loaded.dictionary.entryBudget, 1000 * kestarinconime::kEntryUnits);
+}
+
+// levels nodes of 255 terminal entries, every entry of a level leading to
+// the next level: entry i spells character(i) with frequency(i).
+template <typename Character, typename Frequency>
+std::vector<unsigned char> lattice(int levels, Character character, Frequency frequency) {
+  HandImage hand;
+  for (int level = 0; level < levels; level++) {
+    int start = hand.offset();
+    int next = level + 1 == levels ? 0 : start + 1 + 255 * 5;
+    hand.node(255);
+    for (int i = 0; i < 255; i++) hand.entry(character(i), true, next, frequency(i));
+  }
+  return hand.bytes();
 }
 
 // Forward-only addresses do not help against sharing: 40 levels of 255
 // entries that all lead to the next level form 255^40 paths in 40 KB.
 TEST(HostileImageTest, ASharedNodeLatticeIsCutByTheEntryBudget) {
-  HandImage hand;
-  const int levels = 40;
-  for (int level = 0; level < levels; level++) {
-    int start = hand.offset();
-    int next = level + 1 == levels ? 0 : start + 1 + 255 * 5;
-    hand.node(255);
-    for (int i = 0; i < 255; i++) hand.entry('a' + i % 3, true, next, 1 + i % 200);
-  }
-  LoadedDictionary loaded(hand.bytes());
+  LoadedDictionary loaded(
+      lattice(40, [](int i) { return 'a' + i % 3; }, [](int i) { return 1 + i % 200; }));
   suggest(&loaded.dictionary, keys("a"), 16, 64);
   EXPECT_EQ(loaded.dictionary.entryBudget, 0);
   suggest(&loaded.dictionary, {"abc", "abc", "abc"}, 16, 64);
   EXPECT_EQ(loaded.dictionary.entryBudget, 0);
+}
+
+// The work a walk does beyond decoding is counted in the same budget: the
+// offers of words that tie with every held one (each measures the held
+// slots) and the comparisons of typed alternatives that all match. A tied
+// 40-level lattice searched at the largest sizes spends the budget, and the
+// units of the walk add up to it, give or take the last offer.
+TEST(HostileImageTest, OffersAndComparisonsAreCountedInTheBudget) {
+  LoadedDictionary loaded(lattice(40, [](int) { return 'a'; }, [](int) { return 100; }));
+  const long long budget =
+      kEntryBudgetBase + kEntryBudgetPerByte * (long long)loaded.image.size();
+  // The dearest offer: every id and slot compared, every slot measured and
+  // moved at the largest width.
+  const long long lastOffer = 1 + 127 + 127 + 127 * 257 / 4 + (126 * 256 + 257) / 16;
+  auto units = [](const StaticWordDictionary::Work& w) {
+    return kestarinconime::kEntryUnits * (w.entries + w.descents) +
+           kestarinconime::kComparisonUnits * w.comparisons + w.offerSteps;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> typed;
+    int alternatives;
+  } cases[] = {
+      {"one letter: tied offers", keys("a"), 1},
+      {"seven positions of 32 alternatives, all matching",
+       std::vector<std::string>(7, std::string(32, 'a')), 32},
+  };
+  for (const Case& c : cases) {
+    Suggestions result = suggest(&loaded.dictionary, c.typed, 127, 256);
+    const StaticWordDictionary::Work& work = loaded.dictionary.work;
+    EXPECT_EQ(result.size(), 127u) << c.what;
+    EXPECT_EQ(loaded.dictionary.entryBudget, 0) << c.what;
+    EXPECT_GE(units(work), budget) << c.what;
+    EXPECT_LE(units(work), budget + lastOffer) << c.what;
+    EXPECT_GT(work.offerSteps, budget / 2) << c.what << ": the offers are the bulk of the work";
+  }
 }
 
 // A well-formed image never comes near the budget: a search that matches
@@ -166,9 +211,17 @@ TEST(HostileImageTest, AWellFormedImageStaysFarWithinTheBudget) {
   for (char c = 'a'; c <= 'z'; c++) everyLetter += c;
   Suggestions result = suggest(&loaded.dictionary, {everyLetter}, 127);
   EXPECT_EQ(result.size(), 127u);
-  int used = budget - loaded.dictionary.entryBudget;
-  EXPECT_LE(used, (int)loaded.image.size() / 4);
-  EXPECT_GT(used, 20000);
+  const StaticWordDictionary::Work& work = loaded.dictionary.work;
+  EXPECT_LE(work.entries, (long long)loaded.image.size() / 4);
+  EXPECT_GT(work.entries, 20000);
+  // The comparisons and the offers of those entries, counted too, leave
+  // the budget far from spent.
+  long long used = budget - loaded.dictionary.entryBudget;
+  EXPECT_EQ(used, kestarinconime::kEntryUnits * (work.entries + work.descents) +
+                      kestarinconime::kComparisonUnits * work.comparisons + work.offerSteps);
+  EXPECT_GT(work.offerSteps, 20000) << "every stored word is offered";
+  // Every entry and every word of the image, about 60% of the budget.
+  EXPECT_LE(used, budget * 3 / 4);
 }
 
 }  // namespace

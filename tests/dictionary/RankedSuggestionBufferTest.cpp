@@ -25,7 +25,13 @@ class TestBuffer {
 
   RankedSuggestionBuffer view() {
     return {scores_.data(), words_.data(), maxWords_, maxWordLength_, &wordCount_, addedIds_,
-            &helper_};
+            &helper_, &steps_};
+  }
+  // The steps of the next add.
+  long long stepsOf(const std::string& word, int score, int id) {
+    steps_ = 0;
+    add(word, score, id);
+    return steps_;
   }
   bool add(const std::string& word, int score, int id) {
     return view().addWord(word.c_str(), (int)word.size(), score, id);
@@ -52,6 +58,7 @@ class TestBuffer {
   int maxWords_;
   int maxWordLength_;
   int wordCount_ = 0;
+  long long steps_ = 0;
   int addedIds_[kestarinconime::kAddedIdsCapacity] = {};
   kestarinconime::UnicodeHelper helper_;
 };
@@ -186,6 +193,37 @@ TEST(RankedSuggestionBufferTest, StaticWordDictionaryForwardsToTheBuffer) {
   EXPECT_EQ(words[0], 0xE1);
   EXPECT_EQ(words[4], 'a');
   EXPECT_EQ(scores[0], 5);
+}
+
+// The steps an offer adds to its owner's counter: one for the offer, one per
+// id and slot compared, one per 4 units measured on a tie and one per 16
+// units moved or copied.
+TEST(RankedSuggestionBufferTest, CountsTheStepsOfEveryOffer) {
+  const int width = 64;
+  TestBuffer buffer(4, width);
+  struct Case {
+    const char* what;
+    std::string word;
+    int score, id;
+    long long steps;
+  } cases[] = {
+      {"too long for a slot", std::string(width, 'x'), 9, 1, 1},
+      {"score 0", "a", 0, 2, 1},
+      {"first word: a slot compared, 2 units copied", "ab", 50, 3, 1 + 0 + 1 + 0},
+      {"second, below it: 1 id, 2 slots", "cd", 40, 4, 1 + 1 + 2 + 0},
+      {"on top: 2 ids, 1 slot, 2 slots moved", "ef", 60, 5, 1 + 2 + 1 + (2 * width + 3) / 16},
+      {"an id taken before", "gh", 70, 4, 1 + 3},
+      {"a tie measures the held word, 2 slots move", "ijk", 60, 6,
+       1 + 3 + 2 + 3 / 4 + (2 * width + 4) / 16},
+      {"full: two ties measured, 1 slot moves", std::string(15, 'l'), 60, 7,
+       1 + 4 + 3 + (3 + 4) / 4 + (width + 16) / 16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(buffer.stepsOf(c.word, c.score, c.id), c.steps) << c.what;
+  }
+  // The buffer is full now: a score below the last slot costs one step.
+  EXPECT_EQ(buffer.wordCount(), 4);
+  EXPECT_EQ(buffer.stepsOf("zz", 1, 99), 1);
 }
 
 }  // namespace

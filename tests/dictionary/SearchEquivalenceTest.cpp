@@ -262,10 +262,16 @@ SearchOutcome runSearch(StaticWordDictionary* dictionary, std::vector<int> codes
   return out;
 }
 
+// Whether the last search of dictionary took the fast walk: it decodes no
+// entry and makes no descent under the work budget.
+bool tookFastWalk(const StaticWordDictionary& dictionary) {
+  return dictionary.work.entries == 0 && dictionary.work.descents == 0;
+}
+
 // Compares the two walks over one image on a series of searches and
-// returns how many of them the checked image ran on its fast walk (the
-// entry budget, which only the checked walk sets, stays untouched) and how
-// many filled the buffer.
+// returns how many of them the checked image ran on its fast walk and how
+// many filled the buffer. The checked walk must stay within its budget,
+// where the two give the same results.
 struct WalkComparison {
   int fast = 0;
   int full = 0;
@@ -300,12 +306,12 @@ void compareWalks(const std::vector<unsigned char>& image, const std::vector<int
         position[j] = code;
       }
     }
-    checked.entryBudget = -1;
     SearchOutcome fast = runSearch(&checked, codes, typedLength, maxWordLength, maxWords,
                                    alternatives);
-    if (checked.entryBudget == -1) totals->fast++;
+    if (tookFastWalk(checked)) totals->fast++;
     SearchOutcome slow = runSearch(&unchecked, codes, typedLength, maxWordLength, maxWords,
                                    alternatives);
+    ASSERT_GT(unchecked.entryBudget, 0) << "search " << search << " spent the budget";
     ASSERT_TRUE(fast == slow) << "search " << search << " typed " << typedLength << " codes "
                               << alternatives << " words " << maxWords;
     if (fast.count == maxWords) totals->full++;
@@ -458,10 +464,10 @@ TEST(SearchEquivalenceTest, FastWalkOfTheBundledDictionaryMatchesTheCheckedWalk)
         if (std::find(position, position + j, code) == position + j) position[j] = code;
       }
     }
-    checked.entryBudget = -1;
     SearchOutcome fast = runSearch(&checked, codes, typedLength, 32, 16, alternatives);
-    ASSERT_EQ(checked.entryBudget, -1) << "round " << round << " did not take the fast walk";
+    ASSERT_TRUE(tookFastWalk(checked)) << "round " << round << " did not take the fast walk";
     SearchOutcome slow = runSearch(&unchecked, codes, typedLength, 32, 16, alternatives);
+    ASSERT_GT(unchecked.entryBudget, 0) << "round " << round << " spent the budget";
     ASSERT_TRUE(fast == slow) << "round " << round << " typed " << typedLength;
     if (fast.count > 0) compared++;
   }

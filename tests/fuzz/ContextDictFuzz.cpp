@@ -21,7 +21,8 @@
 //    current one (those score above zero whatever the search does to its
 //    stamp);
 //  - and exactly the words and scores of a literal replay of the search over
-//    the model: matches pattern after pattern in ascending key order, the
+//    the model: matches pattern after pattern in ascending key order (a
+//    pattern that an earlier alternative already gave is matched once), the
 //    scoring rule with its bump of the current stamp, the raised first
 //    letter, and the ranked buffer's rules (refusal of a recorded id, the
 //    shorter word first among equal scores, the earlier arrival among equal
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,7 +113,9 @@ std::vector<Slot> replaySearch(const SearchArgs& a, const Model& model, UnicodeH
   for (int p = 0; p < a.typedLength; p++) letters += (char)(a.converted[p * a.maxAlternatives] & 0xFF);
   std::vector<std::string> matches;  // keys, in match order; the key stands for the item id
   int last = (a.typedLength - 1) * a.maxAlternatives;
+  std::set<char> taken;  // a byte seen before gives a pattern matched before: skipped
   for (int alt = 0; alt < a.maxAlternatives && a.converted[last + alt] != 65535; alt++) {
+    if (!taken.insert((char)(a.converted[last + alt] & 0xFF)).second) continue;
     letters[a.typedLength - 1] = (char)(a.converted[last + alt] & 0xFF);
     std::string pattern = (a.prevBytes.empty() ? std::string() : a.prevBytes + ";") + letters;
     for (const auto& e : model) {

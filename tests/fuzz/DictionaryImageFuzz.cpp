@@ -80,7 +80,8 @@ Results search(StaticWordDictionary* dict, const std::vector<int>& codes, int ty
 }
 
 // On an image that passed the structural check: the same search over the
-// same image with the fully checked walk gives exactly the same result.
+// same image with the fully checked walk gives exactly the same result,
+// unless that walk ran out of its work budget.
 void compareWithCheckedWalk(const uint8_t* image, int length, int typedLetterMultiplier,
                             int fullWordMultiplier, const Results& fast,
                             const std::vector<int>& codes, int typedLength, int maxWordLength,
@@ -89,6 +90,10 @@ void compareWithCheckedWalk(const uint8_t* image, int length, int typedLetterMul
                                fullWordMultiplier, length);
   checked.imageCheck.passed = false;
   Results slow = search(&checked, codes, typedLength, maxWordLength, maxWords, maxAlternatives);
+  // A checked walk that spent its work budget stopped early; the fast walk
+  // has none to spend (a checked image bounds it), so only a walk that
+  // finished can be compared.
+  if (checked.entryBudget <= 0) return;
   FUZZ_CHECK(fast.count == slow.count && fast.scores == slow.scores && fast.words == slow.words,
              "the fast walk and the checked walk differ (count %d and %d)", fast.count,
              slow.count);

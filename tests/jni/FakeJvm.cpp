@@ -1,5 +1,7 @@
 // The fake virtual machine: one static function table each for the JavaVM
-// and the JNIEnv, answering for the FakeJvm built last.
+// and the JNIEnv, answering for the FakeJvm built last. The natives may be
+// called from several threads at once: the records of element requests and
+// releases are kept under one lock.
 #include "FakeJvm.h"
 
 #include <dlfcn.h>
@@ -8,12 +10,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace kestarin_test {
 
 namespace {
 
 FakeJvm* g_active = nullptr;
+// Guards the request count, the releases and the outstanding count.
+std::mutex g_recordLock;
 
 jclass const kAssetManagerClass = reinterpret_cast<jclass>(0x1001);
 jclass const kNativesClass = reinterpret_cast<jclass>(0x1002);
@@ -74,6 +79,7 @@ jint JNICALL getIntField(JNIEnv*, jobject object, jfieldID field) {
 // Counts one request for elements or characters; false when it is the one
 // arranged to fail (the runtime then has an OutOfMemoryError pending).
 bool grant() {
+  std::lock_guard<std::mutex> lock(g_recordLock);
   g_active->requests++;
   if (g_active->requests == g_active->failRequest) {
     g_active->errorPending = true;
@@ -81,6 +87,13 @@ bool grant() {
   }
   g_active->outstanding++;
   return true;
+}
+
+// Records one release of what a grant handed out.
+void record(const void* object, jint mode) {
+  std::lock_guard<std::mutex> lock(g_recordLock);
+  g_active->releases.push_back(FakeRelease{object, mode});
+  g_active->outstanding--;
 }
 
 jsize JNICALL getArrayLength(JNIEnv*, jarray array) {
@@ -117,8 +130,7 @@ jint* JNICALL getIntArrayElements(JNIEnv*, jintArray array, jboolean* isCopy) {
 
 void JNICALL releaseIntArrayElements(JNIEnv*, jintArray array, jint* elements, jint mode) {
   FakeArray* a = reinterpret_cast<FakeArray*>(array);
-  g_active->releases.push_back(FakeRelease{a, mode});
-  g_active->outstanding--;
+  record(a, mode);
   copyBack(&a->ints, elements, mode);
 }
 
@@ -132,8 +144,7 @@ jchar* JNICALL getCharArrayElements(JNIEnv*, jcharArray array, jboolean* isCopy)
 
 void JNICALL releaseCharArrayElements(JNIEnv*, jcharArray array, jchar* elements, jint mode) {
   FakeArray* a = reinterpret_cast<FakeArray*>(array);
-  g_active->releases.push_back(FakeRelease{a, mode});
-  g_active->outstanding--;
+  record(a, mode);
   copyBack(&a->chars, elements, mode);
 }
 
@@ -145,8 +156,7 @@ const char* JNICALL getStringUTFChars(JNIEnv*, jstring string, jboolean* isCopy)
 }
 
 void JNICALL releaseStringUTFChars(JNIEnv*, jstring string, const char* chars) {
-  g_active->releases.push_back(FakeRelease{reinterpret_cast<const FakeString*>(string), -1});
-  g_active->outstanding--;
+  record(reinterpret_cast<const FakeString*>(string), -1);
   free(const_cast<char*>(chars));
 }
 

@@ -3,7 +3,8 @@
 // answering as the test arranges and recording what it was asked. Arrays
 // and strings are FakeArray and FakeString objects passed as references;
 // elements are handed out as copies, as HotSpot does, so release modes
-// matter exactly as in a real JVM.
+// matter exactly as in a real JVM. The natives may be called from several
+// threads at once, each with arrays of its own.
 #ifndef KESTARIN_TESTS_JNI_FAKEJVM_H
 #define KESTARIN_TESTS_JNI_FAKEJVM_H
 

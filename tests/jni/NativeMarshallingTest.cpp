@@ -3,7 +3,10 @@
 // checks what the JVM tests cannot force: every refusal along the way makes
 // the native return 0 after releasing exactly what it had obtained, and a
 // completed call releases its arrays in order, results copied back (mode 0)
-// and inputs discarded (JNI_ABORT).
+// and inputs discarded (JNI_ABORT). The race tests at the end call the
+// natives on one handle from several threads, one of them closing and
+// reopening it: every call gives its full result or 0/false, never a mix,
+// and the sanitized builds (ASan, TSan) see no fault.
 #include <androidfw/AssetManager.h>
 #include <jni.h>
 #include <stdint.h>
@@ -11,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakeJvm.h"
@@ -309,6 +314,214 @@ TEST_F(NativeMarshallingTest, ContextCallsReleaseInOrderAndOnRefusal) {
     EXPECT_EQ(slots.chars, std::vector<jchar>(12, u'z'));
   }
   closeContext_(env(), nullptr, handle);
+}
+
+// Sizes above the natives' limits are refused before any array is touched,
+// even when the arrays hold them; sizes at the limits are served.
+TEST_F(NativeMarshallingTest, SizesAboveTheLimitsAreRefused) {
+  jint main = openMain();
+  jint context = openContextDictionary();
+  ASSERT_GT(main, 0);
+  ASSERT_GT(context, 0);
+  FakeArray first = charArray(u"the");
+  FakeArray second = charArray(u"cat");
+  arrange(0);
+  ASSERT_EQ(learn_(env(), nullptr, context, charRef(first), 3, charRef(second), 3, 4), 0);
+
+  struct Sizes {
+    const char* what;
+    jint typedLength, maxWordLength, maxWords, maxAlternatives, prevLength;
+    bool mainServed, contextServed;
+  } cases[] = {
+      {"all at their limits", 128, 256, 127, 32, 256, true, true},
+      {"typed positions", 129, 8, 4, 2, 3, false, false},
+      {"slot width", 1, 257, 4, 2, 3, false, false},
+      {"slots", 1, 8, 128, 2, 3, false, false},
+      {"alternatives", 1, 8, 4, 33, 3, false, false},
+      {"previous word (context only)", 1, 8, 4, 2, 257, true, false},
+  };
+  for (const Sizes& c : cases) {
+    // Arrays that hold every size asked for: positions of 'c' then -1 (the
+    // context's end of a position), a previous word starting with "the".
+    std::vector<jint> typed((size_t)c.typedLength * c.maxAlternatives, 'c');
+    for (size_t p = 1; p < typed.size(); p += c.maxAlternatives) typed[p] = -1;
+    FakeArray codes = intArray(typed);
+    FakeArray words = charArray(std::u16string((size_t)c.maxWords * c.maxWordLength, u'z'));
+    FakeArray scores = intArray(std::vector<jint>(c.maxWords, 7));
+    FakeArray previous = charArray(u"the" + std::u16string(c.prevLength - 3, u'e'));
+    const std::vector<jchar> untouchedWords = words.chars;
+    const std::vector<jint> untouchedScores = scores.ints;
+
+    arrange(0);
+    jint count = search_(env(), nullptr, main, ref(codes), c.typedLength, charRef(words),
+                         ref(scores), c.maxWordLength, c.maxWords, c.maxAlternatives);
+    EXPECT_EQ(fake_.requests > 0, c.mainServed) << "main: " << c.what;
+    if (!c.mainServed) {
+      EXPECT_EQ(count, 0) << "main: " << c.what;
+      EXPECT_EQ(words.chars, untouchedWords) << "main: " << c.what;
+      EXPECT_EQ(scores.ints, untouchedScores) << "main: " << c.what;
+    }
+
+    words.chars = untouchedWords;
+    scores.ints = untouchedScores;
+    arrange(0);
+    count = searchContext_(env(), nullptr, context, ref(codes), c.typedLength, JNI_FALSE,
+                           charRef(previous), c.prevLength, charRef(words), ref(scores),
+                           c.maxWordLength, c.maxWords, c.maxAlternatives, 5);
+    EXPECT_EQ(fake_.requests > 0, c.contextServed) << "context: " << c.what;
+    if (!c.contextServed) {
+      EXPECT_EQ(count, 0) << "context: " << c.what;
+      EXPECT_EQ(words.chars, untouchedWords) << "context: " << c.what;
+      EXPECT_EQ(scores.ints, untouchedScores) << "context: " << c.what;
+    }
+  }
+  close_(env(), nullptr, main);
+  closeContext_(env(), nullptr, context);
+}
+
+// The race: threads on the handles of the moment while one thread closes
+// and reopens both dictionaries. Each call must see a whole dictionary or
+// none: the full result, or 0/false after a close.
+class NativeRaceTest : public NativeMarshallingTest {
+ protected:
+  // One main search for "hel" with 4 slots of 8 units; the count, the
+  // scores and the words are returned in result.
+  struct MainResult {
+    jint count;
+    std::vector<jint> scores;
+    std::vector<jchar> words;
+    bool operator==(const MainResult& o) const {
+      return count == o.count && scores == o.scores && words == o.words;
+    }
+  };
+  MainResult searchMain(jint handle, const std::vector<jint>& typed) {
+    FakeArray codes = intArray(typed);
+    FakeArray words = charArray(std::u16string(4 * 8, u'z'));
+    FakeArray scores = intArray({7, 7, 7, 7});
+    jint count = search_(env(), nullptr, handle, ref(codes), static_cast<jint>(typed.size()),
+                         charRef(words), ref(scores), 8, 4, 1);
+    return MainResult{count, scores.ints, words.chars};
+  }
+  // The result of a search on a closed or unknown handle: 0, arrays untouched.
+  static MainResult refused() {
+    return MainResult{0, {7, 7, 7, 7}, std::vector<jchar>(32, u'z')};
+  }
+
+  jint searchContext(jint handle) {
+    FakeArray codes = intArray({'c', -1});
+    FakeArray previous = charArray(u"the");
+    FakeArray words = charArray(std::u16string(2 * 6, u'z'));
+    FakeArray scores = intArray({7, 7});
+    return searchContext_(env(), nullptr, handle, ref(codes), 1, JNI_FALSE, charRef(previous), 3,
+                          charRef(words), ref(scores), 6, 2, 2, 5);
+  }
+
+  jint learnPair(jint handle) {
+    FakeArray first = charArray(u"the");
+    FakeArray second = charArray(u"cat");
+    return learn_(env(), nullptr, handle, charRef(first), 3, charRef(second), 3, 4);
+  }
+
+  // openMain and openContextDictionary without touching the request
+  // records, which other threads are using.
+  jint reopenMain() {
+    FakeString path{kDictPath};
+    return open_(env(), nullptr, kAssetManagerObject, ref(path), 2, 3);
+  }
+  jint reopenContext() {
+    FakeString path{dir_.file("pairs.db")};
+    return openContext_(env(), nullptr, ref(path), 2, 3);
+  }
+};
+
+TEST_F(NativeRaceTest, EightThreadsWithOneClosingAndReopening) {
+  std::atomic<jint> mainHandle{openMain()};
+  std::atomic<jint> contextHandle{openContextDictionary()};
+  ASSERT_GT(mainHandle.load(), 0);
+  ASSERT_GT(contextHandle.load(), 0);
+  ASSERT_EQ(learnPair(contextHandle.load()), 0);
+  const MainResult full = searchMain(mainHandle.load(), {'h', 'e', 'l'});
+  ASSERT_EQ(full.count, 4);
+  const jint contextFull = searchContext(contextHandle.load());
+  ASSERT_EQ(contextFull, 1);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> wholeCalls{0};
+  std::atomic<int> faults{0};
+  std::vector<std::thread> threads;
+  // Seven callers, each on both dictionaries in turn.
+  for (int t = 0; t < 7; t++) {
+    threads.emplace_back([&, t] {
+      FakeArray word = charArray(u"hello");
+      while (!stop.load()) {
+        jint main = mainHandle.load();
+        MainResult got = searchMain(main, {'h', 'e', 'l'});
+        if (!(got == full) && !(got == refused())) faults++;
+        if (got.count == 4) wholeCalls++;
+        jboolean valid = check_(env(), nullptr, main, charRef(word), 5);
+        if (valid != JNI_TRUE && valid != JNI_FALSE) faults++;
+        jint context = contextHandle.load();
+        if (t % 2 == 0) {
+          if (learnPair(context) != 0) faults++;
+        } else {
+          jint count = searchContext(context);
+          if (count != contextFull && count != 0) faults++;
+        }
+      }
+    });
+  }
+  // The eighth closes and reopens both, each new handle published before
+  // the old one is closed, so callers meet open, closing and closed handles.
+  threads.emplace_back([&] {
+    for (int cycle = 0; cycle < 30; cycle++) {
+      jint main = reopenMain();
+      jint context = reopenContext();
+      if (main == 0 || context == 0) faults++;
+      close_(env(), nullptr, mainHandle.exchange(main));
+      closeContext_(env(), nullptr, contextHandle.exchange(context));
+    }
+    stop = true;
+  });
+  for (std::thread& thread : threads) thread.join();
+
+  EXPECT_EQ(faults.load(), 0) << "a call saw part of a dictionary";
+  EXPECT_GT(wholeCalls.load(), 0);
+  close_(env(), nullptr, mainHandle.load());
+  closeContext_(env(), nullptr, contextHandle.load());
+  EXPECT_EQ(fake_.outstanding, 0) << "elements obtained and never released";
+  // A closed handle gives 0/false and leaves the arrays alone.
+  EXPECT_TRUE(searchMain(mainHandle.load(), {'h', 'e', 'l'}) == refused());
+  EXPECT_EQ(searchContext(contextHandle.load()), 0);
+  EXPECT_EQ(learnPair(contextHandle.load()), 0);
+}
+
+TEST_F(NativeRaceTest, TwoThreadsSearchingOneMainHandle) {
+  jint handle = openMain();
+  ASSERT_GT(handle, 0);
+  // Two searches with different results, each checked against what it
+  // gives alone.
+  const std::vector<std::vector<jint>> typed = {{'h', 'e', 'l'}, {'c', 'a'}};
+  std::vector<MainResult> alone;
+  for (const std::vector<jint>& codes : typed) alone.push_back(searchMain(handle, codes));
+  ASSERT_FALSE(alone[0] == alone[1]);
+  ASSERT_GT(alone[1].count, 0);
+
+  std::atomic<int> mixed{0};
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < typed.size(); t++) {
+    threads.emplace_back([&, t] {
+      // Both start together, so that their searches overlap.
+      ready++;
+      while (ready.load() < static_cast<int>(typed.size())) std::this_thread::yield();
+      for (int i = 0; i < 20000; i++) {
+        if (!(searchMain(handle, typed[t]) == alone[t])) mixed++;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mixed.load(), 0) << "searches on one handle mixed their results";
+  close_(env(), nullptr, handle);
 }
 
 }  // namespace

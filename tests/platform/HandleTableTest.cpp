@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -110,6 +112,114 @@ TEST(HandleTableTest, ConcurrentUseFromSeveralThreads) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(table.size(), 0);
+}
+
+TEST(HandleTableTest, LeasesHoldTheirObjectOrNothing) {
+  HandleTable table;
+  int a = 1;
+  int32_t ha = table.add(&a, kMain);
+  int32_t removed = table.add(&a, kMain);
+  ASSERT_EQ(table.remove(removed, kMain), &a);
+  struct Case {
+    int32_t handle;
+    int kind;
+    void* object;
+  } cases[] = {{ha, kMain, &a},       {ha, kContext, nullptr}, {0, kMain, nullptr},
+               {-1, kMain, nullptr},  {removed, kMain, nullptr}, {ha + 7, kMain, nullptr}};
+  for (const Case& c : cases) {
+    HandleTable::Lease lease(table, c.handle, c.kind);
+    EXPECT_EQ(lease.object(), c.object) << c.handle << " kind " << c.kind;
+  }
+  EXPECT_EQ(table.size(), 1);
+}
+
+TEST(HandleTableTest, LeasesOnOneHandleTakeTurnsAndOtherHandlesRunBeside) {
+  HandleTable table;
+  int a = 1, b = 2;
+  int32_t ha = table.add(&a, kMain);
+  int32_t hb = table.add(&b, kMain);
+  std::atomic<int> inside{0};
+  std::atomic<int> overlaps{0};
+  long calls = 0;  // counted without atomics: only serialised leases keep it exact
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 5000; i++) {
+        HandleTable::Lease lease(table, ha, kMain);
+        if (lease.object() != &a) return;
+        if (inside.fetch_add(1) != 0) overlaps++;
+        calls++;
+        inside.fetch_sub(1);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(overlaps.load(), 0);
+  EXPECT_EQ(calls, 4 * 5000);
+
+  // While a Lease on one handle is held, a Lease on another one is granted
+  // (were it not, this would never finish).
+  HandleTable::Lease held(table, ha, kMain);
+  std::thread other([&] {
+    HandleTable::Lease lease(table, hb, kMain);
+    EXPECT_EQ(lease.object(), &b);
+  });
+  other.join();
+}
+
+TEST(HandleTableTest, RemoveWaitsForTheLeaseInProgress) {
+  HandleTable table;
+  int a = 1;
+  int32_t handle = table.add(&a, kMain);
+  std::atomic<bool> leaseTaken{false};
+  std::atomic<bool> callFinished{false};
+  std::thread call([&] {
+    HandleTable::Lease lease(table, handle, kMain);
+    leaseTaken = true;
+    // Long enough for the remove below to be waiting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    callFinished = lease.object() == &a;
+  });
+  while (!leaseTaken.load()) std::this_thread::yield();
+  EXPECT_EQ(table.remove(handle, kMain), &a);
+  EXPECT_TRUE(callFinished.load()) << "remove returned while the call was still running";
+  call.join();
+  HandleTable::Lease after(table, handle, kMain);
+  EXPECT_EQ(after.object(), nullptr);
+  EXPECT_EQ(table.size(), 0);
+}
+
+TEST(HandleTableTest, LeasesRacingRemovesNeverSeeARemovedObject) {
+  // Callers take Leases on the handle of the moment while one thread
+  // replaces it; the object of a removed handle is marked dead right after
+  // its remove returns, and no Lease may ever see a dead object.
+  HandleTable table;
+  const int kCycles = 2000;
+  std::vector<std::atomic<bool>> dead(kCycles + 1);
+  std::vector<int> objects(kCycles + 1);
+  std::atomic<int32_t> current{table.add(&objects[0], kMain)};
+  std::atomic<bool> stop{false};
+  std::atomic<int> deadSeen{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++) {
+    threads.emplace_back([&] {
+      while (!stop.load()) {
+        HandleTable::Lease lease(table, current.load(), kMain);
+        int* object = static_cast<int*>(lease.object());
+        if (object != nullptr && dead[object - objects.data()].load()) deadSeen++;
+      }
+    });
+  }
+  for (int i = 1; i <= kCycles; i++) {
+    int32_t old = current.exchange(table.add(&objects[i], kMain));
+    int* object = static_cast<int*>(table.remove(old, kMain));
+    ASSERT_NE(object, nullptr);
+    dead[object - objects.data()] = true;
+  }
+  stop = true;
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(deadSeen.load(), 0);
+  EXPECT_EQ(table.size(), 1);
 }
 
 }  // namespace

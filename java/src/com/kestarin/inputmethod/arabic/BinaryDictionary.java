@@ -17,8 +17,33 @@ import java.io.IOException;
  * that is 0, was never issued or is already closed does nothing and yields 0
  * or false. Applications use {@link #openMain} and {@link #openContext};
  * the natives stay package-private.
+ *
+ * <p>Limits. The suggestion natives refuse, like any bad argument (0 and
+ * no array touched), a search with more than {@link #MAX_TYPED_LENGTH}
+ * typed positions, more than {@link #MAX_ALTERNATIVES} codes per position,
+ * more than {@link #MAX_WORDS} result slots, result slots wider than
+ * {@link #MAX_SLOT_WIDTH} chars or a previous word longer than
+ * {@link #MAX_SLOT_WIDTH}. Within them, and on any dictionary file, the
+ * work of one search is bounded: the main search has a budget of work that
+ * grows with the file (every entry read, every typed code compared and every
+ * step of ranking a word counts), so even a hostile 4 MiB file is searched
+ * in tens of milliseconds, with fewer results when the budget runs out.
+ *
+ * <p>Threads. Calls on one handle run one at a time: a call waits for the
+ * one in progress on the same handle, and a close waits for it too; calls
+ * that were waiting behind a close, and every later call, find the handle
+ * closed. Calls on different handles run side by side.
  */
 public final class BinaryDictionary {
+    /** The most typed positions a suggestion native accepts. */
+    public static final int MAX_TYPED_LENGTH = 128;
+    /** The most codes per typed position (the key pressed and its nearby keys) accepted. */
+    public static final int MAX_ALTERNATIVES = 32;
+    /** The most result slots a suggestion native accepts. */
+    public static final int MAX_WORDS = 127;
+    /** The widest result slot, and the longest previous word, accepted (chars). */
+    public static final int MAX_SLOT_WIDTH = 256;
+
     static {
         System.loadLibrary("jni_kestarinconime");
     }

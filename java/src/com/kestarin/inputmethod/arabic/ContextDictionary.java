@@ -44,11 +44,16 @@ public final class ContextDictionary implements AutoCloseable {
      * like the typed keys, best first; with an empty previous word, the first
      * words of learned pairs. {@code keys[p]} holds the codes of typed
      * position p, the key pressed first; the alternatives of the last
-     * position widen the search. At least one typed position is needed.
+     * position widen the search. At least one typed position is needed. A
+     * previous word longer than {@link BinaryDictionary#MAX_SLOT_WIDTH} chars
+     * finds nothing.
      *
+     * @param keys 1 to {@link BinaryDictionary#MAX_TYPED_LENGTH} positions of at most
+     *     {@link BinaryDictionary#MAX_ALTERNATIVES} codes
      * @param capitalise whether to raise the first letter of the suggestions
      * @param maxWords how many suggestions at most, 1 to {@link #MAX_WORDS}
      * @param currentRecency the stamp of now, in the scale passed to {@link #learn}
+     * @throws IllegalArgumentException when a size is outside these limits
      */
     public synchronized List<Suggestion> getSuggestions(CharSequence previousWord, int[][] keys,
             boolean capitalise, int maxWords, int currentRecency) {

@@ -28,7 +28,10 @@ public final class MainDictionary implements AutoCloseable {
      * first, then the nearby keys that might have been meant. With no typed
      * position only one-letter words come back.
      *
+     * @param keys at most {@link BinaryDictionary#MAX_TYPED_LENGTH} positions of at most
+     *     {@link BinaryDictionary#MAX_ALTERNATIVES} codes
      * @param maxWords how many suggestions at most, 1 to {@link #MAX_WORDS}
+     * @throws IllegalArgumentException when a size is outside these limits
      */
     public synchronized List<Suggestion> getSuggestions(int[][] keys, int maxWords) {
         if (maxWords < 1 || maxWords > MAX_WORDS) {
@@ -49,7 +52,7 @@ public final class MainDictionary implements AutoCloseable {
      * {@code outWords} ({@code maxWords} slots of {@code maxWordLength}) and
      * {@code scores}, and returns the number of words. {@code typedCodes} is
      * left as it was. Returns 0, touching nothing, when a size does not fit
-     * its array.
+     * its array or exceeds its limit ({@link BinaryDictionary}).
      */
     public synchronized int getSuggestions(int[] typedCodes, int typedLength,
             int maxAlternatives, char[] outWords, int[] scores, int maxWordLength, int maxWords) {

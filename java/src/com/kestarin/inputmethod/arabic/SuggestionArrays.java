@@ -15,14 +15,29 @@ import java.util.List;
 final class SuggestionArrays {
     private SuggestionArrays() {}
 
-    /** The widest position of {@code keys}, at least 1. */
+    /**
+     * The widest position of {@code keys}, at least 1.
+     *
+     * @throws IllegalArgumentException when a position is empty, or when
+     *     {@code keys} exceeds the natives' limits: more than
+     *     {@link BinaryDictionary#MAX_TYPED_LENGTH} positions or more than
+     *     {@link BinaryDictionary#MAX_ALTERNATIVES} codes in one
+     */
     static int maxAlternatives(int[][] keys) {
+        if (keys.length > BinaryDictionary.MAX_TYPED_LENGTH) {
+            throw new IllegalArgumentException(
+                    "at most " + BinaryDictionary.MAX_TYPED_LENGTH + " typed positions");
+        }
         int widest = 1;
         for (int[] position : keys) {
             if (position == null || position.length == 0) {
                 throw new IllegalArgumentException("every typed position needs the key pressed");
             }
             widest = Math.max(widest, position.length);
+        }
+        if (widest > BinaryDictionary.MAX_ALTERNATIVES) {
+            throw new IllegalArgumentException(
+                    "at most " + BinaryDictionary.MAX_ALTERNATIVES + " codes per typed position");
         }
         return widest;
     }

@@ -9,6 +9,7 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import android.content.res.AssetManager;
@@ -285,5 +286,90 @@ class HandleTest {
                     "cat".toCharArray(), 3, 4));
         }
         assertEquals(learnedOnce, context.getSuggestions("the", Fixtures.keys("c"), false, 4, 5));
+    }
+
+    /**
+     * One size of a search set one above its limit, with arrays that hold
+     * every size asked for: typed positions, slot width, slots, codes per
+     * position, previous word (context only).
+     */
+    static Stream<Arguments> sizesAboveTheLimits() {
+        int t = BinaryDictionary.MAX_TYPED_LENGTH;
+        int w = BinaryDictionary.MAX_SLOT_WIDTH;
+        int n = BinaryDictionary.MAX_WORDS;
+        int k = BinaryDictionary.MAX_ALTERNATIVES;
+        return Stream.of(
+                Arguments.of("typed positions", new int[] {t + 1, 8, 4, 2, 3}),
+                Arguments.of("slot width", new int[] {1, w + 1, 4, 2, 3}),
+                Arguments.of("slots", new int[] {1, 8, n + 1, 2, 3}),
+                Arguments.of("codes per position", new int[] {1, 8, 4, k + 1, 3}),
+                Arguments.of("previous word", new int[] {1, 8, 4, 2, w + 1}));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("sizesAboveTheLimits")
+    void sizesAboveTheLimitsGiveZeroAndTouchNothing(String name, int[] sizes) {
+        int typedLength = sizes[0];
+        int maxWordLength = sizes[1];
+        int maxWords = sizes[2];
+        int maxAlternatives = sizes[3];
+        int prevLength = sizes[4];
+        int[] codes = Fixtures.filled(typedLength * maxAlternatives, (int) 'c');
+        char[] words = Fixtures.filled(maxWords * maxWordLength, 'z');
+        int[] scores = Fixtures.filled(maxWords, 7);
+        char[] previous = ("the" + "e".repeat(prevLength - 3)).toCharArray();
+        if (!name.equals("previous word")) {
+            assertEquals(0, BinaryDictionary.getSuggestionsNative(main.handle(), codes,
+                    typedLength, words, scores, maxWordLength, maxWords, maxAlternatives));
+        }
+        assertEquals(0, BinaryDictionary.getSuggestionsContextNative(context.handle(), codes,
+                typedLength, false, previous, prevLength, words, scores, maxWordLength, maxWords,
+                maxAlternatives, 5));
+        assertArrayEquals(Fixtures.filled(maxWords * maxWordLength, 'z'), words);
+        assertArrayEquals(Fixtures.filled(maxWords, 7), scores);
+    }
+
+    @Test
+    void sizesAtTheLimitsAreServed() {
+        int t = BinaryDictionary.MAX_TYPED_LENGTH;
+        int w = BinaryDictionary.MAX_SLOT_WIDTH;
+        int n = BinaryDictionary.MAX_WORDS;
+        int k = BinaryDictionary.MAX_ALTERNATIVES;
+        // The first position types 'c' and the rest of every list ends it.
+        int[] mainCodes = new int[t * k];
+        mainCodes[0] = 'c';
+        char[] words = Fixtures.filled(n * w, 'z');
+        int[] scores = Fixtures.filled(n, 7);
+        assertEquals(0, BinaryDictionary.getSuggestionsNative(main.handle(), mainCodes, t, words,
+                scores, w, n, k));
+        assertArrayEquals(new int[n], scores, "the search ran: it zeroed the scores");
+        int[] contextCodes = Fixtures.filled(k, -1);
+        contextCodes[0] = 'c';
+        char[] previous = ("the" + "e".repeat(w - 3)).toCharArray();
+        scores = Fixtures.filled(n, 7);
+        assertEquals(0, BinaryDictionary.getSuggestionsContextNative(context.handle(),
+                contextCodes, 1, false, previous, w, words, scores, w, n, k, 5));
+        assertArrayEquals(new int[n], scores, "the search ran: it zeroed the scores");
+        assertEquals(1, BinaryDictionary.getSuggestionsContextNative(context.handle(),
+                contextCodes, 1, false, "the".toCharArray(), 3, words, scores, w, n, k, 5));
+    }
+
+    @Test
+    void theApiRefusesKeysBeyondTheLimits() {
+        int[][] tooLong = new int[BinaryDictionary.MAX_TYPED_LENGTH + 1][];
+        for (int p = 0; p < tooLong.length; p++) {
+            tooLong[p] = new int[] {'c'};
+        }
+        int[][] tooWide = {Fixtures.filled(BinaryDictionary.MAX_ALTERNATIVES + 1, (int) 'c')};
+        for (int[][] keys : List.of(tooLong, tooWide)) {
+            assertThrows(IllegalArgumentException.class,
+                    () -> main.getSuggestions(keys, 4));
+            assertThrows(IllegalArgumentException.class,
+                    () -> context.getSuggestions("the", keys, false, 4, 5));
+        }
+        int[][] widest = {Fixtures.filled(BinaryDictionary.MAX_ALTERNATIVES, (int) 'c')};
+        assertEquals(1, context.getSuggestions("the", widest, false, 4, 5).size());
+        assertEquals(List.of(), context.getSuggestions(
+                "the" + "e".repeat(BinaryDictionary.MAX_SLOT_WIDTH), Fixtures.keys("c"), false, 4, 5));
     }
 }

@@ -1,0 +1,192 @@
+// The worst searches known, each at the largest sizes the natives accept
+// (jni/NativeLimits.h): hostile main-dictionary images of 4 MiB (a 255-wide
+// shared-node lattice, a node that loops to itself) searched so that every
+// entry matches every typed alternative and every word ties or beats the
+// ones held, and the context dictionary asked with the widest typed
+// position. Every search must end within its work budget; each reports the
+// work it did (entries decoded, alternatives compared, offer steps).
+//
+// Usage: kestarin_hostile_bench [benchmark flags]
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "ContextBenchData.h"
+#include "context/ContextDict.h"
+#include "dictionary/StaticWordDictionary.h"
+#include "jni/NativeLimits.h"
+
+namespace {
+
+using kestarinconime::kMaxNativeAlternatives;
+using kestarinconime::kMaxNativeTypedLength;
+using kestarinconime::kMaxNativeWordLength;
+using kestarinconime::kMaxNativeWords;
+
+// The largest image the benchmark builds; the budget of a walk grows with
+// the image's length up to the 22-bit address range, so every image is
+// padded to this length.
+const int kImageBytes = 4 << 20;
+
+// Writes image bytes scrambled as the dictionary reads them: each byte XOR-ed
+// with the low 8 bits of its own offset.
+class ImageWriter {
+ public:
+  int offset() const { return (int)bytes_.size(); }
+  void put(int value) { bytes_.push_back((unsigned char)(value ^ (offset() & 0xFF))); }
+  // Zero bytes up to offset.
+  void padTo(int offset) {
+    while (this->offset() < offset) put(0);
+  }
+  // One entry with a one-byte character: terminal with frequency, or not
+  // terminal when frequency is negative.
+  void entry(int character, int child, int frequency) {
+    put(character);
+    put((frequency >= 0 ? 0x80 : 0) | ((child >> 16) & 0x3F));
+    put((child >> 8) & 0xFF);
+    put(child & 0xFF);
+    if (frequency >= 0) put(frequency);
+  }
+  std::vector<unsigned char> padded() {
+    std::vector<unsigned char> image = bytes_;
+    image.resize(kImageBytes, 0);
+    return image;
+  }
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
+// What a node's 255 entries hold: all the same frequency, so that every word
+// ties with the held ones and the buffer measures each slot; rising
+// frequencies, so that nearly every word is inserted near the top and the
+// held slots move; or no word at all (no entry is terminal), so that the
+// walk only decodes.
+enum Words { kEqual, kRising, kSilent };
+
+int frequency(Words words, int i) {
+  return words == kEqual ? 200 : words == kRising ? 1 + i : -1;
+}
+
+int entryBytes(Words words) { return words == kSilent ? 4 : 5; }
+
+// The hostile shapes, each in a 4 MiB image.
+enum Shape {
+  kLattice,    // 127 levels of 255 entries, every entry leading to the next level
+  kSelfLoop,   // a root entry leading to a node whose 255 entries lead back to it
+  kLoopAtEnd,  // the same loop as the image's last bytes: its entries are
+               // decoded with a bounds check each, as a node that could run
+               // past the end must be
+};
+
+std::vector<unsigned char> image(Shape shape, int character, Words words) {
+  ImageWriter w;
+  const int nodeBytes = 1 + 255 * entryBytes(words);
+  if (shape == kLattice) {
+    const int levels = 127;
+    for (int level = 0; level < levels; level++) {
+      int next = level + 1 == levels ? 0 : w.offset() + nodeBytes;
+      w.put(255);
+      for (int i = 0; i < 255; i++) w.entry(character, next, frequency(words, i));
+    }
+    return w.padded();
+  }
+  const int loop = shape == kSelfLoop ? 1 + 5 : kImageBytes - nodeBytes;
+  w.put(1);
+  w.entry(character, loop, 1);
+  w.padTo(loop);
+  w.put(255);
+  for (int i = 0; i < 255; i++) w.entry(character, loop, frequency(words, i));
+  return w.padded();
+}
+
+// typedLength positions of kMaxNativeAlternatives codes, every code the
+// character the hostile images spell.
+std::vector<int> sameCodes(int typedLength, int character) {
+  return std::vector<int>((size_t)typedLength * kMaxNativeAlternatives, character);
+}
+
+// One main search over image, at the largest sizes the natives accept.
+void runMain(benchmark::State& state, const std::vector<unsigned char>& image,
+             const std::vector<int>& typed, int typedLength) {
+  kestarinconime::StaticWordDictionary dictionary(const_cast<unsigned char*>(image.data()), 2,
+                                                  2, (int)image.size());
+  std::vector<int> codes(typed.size());
+  std::vector<unsigned short> words((size_t)kMaxNativeWords * kMaxNativeWordLength);
+  std::vector<int> scores(kMaxNativeWords);
+  int found = 0;
+  for (auto _ : state) {
+    codes = typed;
+    found = dictionary.getSuggestions(codes.data(), typedLength, words.data(), scores.data(),
+                                      kMaxNativeWordLength, kMaxNativeWords,
+                                      kMaxNativeAlternatives);
+    benchmark::DoNotOptimize(words.data());
+  }
+  state.counters["words"] = found;
+  state.counters["entries"] = (double)dictionary.work.entries;
+  state.counters["descents"] = (double)dictionary.work.descents;
+  state.counters["compares"] = (double)dictionary.work.comparisons;
+  state.counters["offer_steps"] = (double)dictionary.work.offerSteps;
+}
+
+// One hostile image searched with typed lengths 1 (a completion of depth
+// 20), 7 (the full depth of 127 letters) and the largest accepted (every
+// position matched by all its alternatives, down to the last level).
+void BM_HostileImage(benchmark::State& state) {
+  const Shape shape = (Shape)state.range(0);
+  const Words words = (Words)state.range(1);
+  const int typedLength = (int)state.range(2);
+  static std::vector<unsigned char> images[3][3];
+  std::vector<unsigned char>& bytes = images[shape][words];
+  if (bytes.empty()) bytes = image(shape, 'a', words);
+  runMain(state, bytes, sameCodes(typedLength, 'a'), typedLength);
+}
+
+// The context dictionary of 10^5 pairs asked for the followers of no word
+// (every first word is a candidate) or of the benchmark's previous word,
+// with the widest typed position: every alternative the same letter, or 32
+// different letters (the Arabic letters from U+0627 on), each alternative a
+// pattern matched against the tree.
+void BM_ContextWidestPosition(benchmark::State& state) {
+  const bool withPrevious = state.range(0) != 0;
+  const bool distinct = state.range(1) != 0;
+  const kestarin_bench::Question& q = kestarin_bench::question();
+  kestarinconime::ContextDict dict(2, 2);
+  dict.initData(kestarin_bench::pairsFile(100000).c_str());
+  std::vector<int> typed((size_t)kMaxNativeAlternatives, q.letters[0]);
+  if (distinct) {
+    for (int a = 0; a < kMaxNativeAlternatives; a++) typed[a] = 0x0627 + a;
+  }
+  std::vector<int> codes(typed.size());
+  std::vector<unsigned short> previous(q.previous.begin(), q.previous.end());
+  std::vector<unsigned short> words((size_t)kMaxNativeWords * kMaxNativeWordLength);
+  std::vector<int> scores(kMaxNativeWords);
+  int found = 0;
+  for (auto _ : state) {
+    codes = typed;
+    found = dict.getSuggestions(previous.data(), withPrevious ? (int)previous.size() : 0,
+                                codes.data(), 1, false, words.data(), scores.data(),
+                                kMaxNativeWordLength, kMaxNativeWords, kMaxNativeAlternatives,
+                                40000);
+    benchmark::DoNotOptimize(words.data());
+  }
+  state.counters["words"] = found;
+}
+
+}  // namespace
+
+BENCHMARK(BM_HostileImage)
+    ->ArgNames({"shape", "words", "typed"})
+    ->ArgsProduct({{kLattice, kSelfLoop, kLoopAtEnd},
+                   {kEqual, kRising, kSilent},
+                   {1, 7, kMaxNativeTypedLength}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContextWidestPosition)
+    ->ArgNames({"previous", "distinct"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
