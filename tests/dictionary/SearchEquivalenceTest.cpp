@@ -180,24 +180,33 @@ const unsigned short kLetters[] = {0x0643, 0x062A, 0x0627, 0x0628, 0x0644, 'a', 
                                    '\'', 0x0100};
 const int kLetterCount = sizeof kLetters / sizeof kLetters[0];
 
+// The image of wanted distinct random words of kLetters with random
+// frequencies; empty, with a failure added, if the compiler refuses.
+std::vector<unsigned char> randomCompiledImage(std::mt19937* random, int wanted) {
+  DictionaryCompiler compiler;
+  std::set<std::vector<unsigned short>> seen;
+  std::string error;
+  for (int line = 1; (int)seen.size() < wanted; line++) {
+    std::vector<unsigned short> word(1 + (*random)() % 9);
+    for (unsigned short& c : word) c = kLetters[(*random)() % kLetterCount];
+    if (!seen.insert(word).second) continue;
+    if (!compiler.addWord(word, (int)((*random)() % 256), line, &error)) {
+      ADD_FAILURE() << error;
+      return {};
+    }
+  }
+  std::vector<unsigned char> image;
+  if (!compiler.compile(&image, &error)) ADD_FAILURE() << error;
+  return image;
+}
+
 TEST(SearchEquivalenceTest, RandomSearchesMatchTheModelUnitForUnit) {
   std::mt19937 random(20261222);
   int compared = 0;
   int full = 0;
   for (int dictionaryRound = 0; dictionaryRound < 40; dictionaryRound++) {
-    DictionaryCompiler compiler;
-    std::set<std::vector<unsigned short>> seen;
-    int wanted = 20 + (int)(random() % 400);
-    for (int line = 1; (int)seen.size() < wanted; line++) {
-      std::vector<unsigned short> word(1 + random() % 9);
-      for (unsigned short& c : word) c = kLetters[random() % kLetterCount];
-      if (!seen.insert(word).second) continue;
-      std::string error;
-      ASSERT_TRUE(compiler.addWord(word, (int)(random() % 256), line, &error)) << error;
-    }
-    std::vector<unsigned char> image;
-    std::string error;
-    ASSERT_TRUE(compiler.compile(&image, &error)) << error;
+    std::vector<unsigned char> image = randomCompiledImage(&random, 20 + (int)(random() % 400));
+    ASSERT_FALSE(image.empty());
     int typedMultiplier = 1 + (int)(random() % 3);
     int fullMultiplier = 1 + (int)(random() % 3);
     StaticWordDictionary dictionary(image.data(), typedMultiplier, fullMultiplier,
@@ -326,19 +335,8 @@ TEST(SearchEquivalenceTest, FastWalkOfCompiledImagesMatchesTheCheckedWalk) {
   std::mt19937 random(16016);
   WalkComparison totals;
   for (int round = 0; round < 40; round++) {
-    DictionaryCompiler compiler;
-    std::set<std::vector<unsigned short>> seen;
-    int wanted = 20 + (int)(random() % 600);
-    for (int line = 1; (int)seen.size() < wanted; line++) {
-      std::vector<unsigned short> word(1 + random() % 9);
-      for (unsigned short& c : word) c = kLetters[random() % kLetterCount];
-      if (!seen.insert(word).second) continue;
-      std::string error;
-      ASSERT_TRUE(compiler.addWord(word, (int)(random() % 256), line, &error)) << error;
-    }
-    std::vector<unsigned char> image;
-    std::string error;
-    ASSERT_TRUE(compiler.compile(&image, &error)) << error;
+    std::vector<unsigned char> image = randomCompiledImage(&random, 20 + (int)(random() % 600));
+    ASSERT_FALSE(image.empty());
     ASSERT_TRUE(kestarinconime::ImageChecker::check(image.data(), (int)image.size()).sortedByBest);
     compareWalks(image, lettersOf(kLetters, kLetterCount), &random, 60, 5, &totals);
   }
