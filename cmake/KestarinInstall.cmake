@@ -2,6 +2,7 @@
 # CMakeLists.txt when KESTARIN_INSTALL is on. `cmake --install` puts
 #   lib/               the engine's static libraries (one per folder, and the
 #                      dictionary compiler and decoder), libjni_kestarinconime.so
+#                      and, off the phone, the host stand-in libandroid.so
 #   include/kestarin/  the headers of the engine, by folder (text/, dictionary/, ...)
 #   bin/kestarin       the command-line tool
 #   share/kestarin/    the keyboard layouts
@@ -14,8 +15,18 @@ include(CMakePackageConfigHelpers)
 set(KESTARIN_INSTALL_TARGETS kestarin_text kestarin_platform kestarin_containers
   kestarin_storage kestarin_dictionary kestarin_dictionary_tools kestarin_context
   kestarin_engine)
+# With the device linkage SQLite is one of the engine's static libraries.
+if(KESTARIN_DEVICE_LINKAGE)
+  list(APPEND KESTARIN_INSTALL_TARGETS kestarin_sqlite)
+endif()
 if(KESTARIN_JAVA)
   list(APPEND KESTARIN_INSTALL_TARGETS jni_kestarinconime)
+  # Off the phone, the JNI library links the host stand-in libandroid.so,
+  # installed beside it and found there through $ORIGIN.
+  if(TARGET kestarin_host_libandroid)
+    list(APPEND KESTARIN_INSTALL_TARGETS kestarin_host_libandroid)
+    set_target_properties(jni_kestarinconime PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
 endif()
 if(KESTARIN_TOOLS)
   list(APPEND KESTARIN_INSTALL_TARGETS kestarin)

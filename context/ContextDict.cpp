@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <chrono>
 #include <new>
 
 #include "containers/Vector.h"
@@ -19,6 +20,15 @@ const unsigned kMaxFrequency = 0xFFFF;
 // A converted typed code of 65535 (-1 before conversion) ends the list of
 // alternatives of the last typed position.
 const int kEndOfAlternatives = 65535;
+// A failed load is tried again after this many milliseconds at the earliest.
+const long long kLoadRetryInterval = 1000;
+
+// The Arabic combining marks (harakat, tanween, shadda, sukun, maddah,
+// hamza above and below, the other marks up to U+065F, and the superscript
+// alef), which words lose on their way into a key.
+bool isCombiningMark(unsigned short unit) {
+  return (unit >= 0x064B && unit <= 0x065F) || unit == 0x0670;
+}
 
 // (recency << 16) + frequency in 32 bits. The shift and the sum are done
 // unsigned so that a stamp outside 16 bits wraps instead of overflowing.
@@ -40,7 +50,8 @@ myString cutCandidate(const myString& key, bool hasPreviousWord) {
 
 // Builds the empty dictionary. The per-search fields are zeroed although
 // every search sets them before reading them.
-ContextDict::ContextDict(int typedLetterMultiplier, int fullWordMultiplier)
+ContextDict::ContextDict(int typedLetterMultiplier, int fullWordMultiplier,
+                         MillisecondClock clock)
     : scores(nullptr),
       maxWords(0),
       maxWordLength(0),
@@ -54,15 +65,29 @@ ContextDict::ContextDict(int typedLetterMultiplier, int fullWordMultiplier)
       fullWordMultiplier(fullWordMultiplier),
       typedLetterMultiplier(typedLetterMultiplier),
       firstCapital(0),
+      loaded(false),
+      lastFailedLoad(0),
+      clock(clock),
       unicodeHelper(new (std::nothrow) UnicodeHelper()) {
   if (unicodeHelper == nullptr) {
     logError("ContextDict::ContextDict:Failed allocating UnicodeHelper");
   }
 }
 
-// The members (tree, path, table object) release themselves after this.
+// Pairs learned while unloaded would go with the tree, so a last load is
+// tried for them whenever the previous one failed. The members (tree, path,
+// table object) release themselves after this.
 ContextDict::~ContextDict() {
+  if (!loaded && tree.itemCount > 0 && databasePath.length() > 0) {
+    buildListFromFileDB(databasePath);
+  }
   delete unicodeHelper;
+}
+
+long long ContextDict::steadyMilliseconds() {
+  return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // Remembers the path and loads the table stored there.
@@ -71,48 +96,148 @@ int ContextDict::initData(const char* path) {
   return buildListFromFileDB(databasePath);
 }
 
-// Reads every stored pair and rebuilds the tree from them, median first. The
-// read's outcome is not examined: what could be read is loaded, and a vector
-// left empty keeps the tree as it was.
+// Reads every stored pair; only a complete read is used. The first complete
+// read brings in the pairs learned before it, then the tree is rebuilt from
+// the items, median first; a vector left empty keeps the tree as it was.
 int ContextDict::buildListFromFileDB(myString& path) {
   Vector<TstItem<int>> items;
   contextDB.setDatabasePath(path);
-  contextDB.readFromDB(items);
+  if (contextDB.readFromDB(items) != 0) {
+    lastFailedLoad = clock();
+    if (!loaded) {
+      logError("ContextDict::buildListFromFileDB:load failed, nothing is written until it succeeds");
+    }
+    return 0;
+  }
+  if (!loaded) {
+    if (!mergeLearnedPairs(items)) {
+      lastFailedLoad = clock();
+      return 0;
+    }
+    loaded = true;
+  }
   tree.buildBalancedTree(items);
   items.clear();
   return 0;
 }
 
-// Fills out in place with the lower-case code page bytes of the units. A
-// unit that converts to the byte 0 ends the word there (the length is the
-// strlen of the block).
-bool ContextDict::convertWord(const unsigned short* units, int count, myString& out) {
+void ContextDict::retryLoadWhenDue() {
+  if (loaded || databasePath.length() == 0) return;
+  if (clock() - lastFailedLoad < kLoadRetryInterval) return;
+  buildListFromFileDB(databasePath);
+}
+
+// One pass over the stored items looks each of them up among the learned
+// pairs in the tree; the learned pairs that no stored item matched are
+// appended after it. Every merged or new pair is written as an update,
+// which inserts the row when the file has none, so no duplicate is made.
+bool ContextDict::mergeLearnedPairs(Vector<TstItem<int>>& items) {
+  const unsigned learnedCount = tree.items.m_count;
+  if (learnedCount == 0) return true;
+  bool* matched = new (std::nothrow) bool[learnedCount]();
+  if (matched == nullptr) {
+    logError("ContextDict::mergeLearnedPairs:Failed allocating %u flags", learnedCount);
+    return false;
+  }
+  const unsigned storedCount = items.m_count;
+  for (unsigned i = 0; i < storedCount; i++) {
+    TstItem<int>& stored = items[i];
+    int index = tree.search((const unsigned char*)stored.key.c_str());
+    if (index < 0) continue;
+    int learned = tree.items[(unsigned)index]->value;
+    unsigned frequency = ((unsigned)stored.value & 0xFFFF) + ((unsigned)learned & 0xFFFF);
+    if (frequency > kMaxFrequency) frequency = kMaxFrequency;
+    int storedRecency = stored.value >> 16;
+    int learnedRecency = learned >> 16;
+    int recency = learnedRecency > storedRecency ? learnedRecency : storedRecency;
+    stored.value = packPairValue(recency, frequency);
+    matched[index] = true;
+    writePair(stored.key, stored.value);
+  }
+  for (unsigned j = 0; j < learnedCount; j++) {
+    if (matched[j]) continue;
+    TstItem<int>* learned = tree.items[j];
+    writePair(learned->key, learned->value);
+    items.insert(*learned, items.m_count);
+  }
+  delete[] matched;
+  return true;
+}
+
+// The words of a key are the parts before and after its first ";"; a
+// learned word never holds one.
+void ContextDict::writePair(const myString& key, int value) {
+  unsigned separator = key.indexOf(";", 0, 1);
+  if (separator == (unsigned)-1) return;
+  myString first(key, 0, separator);
+  myString second(key, separator + 1, key.length() - 1 - separator);
+  contextDB.writeToDB(first, second, (int)((unsigned)value & 0xFFFF), value >> 16, true);
+}
+
+int ContextDict::keyByte(unsigned short unit) {
+  unsigned short lowered = unicodeHelper->toAnsiAndLowerCase(unit);
+  if (lowered == 0 || lowered > 0xFF) return -1;
+  if (lowered == ';' || lowered == '*' || lowered == '?') return -1;
+  // A mapped Arabic letter comes back as itself; any other byte must stand
+  // for itself, not for one of the letters (U+00E1 would read as lam).
+  bool mappedLetter = unicodeHelper->UnicodeToAnsi1256(unit) != unit;
+  if (!mappedLetter && unicodeHelper->Ansi1256ToUnicode(lowered) != lowered) return -1;
+  return lowered;
+}
+
+// Fills out in place, one byte per unit kept. The length is checked before
+// anything is allocated, so a huge word costs nothing.
+ContextDict::WordConversion ContextDict::convertWord(const unsigned short* units, int count,
+                                                     myString& out) {
   if (count < 0) count = 0;
+  if (count > kMaxPairWordLength) return kWordTooLong;
   out.reserve((unsigned)count + 1);
   if (out.m_capacity < (unsigned)count + 1) {
     out.freeBuffer();
-    return false;
+    return kWordNoMemory;
   }
   char* block = out.c_str();
-  // The conversion reads its source only; its signature predates const.
-  unicodeHelper->ConvertUnicodeTo1256_Lower(const_cast<unsigned short*>(units), block, count);
-  block[count] = 0;
-  out.m_length = (unsigned)strlen(block);
-  return true;
+  unsigned length = 0;
+  for (int i = 0; i < count; i++) {
+    if (isCombiningMark(units[i])) continue;
+    int byte = keyByte(units[i]);
+    if (byte < 0) {
+      block[0] = 0;
+      out.m_length = 0;
+      return kWordOutsideAlphabet;
+    }
+    block[length++] = (char)byte;
+  }
+  block[length] = 0;
+  out.m_length = length;
+  return kWordConverted;
 }
 
 // Learns one pair. The table is written first and the tree second; the
 // frequency is counted from the tree, which also holds pairs whose earlier
-// table writes failed.
+// table writes failed and, while unloaded, the pairs learned since.
 int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short* word2,
                              int length2, int recency) {
   if (unicodeHelper == nullptr) return 0;
   myString first;
   myString second;
-  if (!convertWord(word1, length1, first) || !convertWord(word2, length2, second)) {
-    logError("ContextDict::AddWordPair:Failed allocating the words");
-    return 0;
+  WordConversion conversion = convertWord(word1, length1, first);
+  if (conversion == kWordConverted) conversion = convertWord(word2, length2, second);
+  switch (conversion) {
+    case kWordConverted:
+      break;
+    case kWordTooLong:
+      logError("ContextDict::AddWordPair:a word longer than %d units, pair not learned",
+               kMaxPairWordLength);
+      return 0;
+    case kWordOutsideAlphabet:
+      logError("ContextDict::AddWordPair:a word outside the alphabet, pair not learned");
+      return 0;
+    case kWordNoMemory:
+      logError("ContextDict::AddWordPair:Failed allocating the words");
+      return 0;
   }
+  retryLoadWhenDue();
   myString key(first);
   key.append(';');
   key.append(second.c_str(), second.length());
@@ -123,17 +248,19 @@ int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short*
   const unsigned char* keyBytes = (const unsigned char*)key.c_str();
 
   int index = tree.search(keyBytes);
+  unsigned frequency = 1;
   if (index != -1) {
-    unsigned frequency = (unsigned)tree.items[index]->value & 0xFFFF;
+    frequency = (unsigned)tree.items[index]->value & 0xFFFF;
     // At the limit the count stays put: one more would carry into the
     // recency half.
     if (frequency < kMaxFrequency) frequency++;
-    contextDB.writeToDB(first, second, (int)frequency, recency, true);
-    tree.add(keyBytes, packPairValue(recency, frequency));
-  } else {
-    contextDB.writeToDB(first, second, 1, recency, false);
-    tree.add(keyBytes, packPairValue(recency, 1));
   }
+  if (loaded) {
+    contextDB.writeToDB(first, second, (int)frequency, recency, index != -1);
+  } else {
+    logError("ContextDict::AddWordPair:not loaded, pair kept in memory until a load succeeds");
+  }
+  tree.add(keyBytes, packPairValue(recency, frequency));
   return 0;
 }
 
@@ -150,6 +277,7 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
     return -1;
   }
   if (unicodeHelper == nullptr) return -1;
+  retryLoadWhenDue();
 
   // The whole caller arrays are cleared, also beyond the 127 words served.
   memset(scores, 0, (size_t)maxWords * sizeof(int));
@@ -168,14 +296,23 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
 
   if (typedCodes[0] >= 'A' && typedCodes[0] <= 'Z') firstCapital = 1;
 
-  long long codeCount = (long long)typedLength * (long long)maxAlternatives;
-  unicodeHelper->ConvertUnicodeTo1256_2B_Lower(typedCodes, (int)codeCount);
+  // Each code as its key byte; 65535 stays the end of the alternatives, and
+  // anything else outside the alphabet becomes a code no byte equals.
+  const int codeCount = (int)((long long)typedLength * (long long)maxAlternatives);
+  for (int i = 0; i < codeCount; i++) {
+    unsigned short unit = (unsigned short)(typedCodes[i] & 0xFFFF);
+    int byte = unit == kEndOfAlternatives ? kEndOfAlternatives : keyByte(unit);
+    typedCodes[i] = byte >= 0 ? byte : kOutsideAlphabet;
+  }
 
   myString previousWord;
-  if (!convertWord(prevWord, prevLength, previousWord)) {
+  WordConversion conversion = convertWord(prevWord, prevLength, previousWord);
+  if (conversion == kWordNoMemory) {
     logError("ContextDict::getSuggestions1:Failed allocating the previous word");
     return 0;
   }
+  // No pair was learned after a word that cannot be learned.
+  if (conversion != kWordConverted) return 0;
 
   wordCount = getSuggestions(previousWord);
 
@@ -191,10 +328,15 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
 // matches them against the keys, cuts the candidate word out of every match,
 // scores it and offers it to the buffer.
 int ContextDict::getSuggestions(myString previousWord) {
+  // A typed code above 255 (outside the alphabet) matches no letter: before
+  // the last position it ends the search, in the last one it is left out.
+  const int last = typedLength - 1;
   myString typedLetters;
   typedLetters.reserve((unsigned)typedLength + 1);
   for (int p = 0; p < typedLength; p++) {
-    typedLetters.append((char)(typedCodes[p * maxAlternatives] & 0xFF));
+    int code = typedCodes[(size_t)p * (size_t)maxAlternatives];
+    if (p < last && (unsigned)code > 0xFF) return wordCount;
+    typedLetters.append((char)(code & 0xFF));
   }
   if (typedLetters.length() != (unsigned)typedLength) {
     logError("ContextDict::getSuggestions:Failed allocating the typed letters");
@@ -202,7 +344,6 @@ int ContextDict::getSuggestions(myString previousWord) {
   }
 
   const bool hasPreviousWord = previousWord.length() > 0;
-  const int last = typedLength - 1;
   const int* lastCodes = typedCodes + (size_t)last * (size_t)maxAlternatives;
   Vector<myString*> patterns;
   // An alternative whose byte an earlier one had gives the same pattern,
@@ -211,7 +352,8 @@ int ContextDict::getSuggestions(myString previousWord) {
   // of the tree at most once.
   bool letterTaken[256] = {};
   for (int a = 0; a < maxAlternatives && lastCodes[a] != kEndOfAlternatives; a++) {
-    const unsigned char letter = (unsigned char)(lastCodes[a] & 0xFF);
+    if ((unsigned)lastCodes[a] > 0xFF) continue;
+    const unsigned char letter = (unsigned char)lastCodes[a];
     if (letterTaken[letter]) continue;
     letterTaken[letter] = true;
     typedLetters[last] = (char)letter;

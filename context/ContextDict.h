@@ -12,6 +12,21 @@
 //                    is the low 16 bits read as unsigned, the recency the high
 //                    16 bits read back with the sign
 //
+// A word-pair key holds only what the code page gives back unchanged: the
+// Arabic combining marks (U+064B..U+065F, U+0670) are dropped from words,
+// and a word with any other unit outside the alphabet (a letter the 37
+// mapped ones do not cover, a digit or symbol above U+00FF, a surrogate, a
+// unit whose byte is 0, or one of ";", "*" and "?", which the key format and
+// the tree's patterns reserve) is not learned and matches nothing. So is a
+// word longer than kMaxPairWordLength units.
+//
+// A load that fails (the file locked past the busy timeout, unreadable, not
+// a database) leaves the dictionary unloaded: it writes nothing, so that the
+// stored counts cannot be overwritten by smaller ones, and tries the load
+// again before learning and before searching, at most once a second. Pairs
+// learned meanwhile live in the tree and are merged with the stored ones
+// when a load succeeds.
+//
 // One object serves one call at a time: a search keeps its state in the
 // per-search fields below and in the tree's result target.
 #ifndef KESTARINCONIME_CONTEXT_CONTEXTDICT_H
@@ -27,30 +42,54 @@ namespace kestarinconime {
 
 class ContextDict {
  public:
+  // A clock in milliseconds; only differences between its readings count.
+  typedef long long (*MillisecondClock)();
+
   // An empty dictionary scoring with the two multipliers: typedLetterMultiplier
   // per leading letter equal to the typed one, fullWordMultiplier for a word
-  // exactly as long as the typed input. Nothing is read until initData.
-  ContextDict(int typedLetterMultiplier, int fullWordMultiplier);
-  // Releases the tree with all its items; the database file stays.
+  // exactly as long as the typed input. clock paces the retries of a failed
+  // load. Nothing is read until initData.
+  ContextDict(int typedLetterMultiplier, int fullWordMultiplier,
+              MillisecondClock clock = &ContextDict::steadyMilliseconds);
+  // Releases the tree with all its items; the database file stays. While
+  // unloaded with pairs learned, it tries one last load first, so that they
+  // are merged into the file (the retry interval does not apply).
   ~ContextDict();
   ContextDict(const ContextDict&) = delete;
   ContextDict& operator=(const ContextDict&) = delete;
 
+  // The default clock: std::chrono::steady_clock in milliseconds.
+  static long long steadyMilliseconds();
+
   // Remembers path as the database file and loads it (buildListFromFileDB).
-  // Returns 0 in every case: an unreadable file gives an empty dictionary.
+  // Returns 0 in every case: a file that cannot be read gives an empty,
+  // unloaded dictionary, which retries the load later.
   int initData(const char* path);
 
-  // Replaces the tree's content by the pairs stored in the table at path,
-  // inserted balanced. An empty or unreadable table leaves the tree as it
-  // was. Returns 0 in every case.
+  // Reads the pairs stored in the table at path. When the stored pairs were
+  // not in yet, they are merged with the pairs learned meanwhile (the
+  // frequencies added and capped at 65535, the later stamp kept), the
+  // merged and the new pairs are written back, the tree is rebuilt balanced
+  // from all of them, and the dictionary counts as loaded. When they were,
+  // the tree's content is replaced by the stored pairs (an empty table
+  // leaves it as it was). A failed read changes nothing and is logged.
+  // Returns 0 in every case.
   int buildListFromFileDB(myString& path);
+
+  // Whether the stored pairs are in the tree (the last load that ran, or an
+  // earlier one, succeeded). Only then is anything written.
+  bool isLoaded() const { return loaded; }
 
   // Learns the pair (word1, word2), UTF-16 units with their lengths (not
   // necessarily zero-terminated; a negative length counts as 0): counts it,
   // stamps it with recency, writes it to the table and then to the tree. A
   // failed table write is logged by ContextDB and the pair is learned in
-  // memory all the same. A frequency that has reached 65535 stays there, so
-  // the count never carries into the recency half. Returns 0 in every case.
+  // memory all the same; while the dictionary is not loaded (retried first,
+  // see above) the pair is learned in memory only, with one log line. A
+  // frequency that has reached 65535 stays there, so the count never
+  // carries into the recency half. A word with a unit outside the alphabet,
+  // or longer than kMaxPairWordLength units, leaves everything as it was,
+  // with one log line. Returns 0 in every case.
   int AddWordPair(unsigned short* word1, int length1, unsigned short* word2,
                   int length2, int recency);
 
@@ -63,7 +102,12 @@ class ContextDict {
   // "Bad args", when maxWords, maxWordLength, maxAlternatives or typedLength
   // is zero or negative; nothing is touched then. maxWords above 127 is
   // served as 127. The typed codes are left converted to the dictionary's
-  // alphabet (lower case, code page bytes, 65535 for -1).
+  // alphabet (lower case, code page bytes, 65535 for -1); a code outside
+  // the alphabet becomes kOutsideAlphabet, which matches no letter, so the
+  // search finds nothing when it is the first code of a position before the
+  // last, and the alternative is left out in the last position. A previous
+  // word outside the alphabet or too long to be learned finds nothing. An
+  // unloaded dictionary retries its load first.
   int getSuggestions(unsigned short* prevWord, int prevLength, int* typedCodes,
                      int typedLength, bool capitalise, unsigned short* outWords,
                      int* scores, int maxWordLength, int maxWords,
@@ -82,6 +126,9 @@ class ContextDict {
   // Whether id was taken into the current search's buffer.
   bool checkadded(int id);
 
+  // What a typed code outside the alphabet is converted to.
+  static const int kOutsideAlphabet = 0xFFFE;
+
   // The learned pairs, for inspection by tools and tests. Reading the items
   // or searching is fine; changing the tree bypasses the table.
   TernarySearchTree<int>& pairTree() { return tree; }
@@ -90,10 +137,34 @@ class ContextDict {
   // The buffer rules applied to this object's per-search fields.
   RankedSuggestionBuffer buffer();
 
+  // What convertWord made of a word.
+  enum WordConversion { kWordConverted, kWordOutsideAlphabet, kWordTooLong, kWordNoMemory };
+
   // Converts count UTF-16 units (0 or less: none) into out as lower-case
-  // code page bytes, ending at the first unit that converts to the byte 0.
-  // Returns false, with out empty, when its block cannot be allocated.
-  bool convertWord(const unsigned short* units, int count, myString& out);
+  // code page bytes, the combining marks dropped. Anything but
+  // kWordConverted leaves out empty: more than kMaxPairWordLength units, a
+  // unit outside the alphabet, or a block that could not be allocated.
+  WordConversion convertWord(const unsigned short* units, int count, myString& out);
+
+  // The key byte of unit (lower case, code page), or -1 when the unit is
+  // outside the alphabet: the byte would not come back as the unit (or its
+  // small letter), is 0, or is one of ";", "*" and "?".
+  int keyByte(unsigned short unit);
+
+  // Loads again when the dictionary is not loaded and a second has passed
+  // since the last failed load.
+  void retryLoadWhenDue();
+
+  // Adds the pairs now in the tree (learned while unloaded) to the stored
+  // items: a stored pair's value becomes the merged one, a pair not stored
+  // is appended, and each of them is written. Returns false, with items and
+  // the tree as they were as far as it matters (nothing written), when the
+  // learned pairs cannot be copied.
+  bool mergeLearnedPairs(Vector<TstItem<int>>& items);
+
+  // Writes the pair of key (its two words around the first ";") with the
+  // numbers of value, as an update that inserts when no row holds the pair.
+  void writePair(const myString& key, int value);
 
   // The score of candidate for a pair with the given word-pair value, against
   // the typed codes and currentRecency, which it bumps when the pair carries
@@ -123,6 +194,11 @@ class ContextDict {
 
   // Per-search: 1 when the suggestions start with a capital letter.
   int firstCapital;
+
+  // The load: whether the stored pairs are in, and when the last load failed.
+  bool loaded;
+  long long lastFailedLoad;
+  MillisecondClock clock;
 
   UnicodeHelper* unicodeHelper;  // owned; null only if it could not be allocated
   TernarySearchTree<int> tree;

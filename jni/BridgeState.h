@@ -1,6 +1,6 @@
-// The bridge's process-wide state: the field identifier cached at load and
-// the table of open dictionaries behind the handles Java holds. Nothing else
-// of the library outlives a native call.
+// The bridge's process-wide state: the table of open dictionaries behind
+// the handles Java holds. Nothing else of the library outlives a native
+// call.
 #ifndef KESTARINCONIME_JNI_BRIDGESTATE_H
 #define KESTARINCONIME_JNI_BRIDGESTATE_H
 
@@ -11,10 +11,6 @@
 namespace kestarinconime {
 
 struct BridgeState {
-  // The int field "mObject" of android/content/res/AssetManager: the address
-  // of the platform's native asset manager. Written once by JNI_OnLoad,
-  // before any native can run, and only read afterwards.
-  jfieldID assetManagerPeer = nullptr;
   // Every open StaticWordDictionary and ContextDict, by handle.
   HandleTable dictionaries;
 };

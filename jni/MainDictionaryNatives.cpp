@@ -7,6 +7,8 @@
 // arrays or reach a closed dictionary.
 #include "jni/MainDictionaryNatives.h"
 
+#include <android/asset_manager.h>
+#include <android/asset_manager_jni.h>
 #include <limits.h>
 #include <stdint.h>
 
@@ -18,25 +20,23 @@
 #include "jni/JavaArrayElements.h"
 #include "jni/JavaStringChars.h"
 #include "platform/Log.h"
-#include "platform/PackageAsset.h"
 
 namespace kestarinconime {
 
 namespace {
 
-// The native asset manager behind a Java asset manager, or null. The Java
-// int holds a 32-bit address; it is widened without sign extension.
-void* nativeAssetManager(JNIEnv* env, jobject assetManager) {
+// The native asset manager behind a Java asset manager, or null (also for
+// a null Java object, which AAssetManager_fromJava need not accept).
+AAssetManager* nativeAssetManager(JNIEnv* env, jobject assetManager) {
   if (assetManager == nullptr) return nullptr;
-  jint peer = env->GetIntField(assetManager, bridgeState().assetManagerPeer);
-  return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(peer)));
+  return AAssetManager_fromJava(env, assetManager);
 }
 
 }  // namespace
 
 jint openNative(JNIEnv* env, jobject /*self*/, jobject assetManager, jstring path,
                 jint typedLetterMultiplier, jint fullWordMultiplier) {
-  void* manager = nativeAssetManager(env, assetManager);
+  AAssetManager* manager = nativeAssetManager(env, assetManager);
   if (manager == nullptr) {
     logError("DICT: Couldn't get AssetManager native peer\n");
     return 0;
@@ -45,25 +45,28 @@ jint openNative(JNIEnv* env, jobject /*self*/, jobject assetManager, jstring pat
   JavaStringChars pathChars(env, path);
   if (!pathChars.ok()) return 0;
 
-  void* asset = openPackageAsset(manager, pathChars.get());
+  // Buffer mode: the whole file comes back as one read-only buffer that
+  // stays valid until AAsset_close; a file stored uncompressed in the
+  // package is mapped in place.
+  AAsset* asset = AAssetManager_open(manager, pathChars.get(), AASSET_MODE_BUFFER);
   if (asset == nullptr) {
     logError("DICT: Couldn't get asset %s\n", pathChars.get());
     return 0;
   }
-  int64_t length = 0;
-  const void* image = packageAssetBuffer(asset, &length);
+  const void* image = AAsset_getBuffer(asset);
   if (image == nullptr) {
     logError("DICT: Dictionary buffer is null\n");
-    closePackageAsset(asset);
+    AAsset_close(asset);
     return 0;
   }
   // Image addresses are 22 bits wide, so a file longer than an int holds
   // nothing the dictionary could reach past INT_MAX.
+  int64_t length = AAsset_getLength64(asset);
   int imageLength = length > INT_MAX ? INT_MAX : static_cast<int>(length);
   StaticWordDictionary* dictionary = new (std::nothrow) StaticWordDictionary(
       const_cast<void*>(image), typedLetterMultiplier, fullWordMultiplier, imageLength);
   if (dictionary == nullptr) {
-    closePackageAsset(asset);
+    AAsset_close(asset);
     return 0;
   }
   // An image that fails the structural check is still opened, as it
@@ -77,7 +80,7 @@ jint openNative(JNIEnv* env, jobject /*self*/, jobject assetManager, jstring pat
   jint handle = bridgeState().dictionaries.add(dictionary, HandleTable::kMainDictionary);
   if (handle == 0) {
     delete dictionary;
-    closePackageAsset(asset);
+    AAsset_close(asset);
   }
   return handle;
 }
@@ -88,7 +91,7 @@ void closeNative(JNIEnv* /*env*/, jobject /*self*/, jint handle) {
   StaticWordDictionary* dictionary = static_cast<StaticWordDictionary*>(
       bridgeState().dictionaries.remove(handle, HandleTable::kMainDictionary));
   if (dictionary == nullptr) return;
-  closePackageAsset(dictionary->asset);
+  AAsset_close(static_cast<AAsset*>(dictionary->asset));
   delete dictionary;
 }
 

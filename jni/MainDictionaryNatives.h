@@ -8,9 +8,10 @@
 
 namespace kestarinconime {
 
-// Opens the file at path inside the package of assetManager (a Java
-// android.content.res.AssetManager) as one buffer and creates a
-// StaticWordDictionary over it. Returns its handle, or 0.
+// Opens the asset at path (relative to the package's assets/ folder) of
+// assetManager (a Java android.content.res.AssetManager) as one buffer,
+// through the NDK's AAssetManager_fromJava and AAssetManager_open, and
+// creates a StaticWordDictionary over it. Returns its handle, or 0.
 jint openNative(JNIEnv* env, jobject self, jobject assetManager, jstring path,
                 jint typedLetterMultiplier, jint fullWordMultiplier);
 

@@ -1,11 +1,11 @@
-// The library's load entry. JNI_OnLoad caches the field identifier that
-// leads from a Java asset manager to the native one and registers the eight
-// natives of BinaryDictionary from one table, so that JNI_OnLoad is the only
-// name the library exports.
+// The library's load entry. JNI_OnLoad checks that the asset manager class
+// the natives take exists and registers the eight natives of
+// BinaryDictionary from one table, so that JNI_OnLoad is the only name the
+// library exports. The native asset manager is reached at open time through
+// the NDK's AAssetManager_fromJava, so no field of the Java class is needed.
 #include <jni.h>
 #include <stdio.h>
 
-#include "jni/BridgeState.h"
 #include "jni/ContextDictionaryNatives.h"
 #include "jni/MainDictionaryNatives.h"
 #include "platform/Log.h"
@@ -40,7 +40,7 @@ const JNINativeMethod kNativeMethods[] = {
 };
 const jint kNativeMethodCount = sizeof(kNativeMethods) / sizeof(kNativeMethods[0]);
 
-// A failed FindClass, GetFieldID or RegisterNatives leaves a Java error
+// A failed FindClass or RegisterNatives leaves a Java error
 // pending. It is cleared so that the runtime reports the refused load itself
 // (an UnsatisfiedLinkError) rather than the lookup's error, and so that no
 // JNI call runs with an error pending.
@@ -48,9 +48,8 @@ void clearPendingError(JNIEnv* env) {
   if (env->ExceptionCheck()) env->ExceptionClear();
 }
 
-// Caches the asset manager's "mObject" field and registers the natives.
-// Returns false after writing the reason; the caller reports the failed
-// load.
+// Checks for the asset manager class and registers the natives. Returns
+// false after writing the reason; the caller reports the failed load.
 bool registerNatives(JNIEnv* env) {
   jclass assetManager = env->FindClass(kAssetManagerClass);
   if (assetManager == nullptr) {
@@ -58,14 +57,7 @@ bool registerNatives(JNIEnv* env) {
     logError("Can't find %s", kAssetManagerClass);
     return false;
   }
-  // Without the field no main dictionary could be opened; the load fails
-  // rather than leaving openNative a field it cannot read.
-  jfieldID peer = env->GetFieldID(assetManager, "mObject", "I");
-  if (peer == nullptr) {
-    clearPendingError(env);
-    return false;
-  }
-  bridgeState().assetManagerPeer = peer;
+  env->DeleteLocalRef(assetManager);
 
   jclass natives = env->FindClass(kNativesClass);
   if (natives == nullptr) {

@@ -21,6 +21,7 @@ const char kInsertPair[] =
     "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES (?, ?, ?, ?)";
 
 // Column positions of "SELECT * FROM wordpairs"; reading relies on them.
+const int kColumnId = 0;
 const int kColumnWord1 = 1;
 const int kColumnWord2 = 2;
 const int kColumnFrequency = 3;
@@ -89,28 +90,40 @@ int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
   SQLiteDatabase database;
   if (!database.open(m_databasePath)) {
     logError("ContextDB::readFromDB:SQLite not opened %s", m_databasePath.c_str());
-    return 0;
+    return -1;
   }
   if (!database.executeCommand(myString(kCreateTable))) {
     logError("ContextDB::readFromDB:executeCommand:failed");
-    return 0;
+    return -1;
   }
   SQLiteStatement statement(database, myString(kSelectAll));
   if (statement.prepare() != SQLResultOk) {
     logError("ContextDB::readFromDB:statement.prepare:failed");
-    return 0;
+    return -1;
   }
-  while (statement.step() == SQLResultRow) {
+  int result;
+  while ((result = statement.step()) == SQLResultRow) {
+    myString word1 = statement.getColumnTextW(kColumnWord1);
+    myString word2 = statement.getColumnTextW(kColumnWord2);
+    if (word1.length() > (unsigned)kMaxPairWordLength ||
+        word2.length() > (unsigned)kMaxPairWordLength) {
+      logError("ContextDB::readFromDB:row %lld skipped: a word longer than %d letters",
+               statement.getColumnInt64(kColumnId), kMaxPairWordLength);
+      continue;
+    }
     TstItem<int> item;
     item.key.reserve(kKeyReserve);
-    item.key = statement.getColumnTextW(kColumnWord1);
+    item.key = word1;
     item.key.append(';');
-    myString word2 = statement.getColumnTextW(kColumnWord2);
     item.key.append(word2.c_str(), word2.length());
     int frequency = statement.getColumnInt(kColumnFrequency);
     int recency = statement.getColumnInt(kColumnRecency);
     item.value = packPairValue(frequency, recency);
     items.insert(item, items.m_count);
+  }
+  if (result != SQLResultDone) {
+    logError("ContextDB::readFromDB:statement.step:failed");
+    return -1;
   }
   return 0;
 }

@@ -17,6 +17,11 @@
 
 namespace kestarinconime {
 
+// The longest word a pair holds, in UTF-16 units (one code page byte each in
+// a word-pair key). Longer words are not learned, and a stored row holding
+// one is skipped at load.
+const int kMaxPairWordLength = 128;
+
 class ContextDB {
  public:
   // An empty database path.
@@ -31,8 +36,11 @@ class ContextDB {
   // Creates the file and the table when missing, then appends one item per
   // stored row to items, after the items already there: the key is word1 ";"
   // word2 as Windows-1256 bytes, the value (recency << 16) + frequency in
-  // 32 bits. Returns 0 in every case; a failure is logged and leaves items
-  // as it was, or with the rows read before a failed step.
+  // 32 bits. A row with a word longer than kMaxPairWordLength is skipped,
+  // one log line per row. Returns 0 when every row was read; -1 when the
+  // file could not be opened or read to its end (locked past the busy
+  // timeout, not a database, ...), each failure logged, with items as it
+  // was or with the rows read before the failed step.
   int readFromDB(Vector<TstItem<int>>& items);
   // Stores one pair inside a transaction: isUpdate rewrites the numbers of
   // the rows holding the pair and, when no row holds it (an earlier write of

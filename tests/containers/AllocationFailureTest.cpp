@@ -329,7 +329,9 @@ TEST(TernarySearchTreeOutOfMemory, ItemFailuresKeepCountEqualToItems) {
   const Case cases[] = {
       {"item", kNew, sizeof(TstItem<int>), {itemLine}},
       {"key copy", kMalloc, 4, {itemLine}},  // "abc" and its terminator
-      {"item list", kNewArray, 4 * sizeof(TstItem<int>*), {"vector::insert1 Failed allocating 32 bytes"}},
+      // Four pointers: 32 bytes on a 64-bit processor, 16 on a 32-bit one.
+      {"item list", kNewArray, 4 * sizeof(TstItem<int>*),
+       {"vector::insert1 Failed allocating " + std::to_string(4 * sizeof(TstItem<int>*)) + " bytes"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -409,7 +411,10 @@ TEST(TernarySearchTreeOutOfMemory, BalancedBuildWithoutPresizedItems) {
     tree.buildBalancedTree(source);
     EXPECT_EQ(fail.failures(), 1);
   }
-  EXPECT_EQ(capture.messages(), std::vector<std::string>{"vector::resize Failed allocating 40 bytes"});
+  // Five pointers: 40 bytes on a 64-bit processor, 20 on a 32-bit one.
+  EXPECT_EQ(capture.messages(),
+            std::vector<std::string>{"vector::resize Failed allocating " +
+                                     std::to_string(5 * sizeof(TstItem<int>*)) + " bytes"});
   // The item list grows by doubling instead; the build is complete.
   expectConsistentTree(tree, 5);
   EXPECT_EQ(tree.search(u("c")), 0);

@@ -97,8 +97,8 @@ TEST_F(ContextLearningTest, WordBoundariesOfTheKey) {
       {u"", -1, u"b", ";b"},
       {u"a", -1, u"", "a;"},
       {u"xyz", -3, u"b", ";b"},          // a negative length counts as 0
-      {u"ab\u0500cd", -1, u"e", "ab;e"},  // U+0500 converts to the byte 0: the word ends
-      {u"ab\u0100cd", -1, u"e", "ab cd;e"},  // U+0100 lowers to U+0120: the byte 0x20
+      // Units outside the alphabet (U+0500, U+0100) are not learned at all:
+      // ContextDictForeignTextTest.
       {u"abcdef", 2, u"g", "ab;g"},       // the length, not a terminator, bounds the word
   };
   for (const Case& c : cases) {

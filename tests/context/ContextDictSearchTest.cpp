@@ -123,6 +123,9 @@ TEST_F(ContextSearchTest, RecencyTermOverTheStamps) {
       {100 - 1000, 100, (1 + 1) * 2},
       {100 - 1001, 100, (0 + 1) * 2},  // beyond 1000 stamps the term is 0
       {101, 100, 0},                   // stamped after the current one: negative
+      {600, 100, 0},                   // 500 after: (1 - 1000 / 500) x 2, not offered
+      {1101, 100, (0 + 1) * 2},        // more than 1000 after: twice the frequency
+      {40000, 40001, (0 + 1) * 2},     // past 16 bits: held as -25536, as if ancient
       {-32768, 32767, (0 + 1) * 2},    // the widest distance of 16-bit stamps
       {-5, -3, (500 + 1) * 2},
   };

@@ -1,9 +1,10 @@
 // Fuzz target: a context database file of arbitrary bytes, opened by
 // ContextDict::initData.
 //
-// The input is written as the database file. The dictionary must load what
-// it can (nothing, for a file that is not a database or has no usable
-// table) without crashing, leaking or reading out of bounds, and must stay
+// The input is written as the database file. The dictionary must load it
+// (nothing, for a file that is not a database, has no usable table or cannot
+// be read to its end, and no row with a word longer than 128 letters)
+// without crashing, leaking or reading out of bounds, and must stay
 // usable: its tree is consistent (every item's key leads back to the item),
 // a search over it returns the buffer's shape, and a pair learned into it is
 // found in memory with frequency 1 (or one more than a loaded count) whether

@@ -3,14 +3,18 @@
 //
 // Each input starts from an empty database file and is a sequence of
 // learned pairs (words of a small UTF-16 alphabet: Latin letters of both
-// cases, Arabic letters, U+00C7, which shares a code page byte with alef,
-// and U+0100, which converts to the byte 0 and so ends a word; any recency
-// stamp; sometimes a negative length) and of next-word searches (any
-// previous word, typed codes of the same alphabet with -1 ending the last
-// position's list, any current stamp).
+// cases, Arabic letters, U+00C7, whose small letter is a byte of its own,
+// a fatha, which words lose, and units outside the alphabet: U+0100, whose
+// small letter is above 255, U+00C1, whose small letter is the byte of
+// lam, ";" and "*"; any recency stamp; sometimes a negative length) and of
+// next-word searches (any previous word, typed codes of the same alphabet
+// with -1 ending the last position's list, any current stamp).
 //
-// The model maps each word-pair key (the library's own conversion of both
-// words, ";" between them) to its frequency and latest stamp. Checks:
+// The model maps each word-pair key (both words as the key bytes of the
+// table below, ";" between them) to its frequency and latest stamp; a pair
+// with a unit outside the alphabet is not learned, a search after such a
+// word finds nothing, and a typed code outside it matches no letter.
+// Checks:
 //  - after every learned pair, the tree holds exactly the model's keys, each
 //    with the value (stamp << 16) + frequency;
 //  - a search returns only words that the model offers for its patterns
@@ -30,9 +34,6 @@
 //  - at the end a second dictionary loaded from the same file holds exactly
 //    the model: nothing learned was lost or changed on its way to the table.
 //
-// Words never contain ";", "*" or "?": keys are not escaped, so a ";" inside
-// a word makes two different pairs share one key (by design of the key
-// format), and "*" and "?" are wildcards of the tree's patterns.
 #include <string.h>
 
 #include <algorithm>
@@ -51,7 +52,38 @@ using kestarinconime::UnicodeHelper;
 
 namespace {
 
-const unsigned short kUnits[] = {'a', 'b', 'x', 'A', 'B', 0x0628, 0x062A, 0x0627, 0x00C7, 0x0100};
+// The units of the words and typed codes, with the key byte each one
+// stands for: kDropped for a combining mark (in a typed code it is outside
+// the alphabet like the units marked kOutside).
+const int kOutside = -1;
+const int kDropped = -2;
+struct Unit {
+  unsigned short unit;
+  int byte;
+};
+const Unit kUnits[] = {{'a', 'a'},         {'b', 'b'},        {'x', 'x'},
+                       {'A', 'a'},         {'B', 'b'},        {0x0628, 0xC8},
+                       {0x062A, 0xCA},     {0x0627, 0xC7},    {0x00C7, 0xE7},
+                       {0x064E, kDropped}, {0x0100, kOutside}, {0x00C1, kOutside},
+                       {';', kOutside},    {'*', kOutside}};
+const int kUnitCount = sizeof kUnits / sizeof kUnits[0];
+// What a typed code outside the alphabet is left as.
+const int kOutsideCode = ContextDict::kOutsideAlphabet;
+
+int byteOf(unsigned short unit) {
+  for (const Unit& u : kUnits) {
+    if (u.unit == unit) return u.byte;
+  }
+  return kOutside;
+}
+
+// A typed code as the search leaves it: its key byte, 65535 for -1, and
+// kOutsideCode for a code outside the alphabet.
+int typedCode(int code) {
+  if ((code & 0xFFFF) == 0xFFFF) return 65535;
+  int byte = byteOf((unsigned short)code);
+  return byte >= 0 ? byte : kOutsideCode;
+}
 
 struct Pair {
   unsigned int frequency;
@@ -61,18 +93,20 @@ typedef std::map<std::string, Pair> Model;
 
 std::vector<unsigned short> word(FuzzInput& in) {
   std::vector<unsigned short> w(in.range(0, 5));
-  for (unsigned short& u : w) u = kUnits[in.byte() % (sizeof kUnits / sizeof kUnits[0])];
+  for (unsigned short& u : w) u = kUnits[in.byte() % kUnitCount].unit;
   return w;
 }
 
-// What the dictionary stores for a word: lower-case code page bytes up to
-// the first byte 0.
-std::string convert(UnicodeHelper& helper, const std::vector<unsigned short>& w, int length) {
-  if (length <= 0) return std::string();
-  std::vector<unsigned short> units(w.begin(), w.begin() + length);
-  std::vector<char> bytes(units.size() + 1, 0);
-  helper.ConvertUnicodeTo1256_Lower(units.data(), bytes.data(), (int)units.size());
-  return std::string(bytes.data());
+// What the dictionary stores for a word: the key bytes of its units, the
+// marks dropped. Returns false for a word with a unit outside the alphabet.
+bool convert(const std::vector<unsigned short>& w, int length, std::string* bytes) {
+  bytes->clear();
+  for (int i = 0; i < length; i++) {
+    int byte = byteOf(w[i]);
+    if (byte == kOutside) return false;
+    if (byte != kDropped) bytes->push_back((char)byte);
+  }
+  return true;
 }
 
 int pack(int recency, unsigned int frequency) {
@@ -110,11 +144,16 @@ struct Slot {
 // A literal replay of the search over the model; returns the held slots.
 std::vector<Slot> replaySearch(const SearchArgs& a, const Model& model, UnicodeHelper& helper) {
   std::string letters;
-  for (int p = 0; p < a.typedLength; p++) letters += (char)(a.converted[p * a.maxAlternatives] & 0xFF);
+  for (int p = 0; p < a.typedLength; p++) {
+    int code = a.converted[p * a.maxAlternatives];
+    if (p < a.typedLength - 1 && code > 0xFF) return std::vector<Slot>();
+    letters += (char)(code & 0xFF);
+  }
   std::vector<std::string> matches;  // keys, in match order; the key stands for the item id
   int last = (a.typedLength - 1) * a.maxAlternatives;
   std::set<char> taken;  // a byte seen before gives a pattern matched before: skipped
   for (int alt = 0; alt < a.maxAlternatives && a.converted[last + alt] != 65535; alt++) {
+    if (a.converted[last + alt] > 0xFF) continue;
     if (!taken.insert((char)(a.converted[last + alt] & 0xFF)).second) continue;
     letters[a.typedLength - 1] = (char)(a.converted[last + alt] & 0xFF);
     std::string pattern = (a.prevBytes.empty() ? std::string() : a.prevBytes + ";") + letters;
@@ -176,23 +215,28 @@ void search(FuzzInput& in, ContextDict& dict, const Model& model, UnicodeHelper&
   std::vector<int> codes(typedLength * maxAlternatives);
   for (int& c : codes) {
     uint8_t b = in.byte();
-    c = b % 11 == 10 ? -1 : kUnits[b % 9];  // never U+0100: a typed byte 0 would cut the pattern
+    c = b % 16 == 15 ? -1 : kUnits[b % kUnitCount].unit;
   }
   std::vector<int> typed(codes);
 
-  // The model's patterns and candidates.
-  std::string prevBytes = convert(helper, prev, (int)prev.size());
+  // The model's patterns and candidates: none after a previous word outside
+  // the alphabet or with a typed code outside it before the last position.
+  std::string prevBytes;
+  bool searchable = convert(prev, (int)prev.size(), &prevBytes);
   std::string letters;
   for (int p = 0; p < typedLength; p++) {
-    letters += (char)(helper.toAnsiAndLowerCase((unsigned short)codes[p * maxAlternatives]) & 0xFF);
+    int code = typedCode(codes[p * maxAlternatives]);
+    if (p < typedLength - 1 && code > 0xFF) searchable = false;
+    letters += (char)(code & 0xFF);
   }
   std::vector<std::string> candidates;  // one per matching key and pattern; may repeat
   std::map<std::string, bool> keysSeen;
   int positiveKeys = 0;
   int last = (typedLength - 1) * maxAlternatives;
-  for (int a = 0; a < maxAlternatives; a++) {
-    int code = helper.toAnsiAndLowerCase((unsigned short)codes[last + a]);
+  for (int a = 0; searchable && a < maxAlternatives; a++) {
+    int code = typedCode(codes[last + a]);
     if (code == 65535) break;
+    if (code > 0xFF) continue;
     letters[typedLength - 1] = (char)(code & 0xFF);
     std::string pattern = (prevBytes.empty() ? std::string() : prevBytes + ";") + letters;
     for (const auto& e : model) {
@@ -238,9 +282,17 @@ void search(FuzzInput& in, ContextDict& dict, const Model& model, UnicodeHelper&
                "slot %d holds a word that no matching key offers", k);
   }
 
+  for (size_t i = 0; i < codes.size(); i++) {
+    FUZZ_CHECK(typed[i] == typedCode(codes[i]), "typed code %zu left as %d, model %d", i, typed[i],
+               typedCode(codes[i]));
+  }
+  if (!searchable) {
+    FUZZ_CHECK(count == 0, "count %d for a search that can match nothing", count);
+    return;
+  }
   SearchArgs args;
   args.prevBytes = prevBytes;
-  for (int c : codes) args.converted.push_back(helper.toAnsiAndLowerCase((unsigned short)c));
+  for (int c : codes) args.converted.push_back(typedCode(c));
   args.typedLength = typedLength;
   args.maxAlternatives = maxAlternatives;
   args.maxWords = maxWords;
@@ -282,7 +334,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int l2 = in.byte() % 16 == 0 ? -2 : (int)w2.size();
         int recency = in.byte() < 200 ? in.range(-3, 40) : in.i32();
         dict.AddWordPair(w1.data(), l1, w2.data(), l2, recency);
-        std::string key = convert(helper, w1, l1) + ";" + convert(helper, w2, l2);
+        std::string first, second;
+        if (!convert(w1, l1, &first) || !convert(w2, l2, &second)) {
+          checkTree(dict, model, "after a pair outside the alphabet");
+          continue;
+        }
+        std::string key = first + ";" + second;
         auto it = model.find(key);
         if (it == model.end()) {
           model[key] = Pair{1, recency};

@@ -39,12 +39,22 @@ jclass JNICALL findClass(JNIEnv*, const char* name) {
   return nullptr;
 }
 
+// Every object passed as an asset manager is one; its class is the asset
+// manager class.
+jclass JNICALL getObjectClass(JNIEnv*, jobject object) {
+  EXPECT_NE(object, nullptr);
+  return kAssetManagerClass;
+}
+
+void JNICALL deleteLocalRef(JNIEnv*, jobject) {}
+
+// The asset manager class has the one field "mObject" of type long, unless
+// the test says otherwise.
 jfieldID JNICALL getFieldID(JNIEnv*, jclass cls, const char* name, const char* sig) {
   EXPECT_FALSE(g_active->errorPending);
   EXPECT_EQ(cls, kAssetManagerClass);
-  EXPECT_STREQ(name, "mObject");
-  EXPECT_STREQ(sig, "I");
-  if (g_active->fieldMissing) {
+  g_active->fieldLookups.push_back(std::string(name) + ":" + sig);
+  if (g_active->fieldMissing || strcmp(name, "mObject") != 0 || strcmp(sig, "J") != 0) {
     g_active->errorPending = true;  // NoSuchFieldError
     return nullptr;
   }
@@ -70,10 +80,10 @@ jint JNICALL registerNatives(JNIEnv*, jclass cls, const JNINativeMethod* methods
 jboolean JNICALL exceptionCheck(JNIEnv*) { return g_active->errorPending ? JNI_TRUE : JNI_FALSE; }
 void JNICALL exceptionClear(JNIEnv*) { g_active->errorPending = false; }
 
-jint JNICALL getIntField(JNIEnv*, jobject object, jfieldID field) {
+jlong JNICALL getLongField(JNIEnv*, jobject object, jfieldID field) {
   EXPECT_NE(object, nullptr);
   EXPECT_EQ(field, kPeerField);
-  return g_active->intField;
+  return g_active->longField;
 }
 
 // Counts one request for elements or characters; false when it is the one
@@ -164,11 +174,13 @@ JNINativeInterface_ makeEnvFunctions() {
   JNINativeInterface_ f;
   memset(&f, 0, sizeof f);
   f.FindClass = findClass;
+  f.GetObjectClass = getObjectClass;
+  f.DeleteLocalRef = deleteLocalRef;
   f.GetFieldID = getFieldID;
   f.RegisterNatives = registerNatives;
   f.ExceptionCheck = exceptionCheck;
   f.ExceptionClear = exceptionClear;
-  f.GetIntField = getIntField;
+  f.GetLongField = getLongField;
   f.GetArrayLength = getArrayLength;
   f.GetIntArrayElements = getIntArrayElements;
   f.ReleaseIntArrayElements = releaseIntArrayElements;

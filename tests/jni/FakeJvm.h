@@ -38,17 +38,19 @@ struct FakeJvm {
   // Answers of the load.
   bool getEnvFails = false;
   bool assetManagerMissing = false;
-  bool fieldMissing = false;
+  bool fieldMissing = false;  // the asset manager class has no "mObject"
   bool nativesClassMissing = false;
   bool registerFails = false;
-  // Answers of the natives: the value of every int field, and the 1-based
-  // number of the element or character request that fails (0: none does).
-  jint intField = 0;
+  // Answers of the natives: the value of every long field (the asset
+  // manager's peer), and the 1-based number of the element or character
+  // request that fails (0: none does).
+  jlong longField = 0;
   int failRequest = 0;
 
   // What was seen.
   jint askedVersion = 0;
   std::vector<std::string> foundClasses;
+  std::vector<std::string> fieldLookups;  // "name:signature"
   bool errorPending = false;
   int registerCalls = 0;
   std::vector<JNINativeMethod> registered;  // names and signatures copied

@@ -10,7 +10,6 @@
 #include <androidfw/AssetManager.h>
 #include <jni.h>
 #include <stdint.h>
-#include <sys/mman.h>
 
 #include <gtest/gtest.h>
 
@@ -49,35 +48,23 @@ typedef jint (*AddWordPairNative)(JNIEnv*, jobject, jint, jcharArray, jint, jcha
                                   jint);
 
 const char kFixtureApk[] = KESTARIN_BINARY_DIR "/java/fixture/fixture.apk";
-const char kDictPath[] = "res/raw/main.dict";
-// Stands for the Java asset manager object; only its int field is read.
+const char kDictPath[] = "main.dict";
+// Stands for the Java asset manager object; only its long field is read.
 jobject const kAssetManagerObject = reinterpret_cast<jobject>(0x3001);
 
-// A real android::AssetManager over the fixture APK, built below 2 GiB so
-// that its address fits the Java int field, as the host stand-in does.
-class LowAssetManager {
+// A real android::AssetManager over the fixture APK, the peer that the host
+// libandroid's AAssetManager_fromJava finds in the long field mObject.
+class FixtureAssetManager {
  public:
-  LowAssetManager() {
-    memory_ = mmap(nullptr, sizeof(android::AssetManager), PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
-    if (memory_ == MAP_FAILED) {
-      memory_ = nullptr;
-      return;
-    }
-    manager_ = new (memory_) android::AssetManager();
+  FixtureAssetManager() {
     int32_t cookie = 0;
-    added_ = manager_->addAssetPath(android::String8(kFixtureApk), &cookie);
+    added_ = manager_.addAssetPath(android::String8(kFixtureApk), &cookie);
   }
-  ~LowAssetManager() {
-    if (manager_ != nullptr) manager_->~AssetManager();
-    if (memory_ != nullptr) munmap(memory_, sizeof(android::AssetManager));
-  }
-  bool ok() const { return manager_ != nullptr && added_; }
-  jint peer() const { return static_cast<jint>(reinterpret_cast<uintptr_t>(memory_)); }
+  bool ok() const { return added_; }
+  jlong peer() { return static_cast<jlong>(reinterpret_cast<uintptr_t>(&manager_)); }
 
  private:
-  void* memory_ = nullptr;
-  android::AssetManager* manager_ = nullptr;
+  android::AssetManager manager_;
   bool added_ = false;
 };
 
@@ -95,7 +82,7 @@ class NativeMarshallingTest : public ::testing::Test {
         reinterpret_cast<GetSuggestionsContextNative>(fake_.native("getSuggestionsContextNative"));
     learn_ = reinterpret_cast<AddWordPairNative>(fake_.native("addWordPairNative"));
     ASSERT_TRUE(assets_.ok()) << kFixtureApk;
-    fake_.intField = assets_.peer();
+    fake_.longField = assets_.peer();
   }
 
   // A fresh request count and release list for the call under test.
@@ -121,7 +108,7 @@ class NativeMarshallingTest : public ::testing::Test {
   JNIEnv* env() { return fake_.env(); }
 
   FakeJvm fake_;
-  LowAssetManager assets_;
+  FixtureAssetManager assets_;
   kestarin_test::TempDir dir_;
   OpenNative open_;
   CloseNative close_;
@@ -166,7 +153,7 @@ TEST_F(NativeMarshallingTest, OpenReleasesThePathOnEveryPath) {
   close_(env(), nullptr, handle);
 
   // No peer: nothing is asked of the path at all.
-  fake_.intField = 0;
+  fake_.longField = 0;
   arrange(0);
   EXPECT_EQ(open_(env(), nullptr, kAssetManagerObject, ref(path), 2, 3), 0);
   EXPECT_EQ(fake_.requests, 0);
@@ -175,14 +162,14 @@ TEST_F(NativeMarshallingTest, OpenReleasesThePathOnEveryPath) {
 // A file that is not a dictionary image opens as before, with one log line
 // that says what the check found; a real image opens without a line.
 TEST_F(NativeMarshallingTest, OpenLogsOneLineForAFileThatIsNotADictionaryImage) {
-  FakeString notImage{"res/raw/words.tsv"};
+  FakeString notImage{"words.tsv"};
   kestarin_test::LogCapture capture;
   arrange(0);
   jint handle = open_(env(), nullptr, kAssetManagerObject, ref(notImage), 2, 3);
   EXPECT_GT(handle, 0);
   ASSERT_EQ(capture.messages().size(), 1u);
   const std::string line = capture.messages()[0];
-  EXPECT_EQ(line.rfind("DICT: res/raw/words.tsv: not a dictionary image: ", 0), 0u) << line;
+  EXPECT_EQ(line.rfind("DICT: words.tsv: not a dictionary image: ", 0), 0u) << line;
   EXPECT_EQ(line.back(), '\n');
   // Its searches walk it fully checked and stay inside it.
   FakeArray codes = intArray({'h', 'e'});

@@ -83,6 +83,20 @@ TEST(NativeRegistrationTest, RegistersTheEightNativesInTableOrder) {
   for (const JNINativeMethod& method : fake.registered) EXPECT_NE(method.fnPtr, nullptr);
 }
 
+// The asset manager is reached through AAssetManager_fromJava when a
+// dictionary is opened, so the load asks for no field: an asset manager
+// class whose peer field is missing or of another type (an int on Android
+// 4, a long since 5.0) no longer refuses the library.
+TEST(NativeRegistrationTest, LoadsWithoutLookingUpAnyField) {
+  FakeJvm fake;
+  fake.fieldMissing = true;
+  LoadResult out = load(&fake);
+  EXPECT_EQ(out.result, 0x10004);
+  EXPECT_TRUE(fake.fieldLookups.empty());
+  EXPECT_EQ(fake.registerCalls, 1);
+  EXPECT_TRUE(out.logLines.empty());
+}
+
 // One failed load: what the fake answers, and the exact lines expected.
 struct FailureCase {
   const char* name;
@@ -120,8 +134,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"AssetManagerMissing", [](FakeJvm* f) { f->assetManagerMissing = true; },
                     kFinalStderr,
                     {"Can't find android/content/res/AssetManager", kFinalLog}, false},
-        FailureCase{"PeerFieldMissing", [](FakeJvm* f) { f->fieldMissing = true; },
-                    kFinalStderr, {kFinalLog}, false},
         FailureCase{"NativesClassMissing", [](FakeJvm* f) { f->nativesClassMissing = true; },
                     "Native registration unable to find class "
                     "'com/kestarin/inputmethod/arabic/BinaryDictionary'\n"

@@ -38,12 +38,14 @@ struct Learner {
   std::vector<LearnRecord> records;
 };
 
-int learn(const std::string& path, const Learner& learner, unsigned seed, int startFd,
-          int writeFd) {
+int learn(const std::string& path, const Learner& learner, unsigned seed, int readyFd,
+          int startFd, int writeFd) {
   LogCapture log;
   kestarinconime::ContextDict dict(2, 2);
   dict.initData(path.c_str());
-  // Both children start learning at the same moment.
+  // Both children start learning at the same moment, once both are loaded
+  // (a load that meets the other child's writes is another test's case).
+  if (write(readyFd, "r", 1) != 1) return 4;
   char go;
   if (read(startFd, &go, 1) != 1) return 2;
   std::mt19937 rng(seed);
@@ -81,12 +83,21 @@ TEST(ContentionTest, TwoLearnersOnOneFileLoseNothingCommittedAndLogEveryFailure)
   learners[1].vocabulary = makeVocabulary(kVocabulary, 22, 0x0628);
   learners[0].logPath = dir.file("learner0.log");
   learners[1].logPath = dir.file("learner1.log");
+  int ready[2];
   int start[2];
+  ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(start), 0);
   {
-    ChildProcess first([&](int fd) { return learn(path, learners[0], 31, start[0], fd); });
-    ChildProcess second([&](int fd) { return learn(path, learners[1], 32, start[0], fd); });
+    ChildProcess first(
+        [&](int fd) { return learn(path, learners[0], 31, ready[1], start[0], fd); });
+    ChildProcess second(
+        [&](int fd) { return learn(path, learners[1], 32, ready[1], start[0], fd); });
+    close(ready[1]);
     close(start[0]);
+    char loaded[2];
+    ASSERT_EQ(read(ready[0], loaded, 1), 1);
+    ASSERT_EQ(read(ready[0], loaded + 1, 1), 1);
+    close(ready[0]);
     ASSERT_EQ(write(start[1], "gg", 2), 2);
     close(start[1]);
     ChildProcess* children[2] = {&first, &second};
@@ -131,11 +142,13 @@ TEST(ContentionTest, TwoLearnersOnOneFileLoseNothingCommittedAndLogEveryFailure)
     }
     // Every failed call names its failure once: the pair statement's by a
     // ContextDB line, a failed COMMIT (the transaction's commit has no
-    // result) by the statement layer's line.
+    // result) by the statement layer's line, a pair kept in memory by an
+    // unloaded dictionary by its own line.
     std::string lines = fileBytes(learner.logPath);
     int writeFailures = 0;
     for (const char* name :
-         {"ContextDB::writeToDB:", "SQLiteStatement::executeCommand:step - COMMIT; failed"}) {
+         {"ContextDB::writeToDB:", "SQLiteStatement::executeCommand:step - COMMIT; failed",
+          "ContextDict::AddWordPair:not loaded"}) {
       for (size_t at = lines.find(name); at != std::string::npos; at = lines.find(name, at + 1)) {
         writeFailures++;
       }

@@ -77,12 +77,14 @@ int learnOnFailingFile(const std::string& path, const std::vector<WordPair>& kno
     if (lines > 0) {
       run.failedCalls++;
       // The pair statement's failure is named by ContextDB; a failed COMMIT
-      // only by the statement layer (the transaction's commit has no result).
+      // only by the statement layer (the transaction's commit has no result);
+      // a pair an unloaded dictionary keeps in memory by its own line.
       bool named = false;
       for (size_t l = before; l < log.lines().size(); l++) {
         const std::string& m = log.lines()[l].message;
         named = named || m.rfind("ContextDB::writeToDB:", 0) == 0 ||
-                m == "SQLiteStatement::executeCommand:step - COMMIT; failed";
+                m == "SQLiteStatement::executeCommand:step - COMMIT; failed" ||
+                m.rfind("ContextDict::AddWordPair:not loaded", 0) == 0;
       }
       run.unnamedFailures += !named;
     }

@@ -60,9 +60,11 @@ class ContextDBTest : public ::testing::Test {
     db_.setDatabasePath(p);
   }
 
-  std::vector<Item> read() {
+  // The items read; result is what readFromDB must return (0: every row
+  // read, -1: the read failed).
+  std::vector<Item> read(int result = 0) {
     Vector<TstItem<int>> items;
-    EXPECT_EQ(db_.readFromDB(items), 0);
+    EXPECT_EQ(db_.readFromDB(items), result);
     return toItems(items);
   }
 
@@ -113,6 +115,43 @@ TEST_F(ContextDBTest, ReadingKeepsItemsAlreadyThereAndKeepsDuplicates) {
   db_.readFromDB(items);
   EXPECT_EQ(toItems(items),
             (std::vector<Item>{{"old;item", 5}, {"ab;cd", 458753}, {"ab;cd", (8 << 16) + 1}, {";cd", 65539}}));
+}
+
+// Words up to 128 letters load; a row with a longer first or second word
+// (up to a megabyte of it) is skipped with one line naming its row, and the
+// rows after it still load.
+TEST_F(ContextDBTest, RowsWithWordsLongerThan128LettersAreSkipped) {
+  read();
+  const std::string longest(128, 'l');
+  {
+    RawConnection other(path_);
+    ASSERT_EQ(other.exec("INSERT INTO wordpairs (_id, word1, word2, frequency, recency) VALUES "
+                         "(1, 'a', 'b', 2, 3), (2, '" + longest + "', 'c', 1, 1), "
+                         "(3, '" + longest + "x', 'd', 1, 1), (4, 'e', '" + longest + "y', 1, 1), "
+                         "(5, 'f', printf('%.*c', 1000000, 'z'), 1, 1), (6, 'g', 'h', 4, 5)"),
+              SQLITE_OK);
+  }
+  LogCapture log;
+  EXPECT_EQ(read(), (std::vector<Item>{{"a;b", (3 << 16) + 2},
+                                       {longest + ";c", (1 << 16) + 1},
+                                       {"g;h", (5 << 16) + 4}}));
+  EXPECT_EQ(log.messages(), (Lines{"ContextDB::readFromDB:row 3 skipped: a word longer than 128 letters",
+                                   "ContextDB::readFromDB:row 4 skipped: a word longer than 128 letters",
+                                   "ContextDB::readFromDB:row 5 skipped: a word longer than 128 letters"}));
+}
+
+// A file that another connection holds locked past the busy timeout is not
+// read: the result says so, and no item is added.
+TEST_F(ContextDBTest, ReadOfAFileLockedPastTheBusyTimeoutFails) {
+  read();
+  write("ab", "cd", 1, 7, false);
+  RawConnection other(path_);
+  ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+  LogCapture log;
+  EXPECT_TRUE(read(-1).empty());
+  EXPECT_FALSE(log.messages().empty());
+  ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
 }
 
 // The packing is 32-bit: stamps beyond 16 bits keep only their low 16 bits
@@ -172,7 +211,7 @@ TEST_F(ContextDBTest, MissingDirectoryLogsReasonAndLeavesItems) {
   LogCapture log;
   Vector<TstItem<int>> items;
   items.insert(TstItem<int>("kept;pair", 3), 0);
-  EXPECT_EQ(db_.readFromDB(items), 0);
+  EXPECT_EQ(db_.readFromDB(items), -1);
   EXPECT_EQ(toItems(items), (std::vector<Item>{{"kept;pair", 3}}));
   const std::string openFailure = "SQLite database failed to load from " + path + "\nCause - unable to open database file";
   EXPECT_EQ(log.messages(), (Lines{openFailure, "ContextDB::readFromDB:SQLite not opened " + path}));
@@ -277,7 +316,7 @@ TEST_F(ContextDBTest, FileThatIsNotADatabase) {
   LogCapture log;
   Vector<TstItem<int>> items;
   items.insert(TstItem<int>("kept;pair", 3), 0);
-  EXPECT_EQ(db_.readFromDB(items), 0);
+  EXPECT_EQ(db_.readFromDB(items), -1);
   EXPECT_EQ(toItems(items), (std::vector<Item>{{"kept;pair", 3}}));
   EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (26)\n") + kCreateTable + "\nfile is not a database",
                                    "ContextDB::readFromDB:executeCommand:failed"}));
@@ -291,7 +330,8 @@ TEST_F(ContextDBTest, FileThatIsNotADatabase) {
 }
 
 // A damaged page in the middle of the table ends the read with the step's
-// log line; the pairs read before it stay, and nothing crashes.
+// log line and a failed result; the pairs read before it stay in the
+// vector, and nothing crashes.
 TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
   read();
   const int kRows = 400;
@@ -313,12 +353,13 @@ TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
   file.close();
 
   LogCapture log;
-  std::vector<Item> items = read();
+  std::vector<Item> items = read(-1);
   ASSERT_GT(items.size(), 0u);
   ASSERT_LT(items.size(), static_cast<size_t>(kRows));
   EXPECT_EQ(items[0], (Item{"w0001;" + std::string(99, '0') + "1", (1 << 16) + 1}));
   EXPECT_EQ(log.messages(), (Lines{"sqlite3_step failed (11)\nQuery - SELECT * FROM wordpairs\n"
-                                   "Error - database disk image is malformed"}));
+                                   "Error - database disk image is malformed",
+                                   "ContextDB::readFromDB:statement.step:failed"}));
 }
 
 // A file whose `wordpairs` is a view over a missing table: the create is a
@@ -331,7 +372,7 @@ TEST_F(ContextDBTest, SelectThatDoesNotCompileLeavesItems) {
   LogCapture log;
   Vector<TstItem<int>> items;
   items.insert(TstItem<int>("kept;pair", 3), 0);
-  EXPECT_EQ(db_.readFromDB(items), 0);
+  EXPECT_EQ(db_.readFromDB(items), -1);
   EXPECT_EQ(toItems(items), (std::vector<Item>{{"kept;pair", 3}}));
   EXPECT_EQ(log.messages(), (Lines{"sqlite3_prepare failed (1)\nSELECT * FROM wordpairs\nno such table: main.gone",
                                    "ContextDB::readFromDB:statement.prepare:failed"}));

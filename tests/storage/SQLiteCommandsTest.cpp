@@ -32,9 +32,11 @@ class SQLiteCommandsTest : public ::testing::Test {
     ASSERT_TRUE(database_.executeCommand(myString("CREATE TABLE t (x INTEGER)")));
   }
 
-  int pragma(const char* sql) {
+  // Read as 64 bits: SQLite 3.45 and later answer max_page_count with
+  // 4294967294, past an int.
+  long long pragma(const char* sql) {
     SQLiteStatement statement(database_, myString(sql));
-    return statement.getColumnInt(0);
+    return statement.getColumnInt64(0);
   }
 
   TempDir dir_;

@@ -3,6 +3,7 @@
 // beginning, nearby keys, recency), the interactive mode with --context,
 // and the errors for texts and databases that cannot be used.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <fstream>
@@ -218,6 +219,12 @@ TEST_F(ContextCommandsTest, TypeLearnsCommittedPairsAndShowsNextWords) {
   // The pairs are in the database: كتب;قلم twice, قلم;كتب once.
   EXPECT_EQ(runTool({"next", db(), "كتب", "--recency", "5"}).out, "قلم\t2004\n");
   EXPECT_EQ(runTool({"next", db(), "قلم", "--recency", "5"}).out, "كتب\t2002\n");
+}
+
+// The tool's recency stamps come from time(); built with the flags of the
+// tool, a 32-bit build must have a time_t that goes on past January 2038.
+TEST(ContextCommandsClockTest, TheToolsTimeIsSixtyFourBitsWide) {
+  EXPECT_GE(sizeof(time_t), 8u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <stdint.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -20,8 +21,10 @@ namespace kestarin_tool {
 namespace {
 
 const int kSlotWidth = 48;
-// 2025-01-01T00:00:00Z.
-const time_t kStampEpoch = 1735689600;
+// 2025-01-01T00:00:00Z, in seconds since 1970. Stamps are computed in 64
+// bits; a 32-bit build uses a 64-bit time_t (_TIME_BITS=64, set by the
+// build), so they go on past January 2038.
+const int64_t kStampEpoch = 1735689600;
 
 }  // namespace
 
@@ -79,8 +82,8 @@ bool checkContextDatabase(const std::string& path, bool create, std::string* err
 }
 
 int todayStamp() {
-  time_t now = time(nullptr);
-  return now > kStampEpoch ? (int)((now - kStampEpoch) / 86400) : 0;
+  int64_t now = static_cast<int64_t>(time(nullptr));
+  return now > kStampEpoch ? static_cast<int>((now - kStampEpoch) / 86400) : 0;
 }
 
 int parseRecencyOption(int argc, char** argv, int* i, int* recency, std::string* problem) {

@@ -1,15 +1,15 @@
 // Host stand-in for the platform's android.content.res.AssetManager, used
-// only by the tests on a machine without Android. Like the platform class it
-// holds the address of its native peer, a real android::AssetManager from
-// libandroidfw, in the int field mObject, which libjni_kestarinconime reads.
+// only by the tests on a machine without Android. Like the platform class
+// since Android 5.0 it holds the address of its native peer, a real
+// android::AssetManager from libandroidfw, in the long field mObject, which
+// the host libandroid's AAssetManager_fromJava reads.
 package android.content.res;
 
 import java.io.IOException;
 
 /**
  * An asset manager over one application package (an APK file). The native
- * peer is created by {@code libkestarin_hostassets} at an address below
- * 2 GiB, so that it fits the int field as the platform's 32-bit peer does.
+ * peer is created by {@code libkestarin_hostassets}.
  */
 public final class AssetManager implements AutoCloseable {
     static {
@@ -17,7 +17,7 @@ public final class AssetManager implements AutoCloseable {
     }
 
     // Read by the dictionary library through JNI; 0 means no peer.
-    private int mObject;
+    private long mObject;
 
     /**
      * Creates a native asset manager with the package at {@code apkPath}
@@ -41,7 +41,7 @@ public final class AssetManager implements AutoCloseable {
         }
     }
 
-    private static native int nativeCreate(String apkPath);
+    private static native long nativeCreate(String apkPath);
 
-    private static native void nativeDestroy(int peer);
+    private static native void nativeDestroy(long peer);
 }

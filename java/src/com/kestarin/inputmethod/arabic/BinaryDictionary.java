@@ -113,7 +113,10 @@ public final class BinaryDictionary {
             boolean capitalise, char[] prevWord, int prevLength, char[] outWords, int[] scores,
             int maxWordLength, int maxWords, int maxAlternatives, int currentRecency);
 
-    /** Learns the pair (word1, word2) with the recency stamp. */
+    /**
+     * Learns the pair (word1, word2) with the recency stamp, which the
+     * dictionary holds in 16 bits (see {@link ContextDictionary#learn}).
+     */
     static native int addWordPairNative(int handle, char[] word1, int length1, char[] word2,
             int length2, int recency);
 

@@ -25,9 +25,24 @@ public final class ContextDictionary implements AutoCloseable {
 
     /**
      * Learns that {@code second} was committed after {@code first}: the
-     * pair's count goes up by one and its recency becomes {@code recency}
-     * (a stamp the keyboard chooses, such as a count of committed words).
+     * pair's count goes up by one and its recency becomes {@code recency}.
      * Returns false when the dictionary is closed.
+     *
+     * <p>The stamp is the keyboard's to choose, but the dictionary holds it
+     * in 16 bits read with the sign, so it must stay within -32768 to 32767
+     * for the life of the database file. Use the number of days since a
+     * fixed date (the {@code kestarin} tool counts days since 2025-01-01,
+     * which stays in range until 2114), not a count of committed words,
+     * which passes 32,767 within days of typing. A stamp past the range
+     * wraps (40,000 is held as -25,536): its pairs then score as if learned
+     * more than 1000 stamps ago, below every recent pair.
+     *
+     * <p>A pair with a word the dictionary's one-byte alphabet cannot hold
+     * (letters beyond the 37 Arabic ones of Windows-1256 and Latin-1, such as
+     * Persian or Urdu letters, Arabic-Indic digits, emoji, or the characters
+     * {@code ;}, {@code *} and {@code ?}), or with a word longer than 128
+     * chars, is not learned; the Arabic combining marks (harakat) are
+     * dropped from the words first.
      */
     public synchronized boolean learn(CharSequence first, CharSequence second, int recency) {
         if (handle == 0) {
@@ -53,6 +68,10 @@ public final class ContextDictionary implements AutoCloseable {
      * @param capitalise whether to raise the first letter of the suggestions
      * @param maxWords how many suggestions at most, 1 to {@link #MAX_WORDS}
      * @param currentRecency the stamp of now, in the scale passed to {@link #learn}
+     *     (and in its range, -32768 to 32767). A pair stamped up to 1000
+     *     after it scores less than its count alone and is left out when its
+     *     score is not above zero; one stamped more than 1000 after it
+     *     scores as if learned long ago.
      * @throws IllegalArgumentException when a size is outside these limits
      */
     public synchronized List<Suggestion> getSuggestions(CharSequence previousWord, int[][] keys,

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Builds everything with the linkage of a phone build
+# (-DKESTARIN_DEVICE_LINKAGE=ON: SQLite compiled in from the amalgamation)
+# in build-device/ and runs every test, the JVM tests and the check of the
+# JNI library's DT_NEEDED entries among them.
+# Usage: tools/test-device-linkage.sh
+set -eu
+cd "$(dirname "$0")/.."
+./tools/install-deps.sh
+cmake -S . -B build-device -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTARIN_DEVICE_LINKAGE=ON -DKESTARIN_BENCH=OFF >/dev/null
+cmake --build build-device
+ctest --test-dir build-device --output-on-failure -j "$(nproc)"
