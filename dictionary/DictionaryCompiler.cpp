@@ -104,7 +104,9 @@ bool DictionaryCompiler::addWord(const std::vector<unsigned short>& word, int fr
     return false;
   }
   if ((int)word.size() > kMaxCompiledWordLength) {
-    *error = lineError(line, "word longer than 128 UTF-16 units");
+    char text[64];
+    snprintf(text, sizeof text, "word longer than %d UTF-16 units", kMaxCompiledWordLength);
+    *error = lineError(line, text);
     return false;
   }
   if (frequency < 0 || frequency > 255) {

@@ -54,6 +54,18 @@ inline unsigned char scrambleImageByte(unsigned int value, size_t q) {
 // The value of the stored byte b at offset q.
 inline int descrambleImageByte(unsigned char b, int q) { return (b ^ q) & 0xFF; }
 
+// The character of an escaped entry, from its two bytes at p (stored as
+// they are, high first; p is just past the escape byte).
+inline int decodeImageEscapedCharacter(const unsigned char* image, int p) {
+  return image[p] * 256 + image[p + 1];
+}
+
+// The child address held by the three descrambled flags-and-address bytes
+// (the terminal flag and the ignored bit are masked off).
+inline int decodeImageAddress(int b0, int b1, int b2) {
+  return (b0 & kImageAddressHighMask) * 65536 + b1 * 256 + b2;
+}
+
 // Size in bytes of an entry with this character and terminal flag.
 inline int imageEntrySize(int character, bool terminal) {
   return (character >= kImageEscapeByte ? 3 : 1) + 3 + (terminal ? 1 : 0);
@@ -66,7 +78,7 @@ inline int decodeImageEntry(const unsigned char* image, int pos, ImageEntry* ent
   int c = descrambleImageByte(image[p], p);
   p++;
   if (c == kImageEscapeByte) {
-    c = image[p] * 256 + image[p + 1];
+    c = decodeImageEscapedCharacter(image, p);
     p += 2;
   }
   const int b0 = descrambleImageByte(image[p], p);
@@ -75,7 +87,7 @@ inline int decodeImageEntry(const unsigned char* image, int pos, ImageEntry* ent
   p += 3;
   entry->character = c;
   entry->terminal = (b0 & kImageTerminalFlag) != 0;
-  entry->address = (b0 & kImageAddressHighMask) * 65536 + b1 * 256 + b2;
+  entry->address = decodeImageAddress(b0, b1, b2);
   entry->frequency = 0;
   if (entry->terminal) {
     entry->frequency = descrambleImageByte(image[p], p);
@@ -92,7 +104,7 @@ inline int decodeImageEntryCharacter(const unsigned char* image, int pos, int* n
   int c = descrambleImageByte(image[p], p);
   p++;
   if (__builtin_expect(c == kImageEscapeByte, 0)) {
-    c = image[p] * 256 + image[p + 1];
+    c = decodeImageEscapedCharacter(image, p);
     p += 2;
   }
   const int flags = descrambleImageByte(image[p], p);
