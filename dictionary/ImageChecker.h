@@ -42,10 +42,11 @@ struct ImageCheckResult {
 class ImageChecker {
  public:
   // Checks image[0 .. length-1]; reads no byte outside it, allocates
-  // nothing and uses a fixed amount of stack (about 7 KiB). Its work is
-  // bounded by the image length: the walk decodes at most length / 4
-  // entries, and a node with characters above 0xFF is read once more to
-  // compare those.
+  // nothing and uses a fixed amount of stack, whatever the image size
+  // (about 9 KiB: 64 bytes for each of up to 128 nodes on the path, 1 KiB
+  // to compare escaped characters). Its work is bounded by the image
+  // length: the walk decodes at most length / 4 entries, and a node with
+  // characters above 0xFF is read once more to compare those.
   static ImageCheckResult check(const unsigned char* image, int length);
 
   // Writes one line (no newline) saying what a failed check found, for

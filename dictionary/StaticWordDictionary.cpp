@@ -93,7 +93,7 @@ int StaticWordDictionary::getChar(int* pos) {
     return -1;
   }
   *pos = p + 3;
-  return image[p + 1] * 256 + image[p + 2];
+  return decodeImageEscapedCharacter(image, p + 1);
 }
 
 int StaticWordDictionary::getAddress(int* pos) {
@@ -106,7 +106,7 @@ int StaticWordDictionary::getAddress(int* pos) {
   int b1 = readByte(p + 1);
   int b2 = readByte(p + 2);
   *pos = p + 3;
-  return (b0 & kImageAddressHighMask) * 65536 + b1 * 256 + b2;
+  return decodeImageAddress(b0, b1, b2);
 }
 
 inline int StaticWordDictionary::readChildCount(int pos) const {
@@ -401,7 +401,7 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
   // does: it continues in this frame, as in completeRec.
   for (;;) {
     if (inputIndex >= typedLength) {
-      fastCompleteRec(pos, depth, maxDepth, multiplier);
+      fastCompleteRec(pos, depth, maxDepth, multiplier, false);
       return;
     }
     if (depth > maxDepth) return;
@@ -471,7 +471,7 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
           addWord(word, depth + 1, score, id);
         }
         if (entry.address != 0) {
-          fastCompleteRec(entry.address, depth + 1, maxDepth, matchedMultiplier);
+          fastCompleteRec(entry.address, depth + 1, maxDepth, matchedMultiplier, false);
         }
       } else if (entry.address != 0) {
         if (wanted == 0) {
@@ -495,10 +495,17 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
 // frequency at or below them, so once the buffer is full and one entry's
 // best word would rank below its last slot, no later entry of the node can
 // do better and the node is left. The full buffer's last score only rises,
-// so the words left out would all have been refused.
-void StaticWordDictionary::fastCompleteRec(int pos, int depth, int maxDepth, int multiplier) {
+// so the words left out would all have been refused. The first entry of a
+// node reached through a judged entry holds that entry's best (nodes are
+// sorted), so it is not judged again: judging walks down a chain of first
+// entries, and doing it at every level of a descent would cost the square
+// of its depth. Leaving a judgement out only offers words that the buffer
+// refuses.
+void StaticWordDictionary::fastCompleteRec(int pos, int depth, int maxDepth, int multiplier,
+                                           bool firstJudged) {
   const unsigned char* bytes = image;
   const bool prune = mayPrune && multiplier > 0 && multiplier <= kMaxExactMultiplier;
+  int firstToJudge = firstJudged ? 1 : 0;
   for (;;) {
     if (depth > maxDepth) return;
     const int n = descrambleImageByte(bytes[pos], pos);
@@ -507,19 +514,25 @@ void StaticWordDictionary::fastCompleteRec(int pos, int depth, int maxDepth, int
     for (int i = 0; i < n; i++) {
       Entry entry;
       cursor = decodeImageEntry(bytes, cursor, &entry);
-      if (prune && wordCount >= bufferSlots && !belowCanRank(entry, multiplier)) return;
+      if (prune && i >= firstToJudge && wordCount >= bufferSlots &&
+          !belowCanRank(entry, multiplier)) {
+        return;
+      }
       word[depth] = (unsigned short)entry.character;
-      if (entry.terminal) addWord(word, depth + 1, wrappingProduct(multiplier, entry.frequency), cursor);
+      if (entry.terminal) {
+        addWord(word, depth + 1, wrappingProduct(multiplier, entry.frequency), cursor);
+      }
       if (entry.address == 0) continue;
       if (i + 1 == n) {
         next = entry.address;
       } else {
-        fastCompleteRec(entry.address, depth + 1, maxDepth, multiplier);
+        fastCompleteRec(entry.address, depth + 1, maxDepth, multiplier, true);
       }
     }
     if (next == 0) return;
     pos = next;
     depth++;
+    firstToJudge = 1;
   }
 }
 

@@ -208,7 +208,9 @@ class StaticWordDictionary {
   void fastWordsRec(int pos, int depth, int maxDepth, int multiplier, int inputIndex);
   // completeRec over a checked image: the same offers in the same order,
   // leaving out only candidates that the full buffer would refuse.
-  void fastCompleteRec(int pos, int depth, int maxDepth, int multiplier);
+  // firstJudged says that the entry leading to pos was found able to rank,
+  // so the node's first entry need not be judged again.
+  void fastCompleteRec(int pos, int depth, int maxDepth, int multiplier, bool firstJudged);
   // Whether a word at or below entry, scored multiplier x frequency, could
   // still enter the buffer. Needs a full buffer, an image sorted by best
   // frequency and a multiplier whose products do not wrap.

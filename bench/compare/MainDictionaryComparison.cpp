@@ -376,8 +376,9 @@ void MainDictionaryComparison::registerBenchmarks(RatioReport* report) {
   report->addFigure("main dictionary: heap of an open dictionary", heap);
   report->addFigure("main dictionary: heap allocations per search", calls);
   report->addFigure("image check: memory",
-                    "no heap; a fixed stack frame (an 8 KiB character bitmap and a path of "
-                    "128 nodes), whatever the image size; no index is kept");
+                    "no heap and no index kept; about 9 KiB of stack whatever the image size "
+                    "(a path of up to 128 nodes of 64 bytes, each with a 256-bit character "
+                    "bitmap, and 1 KiB to compare escaped characters)");
 }
 
 }  // namespace kestarin_bench
