@@ -64,12 +64,26 @@ StaticWordDictionary::StaticWordDictionary(void* image, int typedLetterMultiplie
   memset(word, 0, sizeof word);
   memset(addedIds, 0, sizeof addedIds);
   memset(matchTargets, 0, sizeof matchTargets);
+  memset(rootEntry, 0, sizeof rootEntry);
+  if (imageCheck.passed) indexRoot();
   if (unicodeHelper == nullptr) {
     logError("StaticWordDictionary::StaticWordDictionary:Failed allocating UnicodeHelper");
   }
 }
 
 StaticWordDictionary::~StaticWordDictionary() { delete unicodeHelper; }
+
+// The check has made sure that the root lies whole in the image and holds
+// each character once.
+void StaticWordDictionary::indexRoot() {
+  const int n = descrambleImageByte(image[0], 0);
+  int cursor = 1;
+  for (int i = 0; i < n; i++) {
+    const int at = cursor;
+    const int character = decodeImageEntryCharacter(image, at, &cursor);
+    if (character < kImageEscapeByte) rootEntry[character] = (unsigned short)at;
+  }
+}
 
 inline int StaticWordDictionary::readByte(int q) const {
   if (q < 0 || q >= imageLength || image == nullptr) return -1;
@@ -424,8 +438,13 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
     if (single && wanted == 1 && !(passesApostrophe && imageCheck.hasApostrophe)) {
       // One entry can take part, the one of the key pressed: found by a
       // tight scan, it is the loop's only round.
-      cursor = findImageEntry(bytes, cursor, n, codes[0]);
-      if (cursor < 0) return;
+      if (pos == 0 && codes[0] < kImageEscapeByte) {
+        cursor = rootEntry[codes[0]];
+        if (cursor == 0) return;
+      } else {
+        cursor = findImageEntry(bytes, cursor, n, codes[0]);
+        if (cursor < 0) return;
+      }
       first = n - 1;
     }
     for (int i = first; i < n && wanted > 0; i++) {

@@ -224,6 +224,13 @@ class StaticWordDictionary {
   // rank (see belowCanRank), and the buffer's slot count.
   bool mayPrune;
   int bufferSlots;
+  // On a checked image, the offset of the root's entry for each one-byte
+  // character (0 when the root has none), filled by the constructor: the
+  // root is the widest node, and every search of one key per position
+  // would otherwise scan it entry by entry. 512 bytes, no allocation.
+  unsigned short rootEntry[kImageEscapeByte];
+  // Fills rootEntry from the root node of a checked image.
+  void indexRoot();
 };
 
 }  // namespace kestarinconime
