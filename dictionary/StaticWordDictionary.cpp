@@ -60,28 +60,57 @@ StaticWordDictionary::StaticWordDictionary(void* image, int typedLetterMultiplie
       work(),
       imageCheck(ImageChecker::check(this->image, this->imageLength)),
       mayPrune(false),
-      bufferSlots(0) {
+      bufferSlots(0),
+      levelOneEntries(nullptr) {
   memset(word, 0, sizeof word);
   memset(addedIds, 0, sizeof addedIds);
   memset(matchTargets, 0, sizeof matchTargets);
   memset(rootEntry, 0, sizeof rootEntry);
+  memset(levelOneRow, 0, sizeof levelOneRow);
   if (imageCheck.passed) indexRoot();
   if (unicodeHelper == nullptr) {
     logError("StaticWordDictionary::StaticWordDictionary:Failed allocating UnicodeHelper");
   }
 }
 
-StaticWordDictionary::~StaticWordDictionary() { delete unicodeHelper; }
+StaticWordDictionary::~StaticWordDictionary() {
+  delete unicodeHelper;
+  delete[] levelOneEntries;
+}
 
-// The check has made sure that the root lies whole in the image and holds
-// each character once.
+// The check has made sure that every node reachable from the root lies
+// whole in the image and holds each character once.
 void StaticWordDictionary::indexRoot() {
   const int n = descrambleImageByte(image[0], 0);
+  int rows = 0;
   int cursor = 1;
   for (int i = 0; i < n; i++) {
     const int at = cursor;
-    const int character = decodeImageEntryCharacter(image, at, &cursor);
-    if (character < kImageEscapeByte) rootEntry[character] = (unsigned short)at;
+    Entry entry;
+    cursor = decodeImageEntry(image, at, &entry);
+    if (entry.character >= kImageEscapeByte) continue;
+    rootEntry[entry.character] = (unsigned short)at;
+    if (entry.address != 0) rows++;
+  }
+  if (rows == 0) return;
+  levelOneEntries = new (std::nothrow) unsigned short[(size_t)rows * kImageEscapeByte]();
+  if (levelOneEntries == nullptr) return;
+  int row = 0;
+  for (int c = 0; c < kImageEscapeByte; c++) {
+    if (rootEntry[c] == 0) continue;
+    Entry entry;
+    decodeImageEntry(image, rootEntry[c], &entry);
+    if (entry.address == 0) continue;
+    unsigned short* offsets = levelOneEntries + (size_t)row * kImageEscapeByte;
+    levelOneRow[c] = (unsigned char)(++row);
+    const int child = entry.address;
+    const int m = descrambleImageByte(image[child], child);
+    cursor = child + 1;
+    for (int i = 0; i < m; i++) {
+      const int at = cursor;
+      const int character = decodeImageEntryCharacter(image, at, &cursor);
+      if (character < kImageEscapeByte) offsets[character] = (unsigned short)(at - child);
+    }
   }
 }
 
@@ -411,9 +440,14 @@ inline bool StaticWordDictionary::listsCode(const int* codes, int character) con
 void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int multiplier,
                                         int inputIndex) {
   const unsigned char* bytes = image;
+  // The index of the node that the next round walks, when it is the child
+  // of the root entry just taken (rootEntry, levelOneEntries).
+  const unsigned short* nextOffsets = nullptr;
   // The walk below a node's last wanted entry is the last thing the node
   // does: it continues in this frame, as in completeRec.
   for (;;) {
+    const unsigned short* offsets = nextOffsets;
+    nextOffsets = nullptr;
     if (inputIndex >= typedLength) {
       fastCompleteRec(pos, depth, maxDepth, multiplier, false);
       return;
@@ -436,11 +470,19 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
     int nextIndex = inputIndex;
     int first = 0;
     if (single && wanted == 1 && !(passesApostrophe && imageCheck.hasApostrophe)) {
-      // One entry can take part, the one of the key pressed: found by a
-      // tight scan, it is the loop's only round.
+      // One entry can take part, the one of the key pressed: found through
+      // the index in the root and its children, by a tight scan below, it
+      // is the loop's only round.
       if (pos == 0 && codes[0] < kImageEscapeByte) {
         cursor = rootEntry[codes[0]];
         if (cursor == 0) return;
+        const int row = levelOneRow[codes[0]];
+        if (row != 0 && levelOneEntries != nullptr) {
+          nextOffsets = levelOneEntries + (size_t)(row - 1) * kImageEscapeByte;
+        }
+      } else if (offsets != nullptr && codes[0] < kImageEscapeByte) {
+        if (offsets[codes[0]] == 0) return;
+        cursor = pos + offsets[codes[0]];
       } else {
         cursor = findImageEntry(bytes, cursor, n, codes[0]);
         if (cursor < 0) return;

@@ -75,10 +75,14 @@ class StaticWordDictionary {
   // valid for the object's lifetime. The image is checked here once
   // (ImageChecker::check, result in imageCheck); an image that fails is
   // still used, with the fully checked walk. When its UnicodeHelper cannot
-  // be allocated the failure is logged and every search returns 0.
+  // be allocated the failure is logged and every search returns 0. A
+  // checked image's root and its children are indexed by character (see
+  // rootEntry); without memory for the children's index the searches scan
+  // them, with the same results.
   StaticWordDictionary(void* image, int typedLetterMultiplier, int fullWordMultiplier,
                        int imageLength);
-  // Deletes the UnicodeHelper. Neither frees the image nor releases the asset.
+  // Deletes the UnicodeHelper and the index of the root's children. Neither
+  // frees the image nor releases the asset.
   ~StaticWordDictionary();
   StaticWordDictionary(const StaticWordDictionary&) = delete;
   StaticWordDictionary& operator=(const StaticWordDictionary&) = delete;
@@ -165,6 +169,9 @@ class StaticWordDictionary {
   // step from the budget but the comparisons of sameAsTyped, so its work
   // record holds only those.
   ImageCheckResult imageCheck;
+  // Whether the children of the root are indexed by character (a checked
+  // image whose index could be allocated; see levelOneEntries).
+  bool indexesRootChildren() const { return levelOneEntries != nullptr; }
 
  private:
   // One decoded child entry.
@@ -226,10 +233,19 @@ class StaticWordDictionary {
   int bufferSlots;
   // On a checked image, the offset of the root's entry for each one-byte
   // character (0 when the root has none), filled by the constructor: the
-  // root is the widest node, and every search of one key per position
-  // would otherwise scan it entry by entry. 512 bytes, no allocation.
+  // root and its children are the widest nodes, and every search of one
+  // key per position would otherwise scan them entry by entry. 512 bytes,
+  // no allocation.
   unsigned short rootEntry[kImageEscapeByte];
-  // Fills rootEntry from the root node of a checked image.
+  // The same for the children of the root: one row of kImageEscapeByte
+  // offsets, counted from the child's start, for each root entry of a
+  // one-byte character that has a child (510 bytes a row, one allocation).
+  // levelOneRow[c] is 1 + the row of the root entry for c, or 0 for none.
+  // Null when the image failed the check or the allocation failed: the
+  // searches then scan those nodes, with the same results.
+  unsigned short* levelOneEntries;
+  unsigned char levelOneRow[kImageEscapeByte];
+  // Fills rootEntry, levelOneEntries and levelOneRow from a checked image.
   void indexRoot();
 };
 
