@@ -87,7 +87,7 @@ int marisaComplete(const marisa::Trie& trie, const std::vector<unsigned char>& f
 }
 
 std::string format(const char* fmt, double a, double b = 0, double c = 0) {
-  char text[160];
+  char text[256];
   snprintf(text, sizeof text, fmt, a, b, c);
   return text;
 }
@@ -236,7 +236,8 @@ std::string MainDictionaryComparison::allocationFigure(std::string* heapFigure) 
                                (int)image.size());
   long long openCalls = HeapCounter::stop();
   struct mallinfo2 after = mallinfo2();
-  *heapFigure = format("%.0f bytes in %.0f allocations (the object and its UnicodeHelper; "
+  *heapFigure = format("%.0f bytes in %.0f allocations (the object, its UnicodeHelper and, on "
+                       "a checked image, the index of the root's children; "
                        "sizeof(StaticWordDictionary) = %.0f); the image is mapped, not copied",
                        (double)(after.uordblks - before.uordblks), (double)openCalls,
                        (double)sizeof(StaticWordDictionary));
