@@ -2,22 +2,39 @@
 // lookup, wildcard and prefix matching, the balanced bulk build and the
 // release of the whole tree.
 //
-// Depth. add, search and clear loop and use no stack per node, so neither
-// long hiKid chains (sorted insertion), long loKid chains (reverse-sorted
-// insertion) nor long keys can exhaust the stack. The matcher walks the
-// literal bytes of a pattern in a loop and recurses along loKid and eqKid
-// only below a wildcard: one frame per loKid step and one per key byte
-// there, and since a loKid chain at one byte position passes distinct byte
-// values, the depth stays below 256 x (longest key + 1).
+// Depth. add, search, the matcher and clear loop and use no call stack per
+// node, so neither long hiKid chains (sorted insertion), long loKid chains
+// (reverse-sorted insertion) nor long keys can exhaust the stack. The
+// matcher keeps the sides it still has to visit below a wildcard on a work
+// list on the heap (see partialMatchSearch).
 #include "containers/TernarySearchTree.h"
 
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
 #include <new>
 
 #include "platform/Log.h"
 
 template <typename T>
 TernarySearchTree<T>::TernarySearchTree()
-    : items(), resultTarget(nullptr), root(nullptr), itemCount(0), lastFoundIndex(-1) {}
+    : items(),
+      resultTarget(nullptr),
+      root(nullptr),
+      itemCount(0),
+      lastFoundIndex(-1),
+      walkSteps(),
+      nodeBlock(nullptr),
+      nodeBlockSize(0),
+      nodeBlockUsed(0),
+      itemBlock(nullptr),
+      itemBlockSize(0),
+      itemBlockUsed(0),
+      looseNodes(0),
+      buildKeys(nullptr),
+      buildKeyStarts(nullptr) {}
 
 template <typename T>
 TernarySearchTree<T>::~TernarySearchTree() {
@@ -26,18 +43,33 @@ TernarySearchTree<T>::~TernarySearchTree() {
 }
 
 template <typename T>
+TstNode* TernarySearchTree<T>::newNode(unsigned char c) {
+  if (nodeBlockUsed < nodeBlockSize) return new (&nodeBlock[nodeBlockUsed++]) TstNode(c);
+  TstNode* node = new (std::nothrow) TstNode(c);
+  if (node != nullptr) looseNodes++;
+  return node;
+}
+
+template <typename T>
+void TernarySearchTree<T>::releaseNode(TstNode* node) {
+  if (node >= nodeBlock && node < nodeBlock + nodeBlockSize) return;
+  delete node;
+  looseNodes--;
+}
+
+template <typename T>
 TstNode* TernarySearchTree<T>::makeChain(const unsigned char* key, TstNode** end) {
-  TstNode* first = new (std::nothrow) TstNode(*key);
+  TstNode* first = newNode(*key);
   if (first == nullptr) return nullptr;
   TstNode* last = first;
   while (last->splitChar != 0) {
     key++;
-    TstNode* next = new (std::nothrow) TstNode(*key);
+    TstNode* next = newNode(*key);
     if (next == nullptr) {
       // Nothing of the chain is in the tree yet: release it whole.
       while (first != nullptr) {
         TstNode* following = first->splitChar != 0 ? first->eqKid : nullptr;
-        delete first;
+        releaseNode(first);
         first = following;
       }
       return nullptr;
@@ -111,10 +143,17 @@ TstNode* TernarySearchTree<T>::add(const unsigned char* key, const T& value) {
     return node;
   }
   const char* text = reinterpret_cast<const char*>(key);
-  TstItem<T>* item = new (std::nothrow) TstItem<T>(text, value);
+  TstItem<T>* item = nullptr;
+  if (itemBlockUsed < itemBlockSize) {
+    item = &itemBlock[itemBlockUsed++];
+    item->key = text;
+    item->value = value;
+  } else {
+    item = new (std::nothrow) TstItem<T>(text, value);
+  }
   if (item == nullptr || item->key.m_capacity == 0) {
     // A key whose copy failed is as useless as no item at all.
-    delete item;
+    releaseItem(item);
     kestarinconime::logError("TernarySearchTree::add1 Failed allocating item, tree item count was %d",
                              itemCount);
     node->itemIndex = -1;
@@ -125,7 +164,7 @@ TstNode* TernarySearchTree<T>::add(const unsigned char* key, const T& value) {
   items.insert(item, items.m_count);
   if (items.m_count == before) {
     // Vector has logged the failed growth.
-    delete item;
+    releaseItem(item);
     node->itemIndex = -1;
     itemCount = static_cast<int>(items.m_count);
     return nullptr;
@@ -138,68 +177,56 @@ TstNode* TernarySearchTree<T>::add(const unsigned char* key, const T& value) {
 // The walk of add without any change.
 template <typename T>
 int TernarySearchTree<T>::search(const unsigned char* key) {
-  if (key == nullptr) return -1;
-  TstNode* node = root;
-  while (node != nullptr) {
-    unsigned char c = *key;
-    if (c < node->splitChar) {
-      node = node->loKid;
-    } else if (c > node->splitChar) {
-      node = node->hiKid;
-    } else if (c == 0) {
-      return node->itemIndex;
-    } else {
-      node = node->eqKid;
-      key++;
-    }
-  }
-  return -1;
+  TstNode* end = walkKey(key, [](TstNode*) { return true; });
+  return end != nullptr ? end->itemIndex : -1;
 }
 
-// Visits the smaller side, then the middle, then the key ending here, then
-// the greater side, which gives ascending key order. "*" never advances the
-// pattern, so whatever follows it is never read.
-//
-// An ordinary pattern byte takes exactly one of the three sides at each
-// node, so that part of the walk is a loop; only wildcards recurse, which
-// keeps the depth independent of the length of a literal prefix.
+template <typename T>
+bool TernarySearchTree<T>::pathTo(const unsigned char* key, Vector<TstNode*>& path) {
+  path.m_count = 0;
+  bool complete = true;
+  walkKey(key, [&path, &complete](TstNode* node) {
+    const unsigned int before = path.m_count;
+    path.insert(node, path.m_count);
+    complete = path.m_count != before;
+    return complete;
+  });
+  return complete;
+}
+
 template <typename T>
 void TernarySearchTree<T>::partialMatchSearch(TstNode* node, const unsigned char* pattern) {
   if (resultTarget == nullptr || pattern == nullptr) return;
-  while (node != nullptr && *pattern != '*' && *pattern != '?') {
-    const unsigned char c = *pattern;
-    if (c < node->splitChar) {
-      node = node->loKid;
-    } else if (c > node->splitChar) {
-      node = node->hiKid;
-    } else if (c == 0) {
-      resultTarget->insert(node->itemIndex, resultTarget->m_count);
-      return;
-    } else {
-      node = node->eqKid;
-      pattern++;
-    }
+  AppendMatches sink = {this};
+  visitMatches(node, pattern, sink);
+}
+
+template <typename T>
+bool TernarySearchTree<T>::pushStep(TstNode* node, const unsigned char* pattern, bool resume) {
+  const unsigned int before = walkSteps.m_count;
+  WalkStep step = {node, pattern, resume};
+  if (before < walkSteps.m_capacity) {  // the common case: room kept from earlier walks
+    walkSteps.m_elements[before] = step;
+    walkSteps.m_count = before + 1;
+    return true;
   }
-  const unsigned char c = *pattern;
-  const bool star = c == '*';
-  const bool wild = star || c == '?';
-  while (node != nullptr) {
-    const unsigned char split = node->splitChar;
-    if ((wild || c < split) && node->loKid != nullptr) {
-      partialMatchSearch(node->loKid, pattern);
-    }
-    if ((wild || c == split) && split != 0 && c != 0 && node->eqKid != nullptr) {
-      partialMatchSearch(node->eqKid, star ? pattern : pattern + 1);
-    }
-    if ((star || c == 0) && split == 0) {
-      resultTarget->insert(node->itemIndex, resultTarget->m_count);
-    }
-    if (wild || c > split) {
-      node = node->hiKid;
-    } else {
-      break;
-    }
+  walkSteps.insert(step, walkSteps.m_count);
+  return walkSteps.m_count != before;
+}
+
+template <typename T>
+void TernarySearchTree<T>::appendMatch(int itemIndex) {
+  Vector<int>& target = *resultTarget;
+  if (target.m_count < target.m_capacity) {
+    target.m_elements[target.m_count++] = itemIndex;
+  } else {
+    target.insert(itemIndex, target.m_count);
   }
+}
+
+template <typename T>
+void TernarySearchTree<T>::truncateSteps(unsigned int count) {
+  walkSteps.m_count = count;
 }
 
 // Prefix search: the pattern with "*" appended. If that copy cannot be made
@@ -237,9 +264,322 @@ void TernarySearchTree<T>::buildBalancedTree(Vector<TstItem<T>>& source) {
   int n = static_cast<int>(source.m_count);
   if (n <= 0) return;
   clear();
-  source.sort();
+  sortItems(source);
   items.resize(static_cast<unsigned int>(n));
-  buildBalancedTreeRecursive(source, 0, n - 1);
+  reserveBlocks(source);
+  bool built = buildFromSorted(source);
+  releaseBuildKeys();
+  if (!built) buildBalancedTreeRecursive(source, 0, n - 1);
+}
+
+namespace {
+
+// A run of equal keys in the sorted items: where it starts, the insertion
+// rank of its first and of its last item in the median-first order, and the
+// item index its key gets.
+struct KeyGroup {
+  unsigned int start;
+  unsigned int firstRank;
+  unsigned int lastRank;
+  unsigned int lastPosition;
+  int itemIndex;
+};
+
+// One byte position still to be built: the groups [first, end) sharing the
+// bytes before depth, and the slot that receives the position's subtree.
+struct BuildStep {
+  TstNode** slot;
+  unsigned int first;
+  unsigned int end;
+  size_t depth;
+};
+
+}  // namespace
+
+// The tree that median-first insertion gives, built straight from the
+// sorted keys. Inserting keys one by one, the node of a byte at a position
+// is made by the first key to arrive with that byte there, and it hangs
+// where the search for it falls off the nodes made before: the nodes of one
+// position form the binary search tree that inserting their bytes in the
+// order of first arrival makes, which is the tree whose root is the byte
+// that arrived first, with the same rule on each side (built below with one
+// stack pass per position). A key's item is made when it first arrives and
+// takes the value of its last arrival; item indices follow first arrivals.
+// So the nodes, their places, the item indices and the values are those of
+// buildBalancedTreeRecursive, without searching from the root for every key.
+// Needs both blocks and its work arrays; false (nothing changed) without.
+template <typename T>
+bool TernarySearchTree<T>::buildFromSorted(Vector<TstItem<T>>& sorted) {
+  const unsigned int n = sorted.m_count;
+  if (nodeBlock == nullptr || itemBlock == nullptr) return false;
+  unsigned int* rank = static_cast<unsigned int*>(malloc(static_cast<size_t>(n) * sizeof(unsigned int)));
+  KeyGroup* groups = static_cast<KeyGroup*>(malloc(static_cast<size_t>(itemBlockSize) * sizeof(KeyGroup)));
+  int* groupByRank = static_cast<int*>(malloc(static_cast<size_t>(n) * sizeof(int)));
+  Vector<BuildStep> steps;
+  bool built = rank != nullptr && groups != nullptr && groupByRank != nullptr;
+  if (built) {
+    // The arrival rank of every position: the middle of a range, then its
+    // lower half, then its upper half, as buildBalancedTreeRecursive goes.
+    unsigned int next = 0;
+    struct Range {
+      int lo;
+      int hi;
+    };
+    Vector<Range> ranges;
+    Range whole = {0, static_cast<int>(n) - 1};
+    ranges.insert(whole, 0);
+    while (built && ranges.m_count > 0) {
+      Range r = ranges.m_elements[--ranges.m_count];
+      if (r.lo > r.hi) continue;
+      int mid = r.lo + (r.hi + 1 - r.lo) / 2;
+      rank[mid] = next++;
+      Range upper = {mid + 1, r.hi};
+      Range lower = {r.lo, mid - 1};
+      unsigned int before = ranges.m_count;
+      ranges.insert(upper, ranges.m_count);
+      ranges.insert(lower, ranges.m_count);
+      built = ranges.m_count == before + 2;
+    }
+  }
+  unsigned int groupCount = 0;
+  if (built) {
+    for (unsigned int i = 0; i < n; i++) groupByRank[i] = -1;
+    for (unsigned int i = 0; i < n; i++) {
+      const char* key = sortedKey(sorted, i);
+      if (key[0] == 0) continue;  // add makes nothing for an empty key
+      if (groupCount == 0 || strcmp(sortedKey(sorted, groups[groupCount - 1].start), key) != 0) {
+        KeyGroup group = {i, rank[i], rank[i], i, -1};
+        groups[groupCount++] = group;
+      } else {
+        KeyGroup& group = groups[groupCount - 1];
+        if (rank[i] < group.firstRank) group.firstRank = rank[i];
+        if (rank[i] > group.lastRank) {
+          group.lastRank = rank[i];
+          group.lastPosition = i;
+        }
+      }
+    }
+    built = groupCount == itemBlockSize;
+  }
+  if (built) {
+    for (unsigned int g = 0; g < groupCount; g++) groupByRank[groups[g].firstRank] = static_cast<int>(g);
+    int index = 0;
+    for (unsigned int r = 0; r < n; r++) {
+      if (groupByRank[r] < 0) continue;
+      KeyGroup& group = groups[groupByRank[r]];
+      group.itemIndex = index;
+      TstItem<T>* item = &itemBlock[index];
+      item->key = sortedKey(sorted, group.start);
+      item->value = sorted.m_elements[group.lastPosition].value;
+      if (item->key.m_capacity == 0) {
+        kestarinconime::logError("TernarySearchTree::add1 Failed allocating item, tree item count was %d",
+                                 index);
+        built = false;
+        break;
+      }
+      items.insert(item, items.m_count);
+      index++;
+    }
+    built = built && items.m_count == groupCount;
+  }
+  if (built) {
+    BuildStep first = {&root, 0, groupCount, 0};
+    steps.insert(first, 0);
+    built = steps.m_count == 1;
+  }
+  // One position at a time: its runs of equal bytes in byte order, each run
+  // arriving with its earliest key; the stack holds the right spine of the
+  // tree built so far, every node there arrived before those above it.
+  TstNode* spine[257];
+  unsigned int spineArrival[257];
+  while (built && steps.m_count > 0) {
+    BuildStep step = steps.m_elements[--steps.m_count];
+    int height = 0;
+    unsigned int g = step.first;
+    while (g < step.end) {
+      const unsigned char c = static_cast<unsigned char>(sortedKey(sorted, groups[g].start)[step.depth]);
+      unsigned int runEnd = g;
+      unsigned int arrival = groups[g].firstRank;
+      while (runEnd < step.end &&
+             static_cast<unsigned char>(sortedKey(sorted, groups[runEnd].start)[step.depth]) == c) {
+        if (groups[runEnd].firstRank < arrival) arrival = groups[runEnd].firstRank;
+        runEnd++;
+      }
+      TstNode* node = new (&nodeBlock[nodeBlockUsed++]) TstNode(c);
+      TstNode* last = nullptr;
+      while (height > 0 && spineArrival[height - 1] > arrival) last = spine[--height];
+      node->loKid = last;
+      if (height > 0) spine[height - 1]->hiKid = node;
+      spine[height] = node;
+      spineArrival[height++] = arrival;
+      if (c == 0) {
+        node->itemIndex = groups[g].itemIndex;  // a 0 byte sorts first: no run follows it
+      } else {
+        BuildStep below = {&node->eqKid, g, runEnd, step.depth + 1};
+        unsigned int before = steps.m_count;
+        steps.insert(below, steps.m_count);
+        if (steps.m_count != before + 1) {
+          built = false;
+          break;
+        }
+      }
+      g = runEnd;
+    }
+    if (!built) break;
+    *step.slot = height > 0 ? spine[0] : nullptr;
+  }
+  free(rank);
+  free(groups);
+  free(groupByRank);
+  if (!built) {
+    // Back to the start: the insertion path builds the tree instead.
+    for (unsigned int i = 0; i < itemBlockSize; i++) itemBlock[i].key.freeBuffer();
+    items.m_count = 0;
+    nodeBlockUsed = 0;
+    root = nullptr;
+    return false;
+  }
+  itemCount = static_cast<int>(items.m_count);
+  itemBlockUsed = itemBlockSize;
+  lastFoundIndex = -1;
+  return true;
+}
+
+namespace {
+
+// An item of a sort: the first sixteen key bytes as two big-endian numbers
+// (zero after the key's end), so that most comparisons are integer
+// comparisons, and the item's position.
+struct SortEntry {
+  uint64_t high;
+  uint64_t low;
+  unsigned int position;
+};
+
+// Eight bytes of key from offset on, big-endian, zero after the key's end;
+// *ended is set when the key ends within them.
+uint64_t keyWord(const char* key, bool* ended) {
+  uint64_t word = 0;
+  int i = 0;
+  for (; i < 8 && key[i] != 0; i++) word = (word << 8) | static_cast<unsigned char>(key[i]);
+  *ended = i < 8;
+  return i == 0 ? 0 : word << (8 * (8 - i));
+}
+
+}  // namespace
+
+// strcmp order of the keys (bytes unsigned), equal keys in their order in
+// source; that is the order in which qsort's merge sort leaves them. The
+// items are then moved into that order as plain bytes, as the vector's own
+// sort does. Without memory for the two work arrays the vector's sort is
+// used instead.
+template <typename T>
+void TernarySearchTree<T>::sortItems(Vector<TstItem<T>>& source) {
+  const unsigned int n = source.m_count;
+  SortEntry* entries = static_cast<SortEntry*>(malloc(static_cast<size_t>(n) * sizeof(SortEntry)));
+  void* moved = malloc(static_cast<size_t>(n) * sizeof(TstItem<T>));
+  if (entries == nullptr || moved == nullptr) {
+    free(entries);
+    free(moved);
+    source.sort();
+    return;
+  }
+  TstItem<T>* elements = source.m_elements;
+  size_t keyBytes = 0;
+  for (unsigned int i = 0; i < n; i++) {
+    const char* key = elements[i].key.c_str();
+    bool ended = false;
+    entries[i].high = keyWord(key, &ended);
+    entries[i].low = ended ? 0 : keyWord(key + 8, &ended);
+    entries[i].position = i;
+    keyBytes += elements[i].key.length() + 1;
+  }
+  std::sort(entries, entries + n, [elements](const SortEntry& a, const SortEntry& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    // Equal prefixes without a zero byte: the keys go on past sixteen bytes.
+    if ((a.low & 0xFF) != 0) {
+      int order = strcmp(elements[a.position].key.c_str() + 16, elements[b.position].key.c_str() + 16);
+      if (order != 0) return order < 0;
+    }
+    return a.position < b.position;
+  });
+  // The keys in sorted order in one block, for the build to read in order.
+  buildKeys = static_cast<char*>(malloc(keyBytes));
+  buildKeyStarts = static_cast<size_t*>(malloc(static_cast<size_t>(n) * sizeof(size_t)));
+  if (buildKeys == nullptr || buildKeyStarts == nullptr) releaseBuildKeys();
+  char* target = static_cast<char*>(moved);
+  size_t at = 0;
+  for (unsigned int i = 0; i < n; i++) {
+    const TstItem<T>& item = elements[entries[i].position];
+    if (buildKeys != nullptr) {
+      buildKeyStarts[i] = at;
+      memcpy(buildKeys + at, item.key.c_str(), static_cast<size_t>(item.key.length()) + 1);
+      at += item.key.length() + 1;
+    }
+    memcpy(target + static_cast<size_t>(i) * sizeof(TstItem<T>), static_cast<const void*>(&item),
+           sizeof(TstItem<T>));
+  }
+  memcpy(static_cast<void*>(elements), moved, static_cast<size_t>(n) * sizeof(TstItem<T>));
+  free(moved);
+  free(entries);
+}
+
+template <typename T>
+const char* TernarySearchTree<T>::sortedKey(Vector<TstItem<T>>& sorted, unsigned int i) const {
+  return buildKeys != nullptr ? buildKeys + buildKeyStarts[i] : sorted.m_elements[i].key.c_str();
+}
+
+template <typename T>
+void TernarySearchTree<T>::releaseBuildKeys() {
+  free(buildKeys);
+  free(buildKeyStarts);
+  buildKeys = nullptr;
+  buildKeyStarts = nullptr;
+}
+
+// A key of the sorted items takes one node per byte and one for its end,
+// less the nodes it shares with the key before it: one per byte of their
+// common prefix, and all of them for an equal key. Items and nodes for the
+// build come from one block each; when a block cannot be made the build
+// takes them one by one as add does.
+template <typename T>
+void TernarySearchTree<T>::reserveBlocks(Vector<TstItem<T>>& sorted) {
+  size_t nodes = 0;
+  unsigned int keys = 0;
+  const char* previous = nullptr;
+  for (unsigned int i = 0; i < sorted.m_count; i++) {
+    const char* key = sortedKey(sorted, i);
+    if (key[0] == 0) continue;  // an empty key makes nothing
+    size_t common = 0;
+    if (previous != nullptr) {
+      while (previous[common] == key[common] && key[common] != 0) common++;
+      if (previous[common] == key[common]) {  // the same key again
+        previous = key;
+        continue;
+      }
+    }
+    nodes += strlen(key + common) + 1;
+    keys++;
+    previous = key;
+  }
+  if (nodes > 0 && nodes <= 0x7FFFFFFF) {
+    nodeBlock = static_cast<TstNode*>(operator new(nodes * sizeof(TstNode), std::nothrow));
+    if (nodeBlock != nullptr) nodeBlockSize = nodes;
+  }
+  if (keys > 0) {
+    itemBlock = new (std::nothrow) TstItem<T>[keys];
+    if (itemBlock != nullptr) itemBlockSize = keys;
+  }
+}
+
+template <typename T>
+void TernarySearchTree<T>::releaseItem(TstItem<T>* item) {
+  if (item >= itemBlock && item < itemBlock + itemBlockSize) {
+    item->key.freeBuffer();
+    return;
+  }
+  delete item;
 }
 
 // mid is the middle of an odd range and the upper middle of an even one; the
@@ -255,10 +595,24 @@ void TernarySearchTree<T>::buildBalancedTreeRecursive(Vector<TstItem<T>>& source
   }
 }
 
+// The nodes of the block are released with it; the walk over the tree is
+// needed only when nodes were added one by one. Items from the block go with
+// the block as well.
 template <typename T>
 void TernarySearchTree<T>::clear() {
-  deleteNodes(root);
-  for (unsigned int i = 0; i < items.m_count; i++) delete items.m_elements[i];
+  if (looseNodes > 0) deleteNodes(root);
+  operator delete(nodeBlock, std::nothrow);
+  nodeBlock = nullptr;
+  nodeBlockSize = 0;
+  nodeBlockUsed = 0;
+  for (unsigned int i = 0; i < items.m_count; i++) {
+    TstItem<T>* item = items.m_elements[i];
+    if (item < itemBlock || item >= itemBlock + itemBlockSize) delete item;
+  }
+  delete[] itemBlock;
+  itemBlock = nullptr;
+  itemBlockSize = 0;
+  itemBlockUsed = 0;
   items.clear();
   root = nullptr;
   itemCount = 0;
@@ -284,7 +638,7 @@ void TernarySearchTree<T>::deleteNodes(TstNode* node) {
       node->eqKid = nullptr;
     } else {
       TstNode* next = node->hiKid;
-      delete node;
+      releaseNode(node);
       node = next;
     }
   }

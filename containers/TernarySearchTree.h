@@ -10,6 +10,8 @@
 #ifndef KESTARINCONIME_CONTAINERS_TERNARYSEARCHTREE_H
 #define KESTARINCONIME_CONTAINERS_TERNARYSEARCHTREE_H
 
+#include <stddef.h>
+
 #include "containers/TstItem.h"
 #include "containers/TstNode.h"
 #include "containers/Vector.h"
@@ -40,10 +42,84 @@ class TernarySearchTree {
   TstNode* add(const unsigned char* key, const T& value);
   // Exact lookup without change: the key's item index (possibly -1), or -1.
   int search(const unsigned char* key);
+  // The nodes that the lookup of key passes, from the root on, into path
+  // (emptied first), its terminating node last when the key is there. The
+  // subtree of each of them holds the key. False when path could not grow
+  // (it then holds the nodes up to there).
+  bool pathTo(const unsigned char* key, Vector<TstNode*>& path);
   // Appends to *resultTarget the item indices of every key in node's subtree
   // that matches pattern ("?" one byte, "*" any rest), in ascending key
   // order. resultTarget must have been set; nothing happens when it is null.
+  // The call stack it uses does not depend on the tree or the keys; the
+  // sides still to visit wait on a work list that the tree keeps, so after
+  // the first searches of a given shape no memory is allocated (beyond
+  // growing *resultTarget). When the work list cannot grow the search stops
+  // with the matches found so far.
   void partialMatchSearch(TstNode* node, const unsigned char* pattern);
+  // The walk of partialMatchSearch with the matches handed to visitor
+  // instead: visitor.match(itemIndex) for each match in ascending key
+  // order, and visitor.skip(subtreeRoot), asked before each subtree that
+  // the walk enters below a wildcard, may leave that subtree (the node, its
+  // sides and everything below them) out. Stack use and the work list are
+  // as in partialMatchSearch; a work list that cannot grow ends the walk.
+  template <typename Visitor>
+  void visitMatches(TstNode* node, const unsigned char* pattern, Visitor& visitor) {
+    if (pattern == nullptr) return;
+    const unsigned int base = walkSteps.m_count;
+    bool resume = false;
+    for (;;) {
+      while (node != nullptr) {
+        const unsigned char c = *pattern;
+        const unsigned char split = node->splitChar;
+        if (c != '*' && c != '?') {
+          if (c < split) {
+            node = node->loKid;
+          } else if (c > split) {
+            node = node->hiKid;
+          } else if (c == 0) {
+            visitor.match(node->itemIndex);
+            node = nullptr;
+          } else {
+            node = node->eqKid;
+            pattern++;
+          }
+          continue;
+        }
+        if (!resume) {
+          if (visitor.skip(node)) {
+            node = nullptr;
+            continue;
+          }
+          if (node->loKid != nullptr) {
+            if (!pushStep(node, pattern, true)) return truncateSteps(base);
+            node = node->loKid;
+            continue;
+          }
+        }
+        resume = false;
+        if (split != 0) {
+          if (node->eqKid != nullptr) {
+            if (node->hiKid != nullptr && !pushStep(node->hiKid, pattern, false)) {
+              return truncateSteps(base);
+            }
+            node = node->eqKid;
+            if (c == '?') pattern++;
+            continue;
+          }
+        } else if (c == '*') {
+          visitor.match(node->itemIndex);
+        }
+        node = node->hiKid;
+      }
+      if (walkSteps.m_count == base) return;
+      const WalkStep& step = walkSteps.m_elements[walkSteps.m_count - 1];
+      node = step.node;
+      pattern = step.pattern;
+      resume = step.resume;
+      walkSteps.m_count--;
+    }
+  }
+
   // Item indices of every key beginning with pattern ("?" any one byte), in
   // ascending key order.
   Vector<int> matchPattern(const unsigned char* pattern);
@@ -51,8 +127,10 @@ class TernarySearchTree {
   // a key matched twice is listed twice. count is cut to the vector's size.
   Vector<int> matchPatternVector(Vector<myString*>& patterns, int count);
   // Replaces the content by copies of items, inserted median first so that
-  // the tree is balanced; sorts items in place. An empty vector leaves the
-  // tree as it is.
+  // the tree is balanced; sorts items in place (strcmp order of the keys,
+  // equal keys in the order they had). An empty vector leaves the tree as
+  // it is. The nodes and items the build needs are taken in one block each,
+  // which clear releases whole.
   void buildBalancedTree(Vector<TstItem<T>>& items);
   // Adds the sorted items at positions lo..hi, each range's median first.
   void buildBalancedTreeRecursive(Vector<TstItem<T>>& items, int lo, int hi);
@@ -68,10 +146,93 @@ class TernarySearchTree {
   int lastFoundIndex;         // index found by the latest add of an existing key
 
  private:
+  // The lookup walk of key: visit(node) for each node passed, the walk
+  // stopping when it returns false. Returns the key's terminating node, or
+  // null when the key is not there (or the walk was stopped).
+  template <typename Visit>
+  TstNode* walkKey(const unsigned char* key, Visit visit) {
+    if (key == nullptr) return nullptr;
+    TstNode* node = root;
+    while (node != nullptr) {
+      if (!visit(node)) return nullptr;
+      const unsigned char c = *key;
+      if (c < node->splitChar) {
+        node = node->loKid;
+      } else if (c > node->splitChar) {
+        node = node->hiKid;
+      } else if (c == 0) {
+        return node;
+      } else {
+        node = node->eqKid;
+        key++;
+      }
+    }
+    return nullptr;
+  }
+
+  // One side of the walk of partialMatchSearch still to visit: node with
+  // the pattern position it is matched against; resume is set when node's
+  // smaller side is done and its middle, end and greater side remain.
+  struct WalkStep {
+    TstNode* node;
+    const unsigned char* pattern;
+    bool resume;
+  };
+
+  // Appends a step to walkSteps; false when the list could not grow.
+  bool pushStep(TstNode* node, const unsigned char* pattern, bool resume);
+  // Appends itemIndex to *resultTarget (Vector::insert when it is full).
+  void appendMatch(int itemIndex);
+  // The visitor of partialMatchSearch: every match goes to resultTarget.
+  struct AppendMatches {
+    TernarySearchTree* tree;
+    bool skip(const TstNode*) const { return false; }
+    void match(int itemIndex) { tree->appendMatch(itemIndex); }
+  };
+  // Drops the steps above count (used when a walk is abandoned).
+  void truncateSteps(unsigned int count);
+
+  // A node for byte c: the next one of the build's block while it lasts,
+  // else one of its own (counted in looseNodes); null when none can be made.
+  TstNode* newNode(unsigned char c);
+  // Releases a node of newNode: one of its own is deleted, one of the block
+  // stays until the block goes.
+  void releaseNode(TstNode* node);
+  // Releases an item that was made but not listed: one of its own is
+  // deleted, one of the block loses its key copy.
+  void releaseItem(TstItem<T>* item);
+  // Sorts the build's items in strcmp order of their keys, equal keys in
+  // their order in the vector.
+  void sortItems(Vector<TstItem<T>>& source);
+  // Builds the tree of median-first insertion of the sorted items directly
+  // into the blocks; false, with the tree empty, when it cannot.
+  bool buildFromSorted(Vector<TstItem<T>>& sorted);
+  // Makes the node and item blocks of a build from the sorted items: exactly
+  // the nodes and items that their distinct keys need.
+  void reserveBlocks(Vector<TstItem<T>>& sorted);
+
+  Vector<WalkStep> walkSteps;  // the work list of partialMatchSearch
+  TstNode* nodeBlock;          // nodes of the last balanced build, or null
+  size_t nodeBlockSize;
+  size_t nodeBlockUsed;
+  TstItem<T>* itemBlock;  // items of the last balanced build, or null
+  unsigned int itemBlockSize;
+  unsigned int itemBlockUsed;
+  size_t looseNodes;  // nodes allocated one by one and not yet released
+  // During a balanced build: the sorted keys one after another, and where
+  // each starts; null when that block could not be made (the build then
+  // reads the items' keys).
+  char* buildKeys;
+  size_t* buildKeyStarts;
+  // Key i of the sorted build items, from buildKeys when there is one.
+  const char* sortedKey(Vector<TstItem<T>>& sorted, unsigned int i) const;
+  // Frees buildKeys and buildKeyStarts.
+  void releaseBuildKeys();
+
   // A fresh detached chain of nodes for the bytes of key up to and including
   // its terminating 0, linked through eqKid; *end receives the terminating
   // node. Null when a node cannot be allocated; nothing is left behind then.
-  static TstNode* makeChain(const unsigned char* key, TstNode** end);
+  TstNode* makeChain(const unsigned char* key, TstNode** end);
 };
 
 #endif  // KESTARINCONIME_CONTAINERS_TERNARYSEARCHTREE_H

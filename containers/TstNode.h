@@ -5,14 +5,22 @@
 #ifndef KESTARINCONIME_CONTAINERS_TSTNODE_H
 #define KESTARINCONIME_CONTAINERS_TSTNODE_H
 
+#include <stdint.h>
+
 struct TstNode {
   // A node for byte c with no children (for c 0: item index 0).
-  explicit TstNode(unsigned char c) : splitChar(c), loKid(nullptr), hiKid(nullptr), eqKid(nullptr) {}
+  explicit TstNode(unsigned char c)
+      : splitChar(c), mark(0), loKid(nullptr), hiKid(nullptr), eqKid(nullptr) {}
 
   // Whether this node ends a key, so that the middle slot is an index.
   bool isTerminating() const { return splitChar == 0; }
 
   unsigned char splitChar;  // the key byte; 0 ends a key
+  // A value the tree's owner may keep for the node's whole subtree (the
+  // first-word index keeps the latest stamp and highest count there); 0
+  // when made, never read or written by the tree. It lies in what would be
+  // padding after splitChar, so a node stays four words long.
+  uint32_t mark;
   TstNode* loKid;           // keys whose byte here is smaller
   TstNode* hiKid;           // keys whose byte here is greater
   union {

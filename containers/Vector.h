@@ -16,6 +16,7 @@
 
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "platform/Log.h"
 
@@ -127,9 +128,19 @@ class Vector {
   }
 
   // Moves the current elements into block (of newCapacity slots) and makes
-  // it the vector's block.
+  // it the vector's block: plain copies for trivially copyable types;
+  // otherwise each slot is built anew from the element by T's move
+  // constructor (a copy for types without one), so that growing a vector of
+  // strings hands their blocks over instead of copying them.
   void adopt(T* block, unsigned int newCapacity) {
-    copyElements(block, m_elements, m_count);
+    if constexpr (std::is_trivially_copyable<T>::value) {
+      copyElements(block, m_elements, m_count);
+    } else {
+      for (unsigned int i = 0; i < m_count; i++) {
+        block[i].~T();
+        new (&block[i]) T(std::move(m_elements[i]));
+      }
+    }
     if (m_capacity != 0) delete[] m_elements;
     m_elements = block;
     m_capacity = newCapacity;

@@ -57,6 +57,18 @@ myString::myString(const myString& other)
   takeExactCopy(other.c_str(), other.m_length);
 }
 
+myString::myString(myString&& other) noexcept
+    : m_data(other.m_data),
+      m_wideData(other.m_wideData),
+      m_length(other.m_length),
+      m_capacity(other.m_capacity),
+      m_emptyChar(0) {
+  other.m_data = nullptr;
+  other.m_wideData = nullptr;
+  other.m_length = 0;
+  other.m_capacity = 0;
+}
+
 // Substring: n = min(count, length - start), 0 for a start beyond the
 // length; the block is always n + 1 bytes, so even an empty cut owns one.
 myString::myString(const myString& source, unsigned int start, unsigned int count)

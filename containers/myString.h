@@ -24,6 +24,9 @@ class myString {
   // Copy with an exact-fit block; a source without a block gives a copy
   // without a block. The source's wide copy is not copied.
   myString(const myString& other);
+  // Takes the other's block and wide copy; the other is left empty without
+  // a block. Allocates nothing.
+  myString(myString&& other) noexcept;
   // At most count bytes of source from start on, in a block of exactly the
   // taken length + 1 (a 1-byte block when nothing is taken).
   myString(const myString& source, unsigned int start, unsigned int count);

@@ -10,16 +10,17 @@
 
 #include "containers/Vector.h"
 #include "platform/Log.h"
+#include "storage/WordPair.h"
 
 namespace kestarinconime {
 
 namespace {
 
-// The frequency half of a word-pair value saturates here.
-const unsigned kMaxFrequency = 0xFFFF;
 // A converted typed code of 65535 (-1 before conversion) ends the list of
 // alternatives of the last typed position.
 const int kEndOfAlternatives = 65535;
+// A factor bound at or above this is no bound.
+const long long kNoBound = 0x80000000LL;
 // A failed load is tried again after this many milliseconds at the earliest.
 const long long kLoadRetryInterval = 1000;
 
@@ -28,22 +29,6 @@ const long long kLoadRetryInterval = 1000;
 // alef), which words lose on their way into a key.
 bool isCombiningMark(unsigned short unit) {
   return (unit >= 0x064B && unit <= 0x065F) || unit == 0x0670;
-}
-
-// (recency << 16) + frequency in 32 bits. The shift and the sum are done
-// unsigned so that a stamp outside 16 bits wraps instead of overflowing.
-int packPairValue(int recency, unsigned frequency) {
-  return (int)(((uint32_t)recency << 16) + (uint32_t)frequency);
-}
-
-// The word a matching key offers: with a previous word the part after the
-// key's first ";", without one the part before it; a key without ";" offers
-// itself whole.
-myString cutCandidate(const myString& key, bool hasPreviousWord) {
-  unsigned separator = key.indexOf(";", 0, 1);
-  if (separator == (unsigned)-1) return myString(key);
-  if (hasPreviousWord) return myString(key, separator + 1, key.length() - 1 - separator);
-  return myString(key, 0, separator);
 }
 
 }  // namespace
@@ -116,7 +101,10 @@ int ContextDict::buildListFromFileDB(myString& path) {
     }
     loaded = true;
   }
-  tree.buildBalancedTree(items);
+  if (items.m_count > 0) {
+    tree.buildBalancedTree(items);
+    firstWords.rebuild(items, tree);
+  }
   items.clear();
   return 0;
 }
@@ -145,12 +133,12 @@ bool ContextDict::mergeLearnedPairs(Vector<TstItem<int>>& items) {
     int index = tree.search((const unsigned char*)stored.key.c_str());
     if (index < 0) continue;
     int learned = tree.items[(unsigned)index]->value;
-    unsigned frequency = ((unsigned)stored.value & 0xFFFF) + ((unsigned)learned & 0xFFFF);
-    if (frequency > kMaxFrequency) frequency = kMaxFrequency;
-    int storedRecency = stored.value >> 16;
-    int learnedRecency = learned >> 16;
+    unsigned frequency = WordPair::frequencyOf(stored.value) + WordPair::frequencyOf(learned);
+    if (frequency > WordPair::kMaxFrequency) frequency = WordPair::kMaxFrequency;
+    int storedRecency = WordPair::recencyOf(stored.value);
+    int learnedRecency = WordPair::recencyOf(learned);
     int recency = learnedRecency > storedRecency ? learnedRecency : storedRecency;
-    stored.value = packPairValue(recency, frequency);
+    stored.value = WordPair::packValue(recency, (int)frequency);
     matched[index] = true;
     writePair(stored.key, stored.value);
   }
@@ -167,11 +155,11 @@ bool ContextDict::mergeLearnedPairs(Vector<TstItem<int>>& items) {
 // The words of a key are the parts before and after its first ";"; a
 // learned word never holds one.
 void ContextDict::writePair(const myString& key, int value) {
-  unsigned separator = key.indexOf(";", 0, 1);
-  if (separator == (unsigned)-1) return;
-  myString first(key, 0, separator);
-  myString second(key, separator + 1, key.length() - 1 - separator);
-  contextDB.writeToDB(first, second, (int)((unsigned)value & 0xFFFF), value >> 16, true);
+  int separator = WordPair::separatorOf(key.c_str(), key.length());
+  if (separator < 0) return;
+  myString first(key, 0, (unsigned)separator);
+  myString second(key, (unsigned)separator + 1, key.length() - 1 - (unsigned)separator);
+  contextDB.writeToDB(first, second, (int)WordPair::frequencyOf(value), WordPair::recencyOf(value), true);
 }
 
 int ContextDict::keyByte(unsigned short unit) {
@@ -191,7 +179,8 @@ ContextDict::WordConversion ContextDict::convertWord(const unsigned short* units
                                                      myString& out) {
   if (count < 0) count = 0;
   if (count > kMaxPairWordLength) return kWordTooLong;
-  out.reserve((unsigned)count + 1);
+  // A block large enough is reused (reserve would take a fresh one).
+  if (out.m_capacity < (unsigned)count + 1) out.reserve((unsigned)count + 1);
   if (out.m_capacity < (unsigned)count + 1) {
     out.freeBuffer();
     return kWordNoMemory;
@@ -238,10 +227,8 @@ int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short*
       return 0;
   }
   retryLoadWhenDue();
-  myString key(first);
-  key.append(';');
-  key.append(second.c_str(), second.length());
-  if (key.length() != first.length() + 1 + second.length()) {
+  myString key;
+  if (!WordPair::appendKey(first.c_str(), first.length(), second.c_str(), second.length(), key)) {
     logError("ContextDict::AddWordPair:Failed allocating the key");
     return 0;
   }
@@ -249,18 +236,21 @@ int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short*
 
   int index = tree.search(keyBytes);
   unsigned frequency = 1;
+  int oldValue = 0;
   if (index != -1) {
-    frequency = (unsigned)tree.items[index]->value & 0xFFFF;
+    oldValue = tree.items[index]->value;
+    frequency = WordPair::frequencyOf(oldValue);
     // At the limit the count stays put: one more would carry into the
     // recency half.
-    if (frequency < kMaxFrequency) frequency++;
+    if (frequency < WordPair::kMaxFrequency) frequency++;
   }
   if (loaded) {
     contextDB.writeToDB(first, second, (int)frequency, recency, index != -1);
   } else {
     logError("ContextDict::AddWordPair:not loaded, pair kept in memory until a load succeeds");
   }
-  tree.add(keyBytes, packPairValue(recency, frequency));
+  const int value = WordPair::packValue(recency, (int)frequency);
+  if (tree.add(keyBytes, value) != nullptr) firstWords.learned(first, value, index != -1, oldValue, tree);
   return 0;
 }
 
@@ -271,7 +261,10 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
                                 int typedLength, bool capitalise, unsigned short* outWords,
                                 int* scores, int maxWordLength, int maxWords,
                                 int maxAlternatives, int currentRecency) {
-  if (maxWords <= 0 || maxWordLength <= 0 || maxAlternatives <= 0 || typedLength <= 0) {
+  // Nothing typed is a search for the next word, which needs the word before.
+  const bool nextWordOnly = typedLength == 0 && prevLength > 0;
+  if (maxWords <= 0 || maxWordLength <= 0 || maxAlternatives <= 0 ||
+      (typedLength <= 0 && !nextWordOnly)) {
     logError("ContextDict::getSuggestions1:Bad args(MWL:%d, MW:%d, CS:%d, MA: %d)",
              maxWordLength, maxWords, typedLength, maxAlternatives);
     return -1;
@@ -294,7 +287,7 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
   this->currentRecency = currentRecency;
   wordCount = 0;
 
-  if (typedCodes[0] >= 'A' && typedCodes[0] <= 'Z') firstCapital = 1;
+  if (typedLength > 0 && typedCodes[0] >= 'A' && typedCodes[0] <= 'Z') firstCapital = 1;
 
   // Each code as its key byte; 65535 stays the end of the alternatives, and
   // anything else outside the alphabet becomes a code no byte equals.
@@ -305,8 +298,8 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
     typedCodes[i] = byte >= 0 ? byte : kOutsideAlphabet;
   }
 
-  myString previousWord;
-  WordConversion conversion = convertWord(prevWord, prevLength, previousWord);
+  // The previous word is converted into a block kept between searches.
+  WordConversion conversion = convertWord(prevWord, prevLength, previousScratch);
   if (conversion == kWordNoMemory) {
     logError("ContextDict::getSuggestions1:Failed allocating the previous word");
     return 0;
@@ -314,7 +307,7 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
   // No pair was learned after a word that cannot be learned.
   if (conversion != kWordConverted) return 0;
 
-  wordCount = getSuggestions(previousWord);
+  wordCount = search(previousScratch);
 
   // Slots from wordCount on were zeroed above and never written since (the
   // buffer fills its slots from the front), and a zero unit converts to
@@ -324,88 +317,141 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
   return wordCount;
 }
 
-// Builds one prefix pattern per alternative of the last typed position,
-// matches them against the keys, cuts the candidate word out of every match,
-// scores it and offers it to the buffer.
+// The search on a copy of the converted previous word, as callers of this
+// form expect.
 int ContextDict::getSuggestions(myString previousWord) {
+  return search(previousWord);
+}
+
+// One prefix pattern per alternative of the last typed position, each
+// matched and its matches offered before the next pattern is built, which
+// offers the candidates in the order of the patterns and, within one, of
+// the keys. With a previous word the patterns run over the pair keys and a
+// match offers the word after the previous one; without one they run over
+// the first-word index, each first word once. With nothing typed the one
+// pattern is the previous word and ";". Patterns, matches and the work of
+// the walk live in blocks kept between searches, so that searches of a
+// size met before allocate nothing.
+int ContextDict::search(const myString& previousWord) {
+  const bool hasPreviousWord = previousWord.length() > 0;
+  if (typedLength <= 0 && !hasPreviousWord) return wordCount;
+  TernarySearchTree<int>& keys = hasPreviousWord ? tree : firstWords.words();
+  const unsigned prefixLength = hasPreviousWord ? previousWord.length() + 1 : 0;
+  const unsigned patternLength = prefixLength + (unsigned)(typedLength > 0 ? typedLength : 0) + 1;
+  if (patternScratch.m_capacity < patternLength + 1) patternScratch.reserve(patternLength + 1);
+  if (patternScratch.m_capacity < patternLength + 1) {
+    logError("ContextDict::getSuggestions:Failed allocating a pattern");
+    return wordCount;
+  }
+  // The pattern in place: previous word and ";", the typed letters, "*".
+  char* pattern = patternScratch.c_str();
+  if (hasPreviousWord) {
+    memcpy(pattern, previousWord.c_str(), previousWord.length());
+    pattern[previousWord.length()] = WordPair::kSeparator;
+  }
   // A typed code above 255 (outside the alphabet) matches no letter: before
   // the last position it ends the search, in the last one it is left out.
   const int last = typedLength - 1;
-  myString typedLetters;
-  typedLetters.reserve((unsigned)typedLength + 1);
   for (int p = 0; p < typedLength; p++) {
     int code = typedCodes[(size_t)p * (size_t)maxAlternatives];
     if (p < last && (unsigned)code > 0xFF) return wordCount;
-    typedLetters.append((char)(code & 0xFF));
+    pattern[prefixLength + (unsigned)p] = (char)(code & 0xFF);
   }
-  if (typedLetters.length() != (unsigned)typedLength) {
-    logError("ContextDict::getSuggestions:Failed allocating the typed letters");
-    return wordCount;
-  }
+  pattern[patternLength - 1] = '*';
+  pattern[patternLength] = 0;
+  patternScratch.m_length = patternLength;
 
-  const bool hasPreviousWord = previousWord.length() > 0;
-  const int* lastCodes = typedCodes + (size_t)last * (size_t)maxAlternatives;
-  Vector<myString*> patterns;
+  MatchVisitor visitor = {this, &keys, hasPreviousWord, false, 0, 0};
+  if (!hasPreviousWord && firstWords.marksUsable()) visitor.prepareBound();
+  const int alternatives = typedLength > 0 ? maxAlternatives : 1;
+  const int* lastCodes = typedLength > 0 ? typedCodes + (size_t)(typedLength - 1) * (size_t)maxAlternatives
+                                         : nullptr;
   // An alternative whose byte an earlier one had gives the same pattern,
   // which would find the same keys again: each pattern is matched once, so
   // that the patterns' matches are disjoint and a search matches every key
   // of the tree at most once.
   bool letterTaken[256] = {};
-  for (int a = 0; a < maxAlternatives && lastCodes[a] != kEndOfAlternatives; a++) {
-    if ((unsigned)lastCodes[a] > 0xFF) continue;
-    const unsigned char letter = (unsigned char)lastCodes[a];
-    if (letterTaken[letter]) continue;
-    letterTaken[letter] = true;
-    typedLetters[last] = (char)letter;
-    myString* pattern = new (std::nothrow) myString();
-    if (pattern == nullptr) {
-      logError("ContextDict::getSuggestions:Failed allocating a pattern");
-      break;
+  for (int a = 0; a < alternatives; a++) {
+    if (lastCodes != nullptr) {
+      if (lastCodes[a] == kEndOfAlternatives) break;
+      if ((unsigned)lastCodes[a] > 0xFF) continue;
+      const unsigned char letter = (unsigned char)lastCodes[a];
+      if (letterTaken[letter]) continue;
+      letterTaken[letter] = true;
+      pattern[patternLength - 2] = (char)letter;
     }
-    if (hasPreviousWord) {
-      pattern->insert(0, previousWord);
-      pattern->append(';');
-    }
-    pattern->append(typedLetters.c_str(), typedLetters.length());
-    unsigned before = patterns.m_count;
-    patterns.insert(pattern, patterns.m_count);
-    if (patterns.m_count == before) {  // the vector could not grow
-      delete pattern;
-      break;
-    }
+    keys.visitMatches(keys.root, (const unsigned char*)pattern, visitor);
   }
-
-  Vector<int> matches = tree.matchPatternVector(patterns, (int)patterns.m_count);
-  for (unsigned m = 0; m < matches.m_count; m++) {
-    int index = matches[m];
-    if (index == -1) {
-      logError("ContextDict::getSuggestions2:Match=%d Not found", (int)m + 1);
-      continue;
-    }
-    // The candidate is cut straight from the item's key: the key is only
-    // read, so a copy of it would cost an allocation per match for nothing.
-    TstItem<int>* item = tree.items[index];
-    myString candidate = cutCandidate(item->key, hasPreviousWord);
-    if ((long long)candidate.length() >= (long long)maxWordLength) continue;
-
-    int score = scoreCandidate(candidate, item->value);
-    if (firstCapital) raiseFirstLetter(candidate);
-    addWord(candidate.c_str(), (int)candidate.length(), score, index);
-  }
-
-  for (unsigned i = 0; i < patterns.m_count; i++) delete patterns[i];
-  patterns.clear();
-  matches.clear();
   return wordCount;
+}
+
+// The most the typed-letter and full-word factors can multiply a score by:
+// one typed-letter factor per typed position and the full-word factor. With
+// a factor below 1 no bound is kept (a product could shrink or change
+// sign), nor when the bound leaves 32 bits.
+void ContextDict::MatchVisitor::prepareBound() {
+  if (dict->typedLetterMultiplier < 1 || dict->fullWordMultiplier < 1) return;
+  long long product = dict->fullWordMultiplier;
+  for (int p = 0; p < dict->typedLength && product < kNoBound; p++) product *= dict->typedLetterMultiplier;
+  if (product >= kNoBound) return;
+  multiplier = product;
+  bounded = true;
+}
+
+// A subtree of first words can be left out when the buffer is full and the
+// best score any word below could reach ranks below the last held one: then
+// every word there would be refused. Not when a word there carries the
+// current stamp or a later one, whose scoring moves the stamp on.
+bool ContextDict::MatchVisitor::skip(const TstNode* node) const {
+  if (!bounded || dict->wordCount < dict->maxWords || dict->maxWords <= 0) return false;
+  const int mark = (int)node->mark;
+  const int recency = WordPair::recencyOf(mark);
+  if (recency >= dict->currentRecency) return false;
+  long long term = 1000 / ((long long)dict->currentRecency - recency);
+  long long best = (term + (long long)WordPair::frequencyOf(mark)) * 2 * multiplier;
+  return best < (long long)dict->scores[dict->maxWords - 1];
+}
+
+void ContextDict::MatchVisitor::match(int index) {
+  position++;
+  if (index == -1) {
+    logError("ContextDict::getSuggestions2:Match=%d Not found", (int)position);
+    return;
+  }
+  dict->offerMatch(*keys->items.m_elements[index], hasPreviousWord, index);
+}
+
+// The candidate is read straight from the item's key; only a raised first
+// letter needs a copy, made in a block kept between searches.
+void ContextDict::offerMatch(const TstItem<int>& item, bool hasPreviousWord, int id) {
+  // A first word of the index is its whole key.
+  unsigned start = 0;
+  unsigned length = item.key.length();
+  if (hasPreviousWord) WordPair::offeredWord(item.key.c_str(), item.key.length(), true, &start, &length);
+  if ((long long)length >= (long long)maxWordLength) return;
+  // With nothing typed an empty second word would be an empty suggestion.
+  if (length == 0 && typedLength == 0) return;
+  const char* candidate = item.key.c_str() + start;
+  int score = scoreCandidate(candidate, length, item.value);
+  if (firstCapital && length > 0) {
+    if (candidateScratch.m_capacity < length + 1) candidateScratch.reserve(length + 1);
+    if (candidateScratch.m_capacity < length + 1) return;
+    memcpy(candidateScratch.c_str(), candidate, length);
+    candidateScratch.c_str()[length] = 0;
+    candidateScratch.m_length = length;
+    raiseFirstLetter(candidateScratch);
+    candidate = candidateScratch.c_str();
+  }
+  addWord(candidate, (int)length, score, id);
 }
 
 // score = ((1000 / (currentRecency - recency)) + frequency) * 2, times
 // typedLetterMultiplier for each leading letter equal to the typed one, times
 // fullWordMultiplier when the word is as long as the typed input. The
 // arithmetic is 32-bit two's complement with wrapping products, done unsigned.
-int ContextDict::scoreCandidate(const myString& candidate, int value) {
-  uint32_t frequency = (uint32_t)value & 0xFFFF;
-  int recency = value >> 16;
+int ContextDict::scoreCandidate(const char* candidate, unsigned length, int value) {
+  uint32_t frequency = WordPair::frequencyOf(value);
+  int recency = WordPair::recencyOf(value);
   // A pair carrying the current stamp would divide by zero; the stamp moves
   // on for the rest of this search, so later pairs are scored against it.
   if (currentRecency == recency) currentRecency = recency + 1;
@@ -413,13 +459,13 @@ int ContextDict::scoreCandidate(const myString& candidate, int value) {
   uint32_t score = (uint32_t)(1000 / age);
   score = (score + frequency) * 2u;
 
-  const unsigned length = candidate.length();
   for (unsigned k = 0; k < length && (int)k < typedLength; k++) {
-    int byte = (unsigned char)candidate.c_str()[k];
+    int byte = (unsigned char)candidate[k];
     if (byte != typedCodes[(size_t)k * (size_t)maxAlternatives]) break;
     score *= (uint32_t)typedLetterMultiplier;
   }
-  if ((int)length == typedLength) score *= (uint32_t)fullWordMultiplier;
+  // With nothing typed there is no typed word to be as long as.
+  if (typedLength > 0 && (int)length == typedLength) score *= (uint32_t)fullWordMultiplier;
   return (int)score;
 }
 

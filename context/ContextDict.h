@@ -33,6 +33,8 @@
 #define KESTARINCONIME_CONTEXT_CONTEXTDICT_H
 
 #include "containers/TernarySearchTree.h"
+#include "containers/Vector.h"
+#include "context/FirstWordIndex.h"
 #include "containers/myString.h"
 #include "dictionary/RankedSuggestionBuffer.h"
 #include "storage/ContextDB.h"
@@ -95,12 +97,17 @@ class ContextDict {
 
   // Next-word suggestions: the learned words that followed prevWord
   // (prevLength UTF-16 units, 0 or less for none; then the first words of the
-  // learned pairs are offered) and that begin with the typed letters, the last
-  // typed position taken with each of its alternatives. Fills scores and
-  // outWords (maxWords slots of maxWordLength units, zero-terminated UTF-16)
-  // best first and returns the number of words placed. Returns -1, logging
-  // "Bad args", when maxWords, maxWordLength, maxAlternatives or typedLength
-  // is zero or negative; nothing is touched then. maxWords above 127 is
+  // learned pairs are offered, each once, through the first-word index) and
+  // that begin with the typed letters, the last typed position taken with
+  // each of its alternatives. With typedLength 0 and a previous word every
+  // non-empty word learned after it is offered, scored (recency term +
+  // frequency) x 2 without the typed-letter and full-word factors, and the
+  // typed codes are not read. Fills scores and outWords (maxWords slots of
+  // maxWordLength units, zero-terminated UTF-16) best first and returns the
+  // number of words placed. Returns -1, logging "Bad args", when maxWords,
+  // maxWordLength or maxAlternatives is zero or negative, or typedLength is
+  // negative, or zero without a previous word; nothing is touched then.
+  // After searches of the same size, a search allocates nothing. maxWords above 127 is
   // served as 127. The typed codes are left converted to the dictionary's
   // alphabet (lower case, code page bytes, 65535 for -1); a code outside
   // the alphabet becomes kOutsideAlphabet, which matches no letter, so the
@@ -113,9 +120,9 @@ class ContextDict {
                      int* scores, int maxWordLength, int maxWords,
                      int maxAlternatives, int currentRecency);
 
-  // The search proper, on a previous word already converted (empty for
-  // none), with the per-search fields set by the outer getSuggestions.
-  // Returns wordCount.
+  // The search proper, on a copy of a previous word already converted
+  // (empty for none), with the per-search fields set by the outer
+  // getSuggestions. Returns wordCount.
   int getSuggestions(myString previousWord);
 
   // Offers a candidate of length code page bytes to the ranked buffer of the
@@ -166,10 +173,37 @@ class ContextDict {
   // numbers of value, as an update that inserts when no row holds the pair.
   void writePair(const myString& key, int value);
 
-  // The score of candidate for a pair with the given word-pair value, against
-  // the typed codes and currentRecency, which it bumps when the pair carries
-  // the current stamp. Products wrap at 32 bits.
-  int scoreCandidate(const myString& candidate, int value);
+  // The search proper on the converted previous word (empty for none).
+  int search(const myString& previousWord);
+
+  // What the search's walk does with a match and when it may leave a
+  // subtree out (only for the first-word index, whose nodes are marked with
+  // the latest stamp and highest count below them).
+  struct MatchVisitor {
+    ContextDict* dict;
+    TernarySearchTree<int>* keys;
+    bool hasPreviousWord;
+    bool bounded;         // subtrees may be left out
+    long long multiplier;  // the most the factors multiply a score by
+    unsigned position;     // 1-based position of the latest match
+    // Sets multiplier and bounded from the dictionary's factors.
+    void prepareBound();
+    // Whether no word of node's subtree could enter the full buffer.
+    bool skip(const TstNode* node) const;
+    // Offers the match, or logs one without an item.
+    void match(int index);
+  };
+
+  // Cuts the word that item's key offers (the part after the previous word,
+  // or the first word), scores it and offers it with id to the buffer;
+  // skipped when it does not fit a slot, or is empty with nothing typed.
+  void offerMatch(const TstItem<int>& item, bool hasPreviousWord, int id);
+
+  // The score of candidate[0 .. length-1] for a pair with the given
+  // word-pair value, against the typed codes and currentRecency, which it
+  // bumps when the pair carries the current stamp. Products wrap at 32
+  // bits. With nothing typed only the recency and frequency term counts.
+  int scoreCandidate(const char* candidate, unsigned length, int value);
 
   // The first letter of a suggestion raised for firstCapital: Latin letters
   // go through toUpperCase, the 37 code page bytes of the Arabic letters are
@@ -204,6 +238,14 @@ class ContextDict {
   TernarySearchTree<int> tree;
   myString databasePath;
   ContextDB contextDB;
+
+  // The first words of the pairs, for searches without a previous word.
+  FirstWordIndex firstWords;
+  // Blocks of the search kept between searches: the converted previous
+  // word, the pattern and a candidate whose first letter is raised.
+  myString previousScratch;
+  myString patternScratch;
+  myString candidateScratch;
 };
 
 }  // namespace kestarinconime

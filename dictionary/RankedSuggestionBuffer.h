@@ -23,7 +23,9 @@
 // Invariants kept: slots 0 .. wordCount-1 hold the words, each followed by a
 // zero unit, scores never increase from slot to slot, among equal scores a
 // shorter word stands first, and among equal scores and lengths the earlier
-// arrival. Slots from wordCount on hold score 0 and an empty string.
+// arrival. Slots from wordCount on hold score 0 and an empty string. No word
+// is held twice: a word offered again under another id keeps the better of
+// its two scores.
 #ifndef KESTARINCONIME_DICTIONARY_RANKEDSUGGESTIONBUFFER_H
 #define KESTARINCONIME_DICTIONARY_RANKEDSUGGESTIONBUFFER_H
 
@@ -42,8 +44,9 @@ const int kAddedIdsCapacity = 128;
 // count must stay below the capacity of addedIds.
 const int kMaxBufferWords = kAddedIdsCapacity - 1;
 // Steps counted by addWord: one for the offer, one for every id and every
-// slot it compares, one for every kMeasuredUnitsPerStep units it measures (a
-// tie measures the word of a slot, unit by unit) and one for every
+// slot it compares, one for every kMeasuredUnitsPerStep units it measures or
+// compares (a tie measures the word of a slot, unit by unit; the search for
+// the same word among the held ones compares them) and one for every
 // kMovedUnitsPerStep units it moves or copies (an insertion moves the held
 // slots below it, whole slots at a time, and copies the word). The rates
 // follow the cost of each: a slot compared costs about as much as four units
@@ -73,11 +76,14 @@ struct RankedSuggestionBuffer {
   // Offers word[0 .. length-1] with its score and returns true when it was
   // inserted. Refused, with nothing changed: an id taken before (the first
   // arrival decides, even over a higher score), a word not shorter than
-  // maxWordLength (it would not fit with its zero unit), and a candidate that
-  // ranks below every slot of a full buffer. Since empty slots hold score 0
-  // and the comparison is strict, a score of zero or less is never inserted.
-  // A character of a narrow type is widened by zero extension, so code page
-  // bytes above 0x7F stay the values 0x80 to 0xFF.
+  // maxWordLength (it would not fit with its zero unit), a candidate that
+  // ranks below every slot of a full buffer, and a word already held with
+  // the same or a better score. A word already held with a lower score
+  // leaves its slot and is inserted at the place of its new score; the count
+  // of held words stays, and the new id is not recorded. Since empty slots
+  // hold score 0 and the comparison is strict, a score of zero or less is
+  // never inserted. A character of a narrow type is widened by zero
+  // extension, so code page bytes above 0x7F stay the values 0x80 to 0xFF.
   template <typename CharT>
   bool addWord(const CharT* word, int length, int score, int id) const {
     long long taken = 1;
@@ -95,6 +101,14 @@ struct RankedSuggestionBuffer {
     if (cannotRank(score, slots)) return false;
     *taken += *wordCount;
     if (checkadded(id)) return false;
+    const int held = findHeld(word, length, taken);
+    if (held >= 0) {
+      if (score <= scores[held]) return false;
+      // A higher score ranks above the slot it held, so k <= held.
+      int k = findSlot(length, score, held + 1, taken);
+      moveIntoHeld(k, held, word, length, score, taken);
+      return true;
+    }
     // Recorded now, counted only if wordCount grows below: an id inserted
     // into a full buffer stays unrecorded and may arrive again.
     addedIds[*wordCount] = id;
@@ -142,6 +156,54 @@ struct RankedSuggestionBuffer {
     return k < slots ? k : -1;
   }
 
+  // The held slot whose word is word[0 .. length-1], or -1. A slot is
+  // compared unit by unit and left at the first difference, so most slots
+  // cost one comparison. Adds its steps to *taken: one per slot compared
+  // and one per kMeasuredUnitsPerStep units compared.
+  template <typename CharT>
+  int findHeld(const CharT* word, int length, long long* taken) const {
+    typedef typename std::make_unsigned<CharT>::type UnsignedChar;
+    long long compared = 0;
+    int found = -1;
+    int k = 0;
+    for (; k < *wordCount && found < 0; k++) {
+      const unsigned short* held = slot(k);
+      int i = 0;
+      while (i < length && held[i] == (unsigned short)(UnsignedChar)word[i]) i++;
+      compared += i + 1;
+      if (i == length && held[length] == 0) found = k;
+    }
+    *taken += k + compared / kMeasuredUnitsPerStep;
+    return found;
+  }
+
+  // Moves slots k .. held-1 one down over the held slot and writes the
+  // candidate into slot k (k <= held). Adds its steps to *taken.
+  template <typename CharT>
+  void moveIntoHeld(int k, int held, const CharT* word, int length, int score,
+                    long long* taken) const {
+    int moved = held - k;
+    *taken += ((long long)length + 1 + (long long)moved * (long long)maxWordLength) / kMovedUnitsPerStep;
+    if (moved > 0) {
+      memmove(scores + k + 1, scores + k, (size_t)moved * sizeof(int));
+      memmove(slot(k + 1), slot(k),
+              (size_t)moved * (size_t)maxWordLength * sizeof(unsigned short));
+    }
+    writeSlot(k, word, length, score);
+  }
+
+  // Puts score into entry k and word, with a zero unit after it, into slot k.
+  template <typename CharT>
+  void writeSlot(int k, const CharT* word, int length, int score) const {
+    scores[k] = score;
+    unsigned short* target = slot(k);
+    typedef typename std::make_unsigned<CharT>::type UnsignedChar;
+    for (int i = 0; i < length; i++) {
+      target[i] = (unsigned short)(UnsignedChar)word[i];
+    }
+    target[length] = 0;
+  }
+
   // Moves slots k .. slots-2 one down (the last one falls off) and writes
   // the candidate into slot k. Slots from wordCount on hold only zeros, so
   // moving them would write zeros over zeros: only the held slots that
@@ -158,13 +220,7 @@ struct RankedSuggestionBuffer {
       memmove(slot(k + 1), slot(k),
               (size_t)moved * (size_t)maxWordLength * sizeof(unsigned short));
     }
-    scores[k] = score;
-    unsigned short* target = slot(k);
-    typedef typename std::make_unsigned<CharT>::type UnsignedChar;
-    for (int i = 0; i < length; i++) {
-      target[i] = (unsigned short)(UnsignedChar)word[i];
-    }
-    target[length] = 0;
+    writeSlot(k, word, length, score);
   }
 };
 

@@ -7,6 +7,7 @@
 #include "storage/SQLiteDatabase.h"
 #include "storage/SQLiteStatement.h"
 #include "storage/SQLiteTransaction.h"
+#include "storage/WordPair.h"
 
 namespace kestarinconime {
 
@@ -15,6 +16,11 @@ namespace {
 const char kCreateTable[] =
     "CREATE TABLE IF NOT EXISTS wordpairs (_id INTEGER PRIMARY KEY NOT NULL, word1 TEXT NOT "
     "NULL, word2 TEXT NOT NULL, frequency INTEGER NOT NULL, recency INTEGER NOT NULL)";
+// The one addition to the table: an index over the pair, made when missing,
+// so that the UPDATE of a pair learned again finds its rows without reading
+// the whole table. Files with or without it read the same everywhere.
+const char kCreatePairIndex[] =
+    "CREATE INDEX IF NOT EXISTS wordpairs_word1_word2 ON wordpairs (word1, word2)";
 const char kSelectAll[] = "SELECT * FROM wordpairs";
 const char kUpdatePair[] = "UPDATE wordpairs set frequency=?, recency=? WHERE word1=? AND word2=?";
 const char kInsertPair[] =
@@ -43,22 +49,13 @@ struct PairParameters {
 const PairParameters kUpdate = {kUpdatePair, 3, 4, 1, 2};
 const PairParameters kInsert = {kInsertPair, 1, 2, 3, 4};
 
-// The word-pair value: the recency in the high 16 bits and the frequency
-// added below it, in 32-bit arithmetic. Computed unsigned so that stamps
-// beyond 16 bits (or negative ones) wrap as the packing intends instead of
-// overflowing a signed shift.
-int packPairValue(int frequency, int recency) {
-  unsigned int packed = (static_cast<unsigned int>(recency) << 16) +
-                        static_cast<unsigned int>(frequency);
-  return static_cast<int>(packed);
-}
-
 // Compiles one pair statement, binds the pair (word1, word2, frequency,
 // recency, in that order of calls; bind results are not looked at) and runs
 // it. Returns whether it finished; each failure is logged. The statement is
 // gone when this returns, before its transaction and connection.
 bool runPairStatement(SQLiteDatabase& database, const PairParameters& parameters, myString& word1,
                       myString& word2, int frequency, int recency) {
+  // bindTextW keeps the wide copy of a word in the string it is given.
   SQLiteStatement statement(database, myString(parameters.sql));
   if (statement.prepare() != SQLResultOk) {
     logError("ContextDB::writeToDB:statement.prepare:failed");
@@ -83,7 +80,8 @@ ContextDB::~ContextDB() {}
 
 void ContextDB::setDatabasePath(myString& path) { m_databasePath = path; }
 
-// Steps: open, create the table when missing, then one item per row in the
+// Steps: open, create the table and the pair index when missing, then one
+// item per row in the
 // order SQLite returns them. The statement is destroyed before the database
 // object closes the connection.
 int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
@@ -96,30 +94,40 @@ int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
     logError("ContextDB::readFromDB:executeCommand:failed");
     return -1;
   }
+  // Without the index (a file that cannot be written, say) learning is only
+  // slower: the pairs are read all the same.
+  if (!database.executeCommand(myString(kCreatePairIndex))) {
+    logError("ContextDB::readFromDB:index not created");
+  }
   SQLiteStatement statement(database, myString(kSelectAll));
   if (statement.prepare() != SQLResultOk) {
     logError("ContextDB::readFromDB:statement.prepare:failed");
     return -1;
   }
+  // The words of a row are narrowed into two blocks kept for the whole
+  // read; each item is made in its slot, its key in a block of its own.
+  myString word1;
+  myString word2;
   int result;
   while ((result = statement.step()) == SQLResultRow) {
-    myString word1 = statement.getColumnTextW(kColumnWord1);
-    myString word2 = statement.getColumnTextW(kColumnWord2);
+    statement.getColumnTextW(kColumnWord1, word1);
+    statement.getColumnTextW(kColumnWord2, word2);
     if (word1.length() > (unsigned)kMaxPairWordLength ||
         word2.length() > (unsigned)kMaxPairWordLength) {
       logError("ContextDB::readFromDB:row %lld skipped: a word longer than %d letters",
                statement.getColumnInt64(kColumnId), kMaxPairWordLength);
       continue;
     }
-    TstItem<int> item;
-    item.key.reserve(kKeyReserve);
-    item.key = word1;
-    item.key.append(';');
-    item.key.append(word2.c_str(), word2.length());
+    const unsigned int before = items.m_count;
+    items.insert(TstItem<int>(), items.m_count);
+    if (items.m_count == before) return -1;  // the vector has logged; the read is incomplete
+    TstItem<int>& item = items.m_elements[before];
+    const unsigned int keyLength = word1.length() + 1 + word2.length();
+    item.key.reserve(keyLength < kKeyReserve ? kKeyReserve : keyLength + 1);
+    WordPair::appendKey(word1.c_str(), word1.length(), word2.c_str(), word2.length(), item.key);
     int frequency = statement.getColumnInt(kColumnFrequency);
     int recency = statement.getColumnInt(kColumnRecency);
-    item.value = packPairValue(frequency, recency);
-    items.insert(item, items.m_count);
+    item.value = WordPair::packValue(recency, frequency);
   }
   if (result != SQLResultDone) {
     logError("ContextDB::readFromDB:statement.step:failed");
@@ -133,16 +141,19 @@ int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
 // no row would still succeed and the pair would never reach the file, so
 // that case inserts the pair, in the same transaction. A transaction that is
 // not committed is rolled back when it goes, before the connection closes.
-void ContextDB::writeToDB(myString word1, myString word2, int frequency, int recency,
+void ContextDB::writeToDB(const myString& word1, const myString& word2, int frequency, int recency,
                           bool isUpdate) {
   SQLiteDatabase database;
   if (!database.open(m_databasePath)) return;
+  // Copies for the statements, which keep a wide form of each word in it.
+  myString first(word1);
+  myString second(word2);
   SQLiteTransaction transaction(database);
   transaction.begin();
-  bool written = runPairStatement(database, isUpdate ? kUpdate : kInsert, word1, word2, frequency,
+  bool written = runPairStatement(database, isUpdate ? kUpdate : kInsert, first, second, frequency,
                                   recency);
   if (written && isUpdate && database.lastChanges() == 0) {
-    written = runPairStatement(database, kInsert, word1, word2, frequency, recency);
+    written = runPairStatement(database, kInsert, first, second, frequency, recency);
   }
   if (written) transaction.commit();
 }

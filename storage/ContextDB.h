@@ -7,7 +7,8 @@
 //
 // The table is the file's persisted format: the words are stored as Unicode
 // text (the Windows-1256 bytes mapped to their code points), the numbers as
-// integers, one row per pair, with no uniqueness over the pair.
+// integers, one row per pair, with no uniqueness over the pair. An index over
+// (word1, word2) is added when missing, so that an update finds its rows.
 #ifndef KESTARINCONIME_STORAGE_CONTEXTDB_H
 #define KESTARINCONIME_STORAGE_CONTEXTDB_H
 
@@ -33,21 +34,25 @@ class ContextDB {
 
   // The file's path becomes a copy of path, handed to SQLite byte for byte.
   void setDatabasePath(myString& path);
-  // Creates the file and the table when missing, then appends one item per
+  // Creates the file, the table and the pair index when missing (a failed
+  // index is logged, "ContextDB::readFromDB:index not created", and reading
+  // goes on), then appends one item per
   // stored row to items, after the items already there: the key is word1 ";"
   // word2 as Windows-1256 bytes, the value (recency << 16) + frequency in
-  // 32 bits. A row with a word longer than kMaxPairWordLength is skipped,
-  // one log line per row. Returns 0 when every row was read; -1 when the
-  // file could not be opened or read to its end (locked past the busy
-  // timeout, not a database, ...), each failure logged, with items as it
-  // was or with the rows read before the failed step.
+  // 32 bits (both made by WordPair). A row with a word longer than
+  // kMaxPairWordLength is skipped, one log line per row. Returns 0 when every
+  // row was read; -1 when the file could not be opened or read to its end
+  // (locked past the busy timeout, not a database, ...), each failure
+  // logged, with items as it was or with the rows read before the failed
+  // step. A pair index that cannot be made is no failure of the read.
   int readFromDB(Vector<TstItem<int>>& items);
   // Stores one pair inside a transaction: isUpdate rewrites the numbers of
   // the rows holding the pair and, when no row holds it (an earlier write of
   // it failed), inserts it with these numbers; otherwise a row is added. The
   // table must exist (readFromDB creates it). A failure is logged and rolls
   // back everything this call wrote.
-  void writeToDB(myString word1, myString word2, int frequency, int recency, bool isUpdate);
+  void writeToDB(const myString& word1, const myString& word2, int frequency, int recency,
+                 bool isUpdate);
 
  private:
   myString m_databasePath;  // empty until setDatabasePath

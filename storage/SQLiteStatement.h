@@ -71,7 +71,7 @@ class SQLiteStatement {
   int bindText(int index, const myString& text);
   // Windows-1256 bytes as UTF-16 text. Takes the string by non-const
   // reference because the UTF-16 copy is built and cached inside it. When
-  // that copy cannot be allocated nothing is bound and SQLITE_NOMEM returned.
+  // that copy cannot be allocated nothing is bound and SQLResultNoMem returned.
   int bindTextW(int index, myString& text);
   // 1 (SQLResultError) when nothing is compiled.
   int bindBlob(int index, const void* data, int size);
@@ -88,6 +88,9 @@ class SQLiteStatement {
   double getColumnDouble(int column);          // 0.0
   myString getColumnText(int column);          // empty: bytes up to the first 0
   myString getColumnTextW(int column);         // empty: UTF-16 narrowed to bytes
+  // getColumnTextW into out, whose block is reused when large enough (as
+  // an assignment does); out is empty when the column cannot be read.
+  void getColumnTextW(int column, myString& out);
   myString getColumnName(int column);          // empty: the column's result name
   SQLValue getColumnValue(int column);         // type 0
   // out holds exactly the column's bytes afterwards; empty (and without a

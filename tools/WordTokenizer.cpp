@@ -9,7 +9,7 @@ namespace kestarinconime {
 
 // Sets up a tokenizer over text[0 .. length-1], reading from its start.
 WordTokenizer::WordTokenizer(const char* text, size_t length)
-  : text_(text), length_(length), pos_(0) {}
+  : m_text(text), m_length(length), m_pos(0), m_breakPending(false) {}
 
 // Classifies c: one of the 37 mapped Arabic letters (the tatweel included),
 // a Latin letter, or neither.  The multiplication and division signs sit in
@@ -27,22 +27,74 @@ bool WordTokenizer::isDiacritic(unsigned c) {
   return (c >= 0x064B && c <= 0x065F) || c == 0x0670;
 }
 
+// Letters of neither script: from U+00C0 up, less the blocks of
+// punctuation, digits, symbols, spaces and format characters.
+bool WordTokenizer::isOtherLetter(unsigned c) {
+  if (c < 0x00C0 || c == 0x00D7 || c == 0x00F7 || c == kInvalidCodePoint) return false;
+  if (c >= 0x0600 && c <= 0x060F) return false;   // Arabic signs, the Arabic comma
+  if (c >= 0x061B && c <= 0x061F) return false;   // Arabic semicolon, question mark
+  if (c >= 0x0660 && c <= 0x066D) return false;   // Arabic-Indic digits, percent, separators
+  if (c == 0x06D4 || c == 0x06DD || c == 0x06DE || c == 0x06E9) return false;
+  if (c >= 0x06F0 && c <= 0x06F9) return false;   // Persian digits
+  if (c >= 0x2000 && c <= 0x2BFF) return false;   // punctuation, symbols, arrows, shapes
+  if (c >= 0x3000 && c <= 0x303F) return false;   // CJK punctuation
+  if (c >= 0xFD3E && c <= 0xFD3F) return false;   // ornate parentheses
+  if (c >= 0xFE00 && c <= 0xFE0F) return false;   // variation selectors
+  if (c >= 0xFE10 && c <= 0xFE6F) return false;   // vertical and small forms
+  if (c >= 0xFEFF && c <= 0xFF0F) return false;   // byte order mark, fullwidth punctuation
+  if (c >= 0xFFF0 && c <= 0xFFFF) return false;   // specials
+  if (c >= 0x1F000) return false;                 // emoji and other symbols
+  return true;
+}
+
+bool WordTokenizer::isSentenceBreak(unsigned c) {
+  return c == '.' || c == '!' || c == '?' || c == '\n' || c == '\r' || c == 0x061F ||
+         c == 0x060C || c == 0x061B;
+}
+
+bool WordTokenizer::next(std::string* word, Script* script) {
+  return scan(word, script, false, nullptr);
+}
+
+bool WordTokenizer::nextInText(std::string* word, Script* script, bool* sentenceBreak) {
+  *sentenceBreak = m_breakPending;
+  m_breakPending = false;
+  return scan(word, script, true, sentenceBreak);
+}
+
 // Scans to the next run of letters of one script and collects it.  An
 // apostrophe is kept only when a Latin letter follows it inside the same
 // word, so quotes around a word and a trailing apostrophe are dropped.
-bool WordTokenizer::next(std::string* word, Script* script) {
+// With otherLetters, letters of neither script join the word (which becomes
+// kOther) and sentence breaks met before the word set *sentenceBreak.
+bool WordTokenizer::scan(std::string* word, Script* script, bool otherLetters,
+                         bool* sentenceBreak) {
   word->clear();
   Script current = kNone;
   bool pendingApostrophe = false;
-  while (pos_ < length_) {
-    size_t start = pos_;
-    unsigned c = decodeUtf8(text_, length_, &pos_);
+  while (m_pos < m_length) {
+    size_t start = m_pos;
+    unsigned c = decodeUtf8(m_text, m_length, &m_pos);
     if (c == 0x2019) c = '\'';
-    if (current == kArabic && isDiacritic(c)) continue;
+    if ((current == kArabic || current == kOther) && isDiacritic(c)) continue;
     Script s = scriptOf(c);
+    if (otherLetters && s == kNone && isOtherLetter(c) && !isDiacritic(c)) s = kOther;
     if (current == kNone) {
-      if (s == kNone) continue;
+      if (s == kNone) {
+        if (sentenceBreak != nullptr && isSentenceBreak(c)) *sentenceBreak = true;
+        continue;
+      }
       current = s;
+      appendUtf8(c, word);
+      continue;
+    }
+    if (otherLetters && s != kNone && s != current && (s == kOther || current == kOther)) {
+      // A letter of neither script joins the word it touches.
+      current = kOther;
+      if (pendingApostrophe) {
+        word->push_back('\'');
+        pendingApostrophe = false;
+      }
       appendUtf8(c, word);
       continue;
     }
@@ -52,8 +104,10 @@ bool WordTokenizer::next(std::string* word, Script* script) {
       continue;
     }
     if (s != current) {
-      // A letter of the other script starts the next word: leave it.
-      if (s != kNone) pos_ = start;
+      // A letter of the other script starts the next word: leave it. A
+      // sentence break that ends the word is kept for the next one.
+      if (s != kNone) m_pos = start;
+      if (sentenceBreak != nullptr && isSentenceBreak(c)) m_breakPending = true;
       break;
     }
     if (pendingApostrophe) {

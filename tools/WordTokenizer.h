@@ -9,6 +9,12 @@
 // two Latin letters ("can't").  Everything else, a change of script included,
 // separates words.  Used by the command-line tool and by the word-list
 // builder, so that learned text and the shipped lists agree on what a word is.
+//
+// nextInText() reads the same text for learning word pairs: it also takes a
+// letter outside both scripts (a Persian keheh, a Cyrillic letter) as part of
+// a word, whose script is then kOther, so that such a word is never cut into
+// fragments that happen to be other words, and it tells where a sentence
+// ends between two words.
 #ifndef KESTARIN_TOOLS_WORDTOKENIZER_H
 #define KESTARIN_TOOLS_WORDTOKENIZER_H
 
@@ -19,7 +25,7 @@ namespace kestarinconime {
 
 class WordTokenizer {
  public:
-  enum Script { kNone = 0, kArabic = 1, kLatin = 2 };
+  enum Script { kNone = 0, kArabic = 1, kLatin = 2, kOther = 3 };
 
   // Reads words from text[0 .. length-1]; the text must outlive the
   // tokenizer.  Invalid UTF-8 bytes count as separators.
@@ -29,8 +35,24 @@ class WordTokenizer {
   // returns true; returns false when the text holds no further word.
   bool next(std::string* word, Script* script);
 
+  // Like next(), but a word also runs on through letters of neither script
+  // (their words get the script kOther; Arabic diacritics inside them are
+  // dropped too), and *sentenceBreak tells whether sentence punctuation
+  // (. ! ? and the Arabic question mark, comma and semicolon) or a line end
+  // stood between the previous word (or the start) and this one.
+  bool nextInText(std::string* word, Script* script, bool* sentenceBreak);
+
+  // True for a code point taken as a letter of neither script by
+  // nextInText(): anything from U+00C0 up that is no punctuation, digit,
+  // symbol, space or format character of the blocks this tool meets.
+  static bool isOtherLetter(unsigned c);
+
+  // True for the sentence punctuation and line ends that nextInText()
+  // reports as breaks.
+  static bool isSentenceBreak(unsigned c);
+
   // Bytes of the text read so far.
-  size_t position() const { return pos_; }
+  size_t position() const { return m_pos; }
 
   // The script of code point c when it is a word letter, else kNone.
   static Script scriptOf(unsigned c);
@@ -39,9 +61,13 @@ class WordTokenizer {
   static bool isDiacritic(unsigned c);
 
  private:
-  const char* text_;
-  size_t length_;
-  size_t pos_;
+  // The scanner behind next() and nextInText().
+  bool scan(std::string* word, Script* script, bool otherLetters, bool* sentenceBreak);
+
+  const char* m_text;
+  size_t m_length;
+  size_t m_pos;
+  bool m_breakPending;  // nextInText: a sentence break ended the last word
 };
 
 }  // namespace kestarinconime

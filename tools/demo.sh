@@ -1,15 +1,28 @@
 #!/bin/sh
 # The main job, on the bundled data: installs what is missing, builds the
-# tools, compiles the Arabic dictionary from data/ar/words.tsv, prints the
+# kestarin tool alone (about 12 s on two cores from an empty build/),
+# compiles the Arabic dictionary from data/ar/words.tsv, prints the
 # suggestions for a few typed Arabic words (with the nearby keys of the
 # standard Arabic layout) and a few English ones, learns the sample text
 # into a fresh context database and prints next-word suggestions.
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
-echo "== Building (the first build takes a minute)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build >/dev/null
+# run LOG COMMAND...: runs COMMAND with its output in LOG, and shows the log
+# when the command fails.
+run() {
+    log=$1
+    shift
+    if ! "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "demo: failed: $*" >&2
+        exit 1
+    fi
+}
+echo "== Building the tool (build/tools/kestarin)"
+mkdir -p build
+run build/demo-configure.log cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run build/demo-build.log cmake --build build --target kestarin
 KESTARIN=build/tools/kestarin
 OUT=build/demo
 mkdir -p "$OUT"
@@ -24,17 +37,18 @@ suggest() {
     shift 2
     echo
     echo "-- typed $typed: $note"
+    # The first line is the word as typed, then the suggestions.
     result=$("$KESTARIN" suggest "$OUT/ar.dict" "$typed" --max 5 "$@")
-    if [ -n "$result" ]; then
-        echo "$result"
-    else
+    echo "$result"
+    if [ "$(printf '%s\n' "$result" | grep -c '	[0-9]*$')" -eq 0 ]; then
         echo "(no suggestion: no stored word goes with exactly these keys)"
     fi
 }
 
 echo
-echo "== Suggestions, word and score, best first; each typed letter also"
-echo "   stands for the keys around it on the Arabic layout"
+echo "== The word as typed (in the dictionary or not), then the suggestions,"
+echo "   word and score, best first; each typed letter also stands for the keys"
+echo "   around it on the Arabic layout"
 suggest "كتا" "the keys searched, then completions of kaf-teh-alef" --show-keys
 suggest "مرجبا" "jeem pressed for its neighbour hah: marhaba"
 suggest "السلان" "noon pressed for its neighbour meem: al-salam"

@@ -15,7 +15,7 @@ PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config zip unzip
 libsqlite3-dev sqlite3 android-liblog-dev android-libandroidfw-dev
 android-platform-frameworks-native-headers aapt zipalign binutils
 openjdk-17-jdk-headless junit5 libgtest-dev libgmock-dev libbenchmark-dev
-unicode-data libmarisa-dev marisa valgrind"
+unicode-data libmarisa-dev marisa valgrind libfribidi-dev git"
 if [ "${1:-}" = "--bench" ]; then
     PACKAGES="$PACKAGES aspell aspell-ar-large"
 fi

@@ -2,20 +2,25 @@
 #include "ContextComparison.h"
 
 #include <malloc.h>
+#include <sqlite3.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <memory>
 
 #include "../ContextBenchData.h"
 #include "context/ContextDict.h"
 #include "dictionary/StaticWordDictionary.h"
+#include "support/HeapCounter.h"
 
 namespace kestarin_bench {
 
 namespace {
 
+using kestarin_test::HeapCounter;
 using kestarinconime::ContextDict;
 using kestarinconime::StaticWordDictionary;
 
@@ -47,6 +52,99 @@ int contextSearch(ContextDict* dict, const Question& q, const std::vector<int>& 
   return dict->getSuggestions(previous.data(), (int)previous.size(), scratch->data(),
                               typedLength, false, words, scores, kMaxWordLength, kMaxWords,
                               kProximityCodes, kCurrentRecency);
+}
+
+// What the first-word benchmarks ask about the pairs of a file: the stored
+// first word with the most followers, how many it has, and the letter that
+// most first words begin with.
+struct FirstWordFacts {
+  std::u16string busiest;
+  int followers = 0;
+  char16_t letter = 0;
+};
+
+FirstWordFacts firstWordFacts(int pairs) {
+  const std::vector<Word>& words = vocabulary();
+  std::map<int, int> followers;
+  std::map<char16_t, int> letters;
+  for (const Pair& p : makePairs(pairs)) {
+    if (followers[p.first]++ == 0) letters[words[p.first].utf16[0]]++;
+  }
+  FirstWordFacts facts;
+  for (const auto& f : followers) {
+    if (f.second > facts.followers) {
+      facts.followers = f.second;
+      facts.busiest = words[f.first].utf16;
+    }
+  }
+  int most = 0;
+  for (const auto& l : letters) {
+    if (l.second > most) {
+      most = l.second;
+      facts.letter = l.first;
+    }
+  }
+  return facts;
+}
+
+// One search of dict after previous (empty for none) with one typed letter
+// (0: nothing typed), into the arrays given.
+int nextWordSearch(ContextDict* dict, const std::u16string& previous, char16_t letter,
+                   unsigned short* words, int* scores) {
+  std::vector<unsigned short> prev(previous.begin(), previous.end());
+  int code = letter;
+  return dict->getSuggestions(prev.empty() ? nullptr : prev.data(), (int)prev.size(), &code,
+                              letter == 0 ? 0 : 1, false, words, scores, kMaxWordLength,
+                              kMaxWords, 1, kCurrentRecency);
+}
+
+// Heap allocation calls of one search, after one search of the same kind.
+long long allocationsPerSearch(ContextDict* dict, const std::u16string& previous, char16_t letter) {
+  std::vector<unsigned short> words((size_t)kMaxWords * kMaxWordLength);
+  std::vector<int> scores(kMaxWords);
+  std::vector<unsigned short> prev(previous.begin(), previous.end());
+  nextWordSearch(dict, previous, letter, words.data(), scores.data());
+  HeapCounter::start();
+  int code = letter;
+  dict->getSuggestions(prev.empty() ? nullptr : prev.data(), (int)prev.size(), &code,
+                       letter == 0 ? 0 : 1, false, words.data(), scores.data(), kMaxWordLength,
+                       kMaxWords, 1, kCurrentRecency);
+  return HeapCounter::stop();
+}
+
+// Bytes of a file.
+long long fileBytes(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? (long long)info.st_size : -1;
+}
+
+// Runs sql on the file at path; false on an error.
+bool execOn(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+// The file bytes the pair index adds to the table of path: a copy without
+// the index, compacted, beside the same copy with it.
+std::string indexSizeFigure(const std::string& path, int pairs) {
+  std::string copy = copyOf(path, "compare-index-size.db");
+  if (!execOn(copy, "DROP INDEX IF EXISTS wordpairs_word1_word2; DROP TABLE IF EXISTS "
+                    "wordpairs_indexed; VACUUM")) {
+    return "not measured: the copy could not be changed";
+  }
+  long long without = fileBytes(copy);
+  ContextDict dict(kMultiplier, kMultiplier);  // the load makes the index
+  dict.initData(copy.c_str());
+  long long with = fileBytes(copy);
+  remove(copy.c_str());
+  char text[200];
+  snprintf(text, sizeof text, "%lld bytes without, %lld with (+%.1f%%, %.1f bytes per pair)",
+           without, with, 100.0 * (double)(with - without) / (double)without,
+           (double)(with - without) / pairs);
+  return text;
 }
 
 }  // namespace
@@ -86,8 +184,10 @@ std::string ContextComparison::memoryFigure(const std::string& path, int pairs) 
   int items = dict->pairTree().itemCount;
   delete dict;
   char text[200];
+  // Large blocks (the tree's node and item blocks) are mapped: hblkhd.
   snprintf(text, sizeof text, "%.1f heap bytes, %.1f resident bytes per pair (%d pairs loaded)",
-           (double)(after.uordblks - before.uordblks) / pairs,
+           (double)((long long)(after.uordblks + after.hblkhd) -
+                    (long long)(before.uordblks + before.hblkhd)) / pairs,
            (double)(residentAfter - residentBefore) / pairs, items);
   return text;
 }
@@ -141,6 +241,90 @@ void ContextComparison::registerBenchmarks(RatioReport* report) {
     })->Unit(benchmark::kMicrosecond);
     report->addWithin("context learn, " + std::to_string(pairs) + " pairs (vs sqlite insert)",
                       "Context/learn/kestarin/" + label, "Context/learn/sqlite/" + label, 1.2);
+
+    // Learning a pair already stored: an UPDATE that the pair index finds.
+    benchmark::RegisterBenchmark(("Context/learn-stored/kestarin/" + label).c_str(),
+                                 [path, label, pairs](benchmark::State& state) {
+      std::string copy = copyOf(path, "compare-learn-stored-" + label + ".db");
+      ContextDict dict(kMultiplier, kMultiplier);
+      dict.initData(copy.c_str());
+      const std::vector<Word>& words = vocabulary();
+      std::vector<Pair> stored = makePairs(pairs < 5000 ? pairs : 5000);
+      int i = 0;
+      for (auto _ : state) {
+        const Pair& p = stored[(size_t)i % stored.size()];
+        std::vector<unsigned short> w1(words[p.first].utf16.begin(), words[p.first].utf16.end());
+        std::vector<unsigned short> w2(words[p.second].utf16.begin(), words[p.second].utf16.end());
+        dict.AddWordPair(w1.data(), (int)w1.size(), w2.data(), (int)w2.size(), 30000 + i++ % 100);
+      }
+    })->Unit(benchmark::kMicrosecond);
+    report->addWithin("context learn of a stored pair, " + std::to_string(pairs) +
+                          " pairs (vs a new pair)",
+                      "Context/learn-stored/kestarin/" + label, "Context/learn/kestarin/" + label,
+                      1.3);
+
+    // What the index costs an insert: the floor's insert on a copy without it.
+    benchmark::RegisterBenchmark(("Context/learn/sqlite-without-index/" + label).c_str(),
+                                 [path, label](benchmark::State& state) {
+      std::string copy = copyOf(path, "compare-insert-plain-" + label + ".db");
+      execOn(copy.c_str(), "DROP INDEX IF EXISTS wordpairs_word1_word2");
+      int i = 0;
+      for (auto _ : state) {
+        sqliteInsertPair(copy, newFirstWord(i), newSecondWord(i), i);
+        i++;
+      }
+    })->Unit(benchmark::kMicrosecond);
+    report->addWithin("sqlite insert with the pair index, " + std::to_string(pairs) +
+                          " pairs (vs without)",
+                      "Context/learn/sqlite/" + label,
+                      "Context/learn/sqlite-without-index/" + label, 0);
+
+    // Releasing a loaded dictionary, beside loading it.
+    benchmark::RegisterBenchmark(("Context/destroy/kestarin/" + label).c_str(),
+                                 [path](benchmark::State& state) {
+      for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<ContextDict> dict(new ContextDict(kMultiplier, kMultiplier));
+        dict->initData(path.c_str());
+        state.ResumeTiming();
+        dict.reset();
+      }
+    })->Unit(benchmark::kMillisecond);
+    report->addWithin("context destroy, " + std::to_string(pairs) + " pairs (vs load)",
+                      "Context/destroy/kestarin/" + label, "Context/load/kestarin/" + label, 0.2);
+
+    // Next words without a previous word, one typed letter; after the first
+    // word with the most followers, one letter typed and none.
+    const FirstWordFacts facts = firstWordFacts(pairs);
+    struct NextWordCase {
+      std::string name;
+      std::u16string previous;
+      char16_t letter;
+      std::string label;
+      double limit;
+    };
+    const NextWordCase nextCases[] = {
+        {"first-words", u"", facts.letter, "next words without a previous word, 1 letter", 1e-3},
+        {"busiest/typed:1", facts.busiest, facts.letter,
+         "next words after a word with " + std::to_string(facts.followers) + " followers, 1 letter",
+         0},
+        {"busiest/typed:0", facts.busiest, 0,
+         "next words after a word with " + std::to_string(facts.followers) + " followers, none typed",
+         0},
+    };
+    for (const NextWordCase& c : nextCases) {
+      std::string name = "Context/" + c.name + "/kestarin/" + label;
+      benchmark::RegisterBenchmark(name.c_str(), [path, c](benchmark::State& state) {
+        ContextDict dict(kMultiplier, kMultiplier);
+        dict.initData(path.c_str());
+        std::vector<unsigned short> words((size_t)kMaxWords * kMaxWordLength);
+        std::vector<int> scores(kMaxWords);
+        long long found = 0;
+        for (auto _ : state) found += nextWordSearch(&dict, c.previous, c.letter, words.data(), scores.data());
+        state.counters["words"] = (double)found / (double)state.iterations();
+      })->Unit(benchmark::kMicrosecond);
+      report->addLimit(c.label + ", " + std::to_string(pairs) + " pairs", name, c.limit);
+    }
 
     for (int alternatives : {1, kProximityCodes}) {
       std::string suffix = label + "/codes:" + std::to_string(alternatives);
@@ -212,6 +396,22 @@ void ContextComparison::registerBenchmarks(RatioReport* report) {
   for (size_t s = 0; s < sizes_.size(); s++) {
     report->addFigure("context memory, " + std::to_string(sizes_[s]) + " pairs",
                       memoryFigure(paths_[s], sizes_[s]));
+    report->addFigure("pair index in the file, " + std::to_string(sizes_[s]) + " pairs",
+                      indexSizeFigure(paths_[s], sizes_[s]));
+    ContextDict dict(kMultiplier, kMultiplier);
+    dict.initData(paths_[s].c_str());
+    const FirstWordFacts facts = firstWordFacts(sizes_[s]);
+    const Question& q = question();
+    char text[300];
+    snprintf(text, sizeof text,
+             "%lld after a word with about 200 followers (1 letter), %lld after one with %d "
+             "(none typed), %lld without a previous word (1 letter); new and malloc counted: %s",
+             allocationsPerSearch(&dict, q.previous, q.letters[0]),
+             allocationsPerSearch(&dict, facts.busiest, 0), facts.followers,
+             allocationsPerSearch(&dict, u"", facts.letter), HeapCounter::countsMalloc() ? "yes" : "new only");
+    report->addFigure("context heap allocations per search after warm-up, " +
+                          std::to_string(sizes_[s]) + " pairs",
+                      text);
   }
 }
 

@@ -6,11 +6,17 @@
 //          and close;
 //   query  a next-word search (1 and 4 alternatives of the typed letter)
 //          beside one indexed SQLite query per alternative;
+//   learn-stored  AddWordPair of a stored pair beside that of a new one;
+//   destroy  releasing a loaded dictionary beside loading it;
+//   first-words, busiest  next words without a previous word (1 letter)
+//          and after the stored word with the most followers (1 letter,
+//          none), against 1 ms;
 //
 // and the keystroke: the main dictionary's search (4 codes per position, the
 // whole list) plus the context search after a stored previous word with the
 // same typed codes (10^5 pairs), typed lengths 1 to 8. Figures: the heap and
-// resident bytes of a loaded context dictionary per pair.
+// resident bytes of a loaded context dictionary per pair, the file bytes of
+// the pair index, and the heap allocations of a search after warm-up.
 #ifndef KESTARIN_BENCH_COMPARE_CONTEXTCOMPARISON_H
 #define KESTARIN_BENCH_COMPARE_CONTEXTCOMPARISON_H
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <map>
 #include <random>
@@ -364,6 +366,97 @@ TEST(TernarySearchTreeBuild, ShortChainsAfterABalancedBuild) {
   EXPECT_LE(deepest, 8);
 }
 
+// Whether two trees have the same nodes in the same places with the same
+// item indices, and the same items; walked without recursion.
+bool sameTree(Tree& a, Tree& b) {
+  std::vector<std::pair<TstNode*, TstNode*>> pending = {{a.root, b.root}};
+  while (!pending.empty()) {
+    TstNode* x = pending.back().first;
+    TstNode* y = pending.back().second;
+    pending.pop_back();
+    if ((x == nullptr) != (y == nullptr)) return false;
+    if (x == nullptr) continue;
+    if (x->splitChar != y->splitChar) return false;
+    if (x->splitChar == 0 ? x->itemIndex != y->itemIndex : false) return false;
+    pending.push_back({x->loKid, y->loKid});
+    pending.push_back({x->hiKid, y->hiKid});
+    if (x->splitChar != 0) pending.push_back({x->eqKid, y->eqKid});
+  }
+  if (a.items.m_count != b.items.m_count || a.itemCount != b.itemCount) return false;
+  for (unsigned int i = 0; i < a.items.m_count; i++) {
+    if (!(a.items.m_elements[i]->key == b.items.m_elements[i]->key) ||
+        a.items.m_elements[i]->value != b.items.m_elements[i]->value) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The balanced build is the median-first insertion of the items sorted by
+// strcmp, equal keys in their order: the same tree as adding them one by one
+// in that order, with duplicates, shared prefixes, bytes above 0x7F, keys of
+// more than eight bytes that differ late, and an empty key among them. Keys
+// added after the build, and a clear, work on such a tree as on any other.
+TEST(TernarySearchTreeBuild, SameTreeAsMedianFirstInsertion) {
+  std::mt19937 random(7);
+  std::vector<std::pair<std::string, int>> keys;
+  const char alphabet[] = {'a', 'b', ';', '\xC7', '\xE1', 'z'};
+  for (int i = 0; i < 3000; i++) {
+    std::string key(1 + random() % 12, 'a');
+    for (char& c : key) c = alphabet[random() % sizeof alphabet];
+    keys.push_back({key, i});
+    if (i % 50 == 0) keys.push_back({key, i + 100000});  // the same key again
+  }
+  keys.push_back({"abcdefghij1", 1});
+  keys.push_back({"abcdefghij0", 2});
+  keys.push_back({"", 3});
+  Vector<TstItem<int>> source;
+  for (const auto& k : keys) source.insert(TstItem<int>(k.first.c_str(), k.second), source.m_count);
+
+  // The order the build must use: strcmp on unsigned bytes, stable.
+  std::vector<std::pair<std::string, int>> sorted = keys;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) {
+    return strcmp(x.first.c_str(), y.first.c_str()) < 0;
+  });
+  Tree reference;
+  std::vector<std::pair<int, int>> ranges = {{0, (int)sorted.size() - 1}};
+  while (!ranges.empty()) {  // lower half first, as the build does
+    int lo = ranges.back().first;
+    int hi = ranges.back().second;
+    ranges.pop_back();
+    if (lo > hi) continue;
+    int mid = lo + (hi + 1 - lo) / 2;
+    reference.add(u(sorted[mid].first), sorted[mid].second);
+    ranges.push_back({mid + 1, hi});
+    ranges.push_back({lo, mid - 1});
+  }
+
+  Tree tree;
+  tree.add(u("replaced"), 1);
+  tree.buildBalancedTree(source);
+  EXPECT_TRUE(sameTree(tree, reference));
+  for (unsigned int i = 0; i < source.m_count; i++) {
+    ASSERT_EQ(source.m_elements[i].key.c_str(), sorted[i].first) << i;
+    ASSERT_EQ(source.m_elements[i].value, sorted[i].second) << i;
+  }
+
+  for (int i = 0; i < 200; i++) {
+    std::string key = "new" + std::to_string(i);
+    tree.add(u(key), i);
+    reference.add(u(key), i);
+  }
+  tree.add(u(keys[5].first), 77);  // an item of the build takes a new value
+  reference.add(u(keys[5].first), 77);
+  EXPECT_TRUE(sameTree(tree, reference));
+  EXPECT_EQ(keysOf(tree, tree.matchPattern(u("ne"))), keysOf(reference, reference.matchPattern(u("ne"))));
+  tree.clear();
+  EXPECT_EQ(tree.root, nullptr);
+  EXPECT_EQ(tree.search(u(keys[0].first)), -1);
+  tree.buildBalancedTree(source);  // built again from the sorted vector
+  EXPECT_EQ(tree.itemCount, reference.itemCount - 200);
+  // LeakSanitizer checks that the blocks and the nodes of their own all go.
+}
+
 TEST(TernarySearchTreeClear, EmptiesEverything) {
   Tree tree;
   tree.add(u("ab"), 1);
@@ -451,6 +544,62 @@ TEST(TernarySearchTreeScale, VeryLongKeysAreReleasedWithoutRecursion) {
   EXPECT_EQ(exact.m_elements[0], 1);
   tree.clear();
   EXPECT_EQ(tree.root, nullptr);
+}
+
+// Runs body on a thread whose stack is stackBytes large and waits for it.
+void runOnSmallStack(size_t stackBytes, void (*body)(void*), void* argument) {
+  struct Call {
+    void (*body)(void*);
+    void* argument;
+  } call = {body, argument};
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
+  pthread_t thread;
+  auto trampoline = [](void* raw) -> void* {
+    Call* c = static_cast<Call*>(raw);
+    c->body(c->argument);
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, trampoline, &call), 0);
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+// Patterns with wildcards over a tree holding a key of a million bytes, on a
+// thread with a 256 KiB stack: a walk that took a frame per key byte below a
+// wildcard would overflow it many times over.
+TEST(TernarySearchTreeScale, WildcardSearchOverAMillionByteKeyOnASmallStack) {
+  struct Fixture {
+    Tree tree;
+    std::string longKey;
+    std::vector<std::pair<std::string, std::vector<int>>> found;
+  } fixture;
+  fixture.longKey = "x;" + std::string(1000000, 'a');
+  ASSERT_NE(fixture.tree.add(u(fixture.longKey), 1), nullptr);  // item 0
+  std::string fork = fixture.longKey;
+  fork.back() = 'b';
+  ASSERT_NE(fixture.tree.add(u(fork), 2), nullptr);  // item 1
+  ASSERT_NE(fixture.tree.add(u("x;b"), 3), nullptr);  // item 2
+  ASSERT_NE(fixture.tree.add(u("y;a"), 4), nullptr);  // item 3
+
+  runOnSmallStack(256 * 1024, [](void* raw) {
+    Fixture* f = static_cast<Fixture*>(raw);
+    const char* patterns[] = {"*", "x;*", "x?a*", "?;*", "x;?*", "x;b*"};
+    for (const char* pattern : patterns) {
+      Vector<int> result;
+      f->tree.resultTarget = &result;
+      f->tree.partialMatchSearch(f->tree.root, u(pattern));
+      f->tree.resultTarget = nullptr;
+      std::vector<int> indices(result.m_elements, result.m_elements + result.m_count);
+      f->found.push_back({pattern, indices});
+    }
+  }, &fixture);
+
+  const std::vector<std::pair<std::string, std::vector<int>>> expected = {
+      {"*", {0, 1, 2, 3}}, {"x;*", {0, 1, 2}}, {"x?a*", {0, 1}},
+      {"?;*", {0, 1, 2, 3}}, {"x;?*", {0, 1, 2}}, {"x;b*", {2}}};
+  EXPECT_EQ(fixture.found, expected);
 }
 
 }  // namespace

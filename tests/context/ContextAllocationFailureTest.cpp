@@ -104,7 +104,11 @@ TEST_F(ContextAllocationFailureTest, SearchWithoutItsPreviousWordReportsAndFinds
             std::vector<std::string>{"ContextDict::getSuggestions1:Failed allocating the previous word"});
 }
 
-TEST_F(ContextAllocationFailureTest, PatternThatCannotBeAllocatedEndsTheAlternatives) {
+// The patterns of a search are built in one block kept between searches
+// ("x;" and a letter and "*": five bytes with the zero). When it cannot be
+// made the search finds nothing and says so; once made, later searches of
+// that size take no memory at all.
+TEST_F(ContextAllocationFailureTest, APatternBlockThatCannotBeAllocatedFindsNothing) {
   learn(dict, u"x", u"ab", 90);
   learn(dict, u"x", u"cb", 90);
   learn(dict, u"x", u"db", 90);
@@ -114,16 +118,17 @@ TEST_F(ContextAllocationFailureTest, PatternThatCannotBeAllocatedEndsTheAlternat
   LogCapture capture;
   Answer a;
   {
-    AllocationFailure fail(kestarin_test::kNew, 2, sizeof(myString));
+    AllocationFailure fail(kestarin_test::kMalloc, 1, 5);
     a = ask(dict, q);
     EXPECT_EQ(fail.failures(), 1);
   }
   EXPECT_EQ(capture.messages(),
             std::vector<std::string>{"ContextDict::getSuggestions:Failed allocating a pattern"});
-  EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{u"ab", (100 + 1) * 2}}));
+  EXPECT_EQ(a.result, 0);
   // With memory back, all three.
   a = ask(dict, q);
   EXPECT_EQ(a.result, 3);
+  EXPECT_EQ(a.suggestions[0], (Suggestion{u"ab", (100 + 1) * 2}));
 }
 
 }  // namespace

@@ -62,9 +62,14 @@ TEST_F(ContextSearchTest, ZeroOrNegativeSizesAreRefusedAndTouchNothing) {
   learn(d, u"x", u"ab", 1);
   struct Case {
     int maxWordLength, maxWords, typedLength, maxAlternatives;
+    int prevLength = 1;
   } cases[] = {
-      {0, 4, 1, 2}, {8, 0, 1, 2}, {8, 4, 0, 2}, {8, 4, 1, 0},
+      {0, 4, 1, 2}, {8, 0, 1, 2}, {8, 4, 1, 0},
       {-1, 4, 1, 2}, {8, -4, 1, 2}, {8, 4, -1, 2}, {8, 4, 1, -2}, {-8, -4, -1, -2},
+      // Nothing typed needs a previous word.
+      {8, 4, 0, 2, 0}, {8, 4, 0, 2, -1}, {8, 4, -1, 2, 0},
+      // With one, the other sizes are still checked.
+      {0, 4, 0, 2}, {8, 0, 0, 2}, {8, 4, 0, 0},
   };
   for (const Case& c : cases) {
     std::vector<int> codes = {'A', -1};
@@ -72,7 +77,7 @@ TEST_F(ContextSearchTest, ZeroOrNegativeSizesAreRefusedAndTouchNothing) {
     std::vector<int> scores(8, 0x5555);
     unsigned short previous[] = {'x', 0};
     kestarin_test::LogCapture capture;
-    int result = d.getSuggestions(previous, 1, codes.data(), c.typedLength, true, words.data(),
+    int result = d.getSuggestions(previous, c.prevLength, codes.data(), c.typedLength, true, words.data(),
                                   scores.data(), c.maxWordLength, c.maxWords,
                                   c.maxAlternatives, 5);
     EXPECT_EQ(result, -1);
@@ -83,6 +88,40 @@ TEST_F(ContextSearchTest, ZeroOrNegativeSizesAreRefusedAndTouchNothing) {
     EXPECT_EQ(codes, (std::vector<int>{'A', -1}));
     EXPECT_EQ(words, std::vector<unsigned short>(64, 0x5555));
     EXPECT_EQ(scores, std::vector<int>(8, 0x5555));
+  }
+}
+
+// Nothing typed after a previous word: every word learned after it, scored
+// (recency term + frequency) x 2 with no typed-letter or full-word factor,
+// the typed codes not read at all; an empty second word is not offered.
+TEST_F(ContextSearchTest, NothingTypedOffersEveryFollowerOfThePreviousWord) {
+  ContextDict& d = open(3, 5);
+  learnTimes(u"x", u"abc", 3, 8);
+  learn(d, u"x", u"b", 9);
+  learn(d, u"x", u"", 9);
+  learn(d, u"y", u"zz", 9);
+  struct Case {
+    bool capitalise;
+    std::vector<Suggestion> expected;
+  } cases[] = {
+      {false, {{u"b", (1000 + 1) * 2}, {u"abc", (500 + 3) * 2}}},
+      {true, {{u"B", (1000 + 1) * 2}, {u"Abc", (500 + 3) * 2}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned short> words(8 * 16, 0x5555);
+    std::vector<int> scores(8, 0x5555);
+    unsigned short previous[] = {'X'};
+    int result = d.getSuggestions(previous, 1, nullptr, 0, c.capitalise, words.data(), scores.data(), 16, 8,
+                                  1, 10);
+    ASSERT_EQ(result, 2);
+    std::vector<Suggestion> got;
+    for (int k = 0; k < result; k++) {
+      std::u16string word;
+      for (int i = 0; words[(size_t)k * 16 + i] != 0; i++) word.push_back((char16_t)words[(size_t)k * 16 + i]);
+      got.push_back({word, scores[k]});
+    }
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(scores[2], 0);
   }
 }
 
@@ -232,7 +271,8 @@ TEST_F(ContextSearchTest, EqualScoresPutShorterWordsFirstThenEarlierArrivals) {
   EXPECT_TRUE(a.restIsZero);
 }
 
-TEST_F(ContextSearchTest, WithoutPreviousWordTheFirstWordsAreOfferedOncePerPair) {
+// "ab" starts two pairs and stands once, with the better of their scores.
+TEST_F(ContextSearchTest, WithoutPreviousWordEachFirstWordIsOfferedOnce) {
   ContextDict& d = open(1, 1);
   learn(d, u"ab", u"cd", 90);
   learn(d, u"ab", u"ef", 80);
@@ -241,7 +281,7 @@ TEST_F(ContextSearchTest, WithoutPreviousWordTheFirstWordsAreOfferedOncePerPair)
   Query q;
   q.positions = typed(u"a");
   q.recency = 100;
-  std::vector<Suggestion> expected = {{u"ac", 402}, {u"ab", 202}, {u"ab", 102}};
+  std::vector<Suggestion> expected = {{u"ac", 402}, {u"ab", 202}};
   Answer a = ask(d, q);
   EXPECT_EQ(a.suggestions, expected) << describe(a);
   // A negative previous-word length counts as none.
@@ -252,8 +292,8 @@ TEST_F(ContextSearchTest, WithoutPreviousWordTheFirstWordsAreOfferedOncePerPair)
   unsigned short previous[] = {'b', 0};
   EXPECT_EQ(d.getSuggestions(previous, -1, codes.data(), 1, false, words.data(), scores.data(),
                              16, 8, 1, 100),
-            3);
-  EXPECT_EQ(std::vector<int>(scores.begin(), scores.begin() + 3), (std::vector<int>{402, 202, 102}));
+            2);
+  EXPECT_EQ(std::vector<int>(scores.begin(), scores.begin() + 3), (std::vector<int>{402, 202, 0}));
 }
 
 TEST_F(ContextSearchTest, AKeyMatchedByTwoEqualPatternsIsTakenOnce) {

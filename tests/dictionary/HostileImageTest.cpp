@@ -113,8 +113,12 @@ TEST(HostileImageTest, ASelfLoopIsCutByTheEntryBudget) {
   const int budget = kEntryBudgetBase + kEntryBudgetPerByte * (int)loaded.image.size();
 
   Suggestions result = suggest(&loaded.dictionary, keys("a"), 4, 140);
-  ASSERT_EQ(result.size(), 4u);
-  EXPECT_EQ(result[0].score, 2);  // the 255 "aa" entries score 2 x 1 each
+  // The 255 "aa" entries score 2 x 1 each and stand once; the longer words
+  // come from the first descents, before the budget ran out.
+  ASSERT_EQ(result.size(), 3u);
+  EXPECT_EQ(result[0], (Suggestion{"aa", 2}));
+  EXPECT_EQ(result[1], (Suggestion{std::string(20, 'a'), 2}));
+  EXPECT_EQ(result[2], (Suggestion{std::string(21, 'a'), 2}));
   EXPECT_EQ(loaded.dictionary.entryBudget, 0);
 
   // The lookup of a long word along the loop is cut the same way.
@@ -162,9 +166,10 @@ TEST(HostileImageTest, OffersAndComparisonsAreCountedInTheBudget) {
   LoadedDictionary loaded(lattice(40, [](int) { return 'a'; }, [](int) { return 100; }));
   const long long budget =
       kEntryBudgetBase + kEntryBudgetPerByte * (long long)loaded.image.size();
-  // The dearest offer: every id and slot compared, every slot measured and
-  // moved at the largest width.
-  const long long lastOffer = 1 + 127 + 127 + 127 * 257 / 4 + (126 * 256 + 257) / 16;
+  // The dearest offer: every id and slot compared, every held word compared
+  // with it, every slot measured and moved at the largest width.
+  const long long lastOffer =
+      1 + 127 + (127 + 127 * 257 / 4) + 127 + 127 * 257 / 4 + (126 * 256 + 257) / 16;
   auto units = [](const StaticWordDictionary::Work& w) {
     return kestarinconime::kEntryUnits * (w.entries + w.descents) +
            kestarinconime::kComparisonUnits * w.comparisons + w.offerSteps;
@@ -181,7 +186,11 @@ TEST(HostileImageTest, OffersAndComparisonsAreCountedInTheBudget) {
   for (const Case& c : cases) {
     Suggestions result = suggest(&loaded.dictionary, c.typed, 127, 256);
     const StaticWordDictionary::Work& work = loaded.dictionary.work;
-    EXPECT_EQ(result.size(), 127u) << c.what;
+    // All paths spell the words a, aa, aaa, ...: each is held once, and
+    // every further path offers one of them again, which the buffer
+    // compares with the held words before it refuses it.
+    EXPECT_GE(result.size(), 8u) << c.what;
+    for (size_t k = 1; k < result.size(); k++) EXPECT_NE(result[k].word, result[k - 1].word) << c.what;
     EXPECT_EQ(loaded.dictionary.entryBudget, 0) << c.what;
     EXPECT_GE(units(work), budget) << c.what;
     EXPECT_LE(units(work), budget + lastOffer) << c.what;

@@ -18,49 +18,49 @@ using kestarinconime::StaticWordDictionary;
 class TestBuffer {
  public:
   TestBuffer(int maxWords, int maxWordLength)
-      : scores_(maxWords > 0 ? maxWords : 1, 0),
-        words_((size_t)(maxWords > 0 ? maxWords : 1) * (maxWordLength > 0 ? maxWordLength : 1), 0),
-        maxWords_(maxWords),
-        maxWordLength_(maxWordLength) {}
+      : m_scores(maxWords > 0 ? maxWords : 1, 0),
+        m_words((size_t)(maxWords > 0 ? maxWords : 1) * (maxWordLength > 0 ? maxWordLength : 1), 0),
+        m_maxWords(maxWords),
+        m_maxWordLength(maxWordLength) {}
 
   RankedSuggestionBuffer view() {
-    return {scores_.data(), words_.data(), maxWords_, maxWordLength_, &wordCount_, addedIds_,
-            &helper_, &steps_};
+    return {m_scores.data(), m_words.data(), m_maxWords, m_maxWordLength, &m_wordCount, m_addedIds,
+            &m_helper, &m_steps};
   }
   // The steps of the next add.
   long long stepsOf(const std::string& word, int score, int id) {
-    steps_ = 0;
+    m_steps = 0;
     add(word, score, id);
-    return steps_;
+    return m_steps;
   }
   bool add(const std::string& word, int score, int id) {
     return view().addWord(word.c_str(), (int)word.size(), score, id);
   }
-  int wordCount() const { return wordCount_; }
+  int wordCount() const { return m_wordCount; }
   // "word:score" of every held slot.
   std::vector<std::string> held() const {
     std::vector<std::string> out;
-    for (int k = 0; k < wordCount_; k++) {
+    for (int k = 0; k < m_wordCount; k++) {
       std::string word;
-      for (const unsigned short* u = &words_[(size_t)k * maxWordLength_]; *u != 0; u++) {
+      for (const unsigned short* u = &m_words[(size_t)k * m_maxWordLength]; *u != 0; u++) {
         word.push_back((char)*u);
       }
-      out.push_back(word + ":" + std::to_string(scores_[k]));
+      out.push_back(word + ":" + std::to_string(m_scores[k]));
     }
     return out;
   }
-  const std::vector<unsigned short>& units() const { return words_; }
-  const std::vector<int>& scores() const { return scores_; }
+  const std::vector<unsigned short>& units() const { return m_words; }
+  const std::vector<int>& scores() const { return m_scores; }
 
  private:
-  std::vector<int> scores_;
-  std::vector<unsigned short> words_;
-  int maxWords_;
-  int maxWordLength_;
-  int wordCount_ = 0;
-  long long steps_ = 0;
-  int addedIds_[kestarinconime::kAddedIdsCapacity] = {};
-  kestarinconime::UnicodeHelper helper_;
+  std::vector<int> m_scores;
+  std::vector<unsigned short> m_words;
+  int m_maxWords;
+  int m_maxWordLength;
+  int m_wordCount = 0;
+  long long m_steps = 0;
+  int m_addedIds[kestarinconime::kAddedIdsCapacity] = {};
+  kestarinconime::UnicodeHelper m_helper;
 };
 
 typedef std::vector<std::string> Held;
@@ -126,7 +126,59 @@ TEST(RankedSuggestionBufferTest, InAFullBufferOnlyTheFirstMaxWordsIdsAreRecorded
   EXPECT_FALSE(buffer.add("bb", 9, 2));  // dropped, but its id was recorded
   EXPECT_FALSE(buffer.view().checkadded(4));
   EXPECT_TRUE(buffer.add("dd", 7, 4));  // unrecorded: compared again on its new score
-  EXPECT_EQ(buffer.held(), (Held{"dd:7", "dd:6"}));
+  EXPECT_EQ(buffer.held(), (Held{"dd:7", "aa:5"})) << "the word is held once, with its better score";
+}
+
+// A word offered again under another id: the better score stays, in its own
+// place among the others, and the word is held once.
+TEST(RankedSuggestionBufferTest, AWordHeldAlreadyKeepsTheBetterScore) {
+  struct Offer {
+    const char* word;
+    int score;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Offer> offers;
+    Held expected;
+    std::vector<bool> taken;
+  } cases[] = {
+      {"a lower score is refused", {{"ab", 9}, {"cd", 5}, {"ab", 4}}, {"ab:9", "cd:5"}, {true, true, false}},
+      {"an equal score is refused", {{"ab", 9}, {"ab", 9}}, {"ab:9"}, {true, false}},
+      {"a higher score moves the word up",
+       {{"cd", 8}, {"ef", 6}, {"ab", 3}, {"ab", 7}},
+       {"cd:8", "ab:7", "ef:6"},
+       {true, true, true, true}},
+      {"a higher score in place", {{"cd", 8}, {"ab", 3}, {"ab", 5}}, {"cd:8", "ab:5"}, {true, true, true}},
+      {"to the top of a full buffer",
+       {{"aa", 9}, {"bb", 8}, {"cc", 7}, {"cc", 10}, {"dd", 1}},
+       {"cc:10", "aa:9", "bb:8"},
+       {true, true, true, true, false}},
+      {"a prefix of a held word is another word", {{"abc", 5}, {"ab", 5}, {"abcd", 5}},
+       {"ab:5", "abc:5", "abcd:5"}, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestBuffer buffer(3, 8);
+    std::vector<bool> taken;
+    int id = 0;
+    for (const Offer& offer : c.offers) taken.push_back(buffer.add(offer.word, offer.score, ++id));
+    EXPECT_EQ(buffer.held(), c.expected);
+    EXPECT_EQ(taken, c.taken);
+    for (int k = buffer.wordCount(); k < 3; k++) EXPECT_EQ(buffer.scores()[k], 0);
+  }
+}
+
+// The context twin's bytes and the main dictionary's units are compared as
+// the same widened units.
+TEST(RankedSuggestionBufferTest, AHeldWordIsFoundWhateverTheCharacterType) {
+  TestBuffer buffer(3, 8);
+  const char bytes[] = {(char)0xE1, (char)0xC7};
+  const unsigned short units[] = {0xE1, 0xC7};
+  EXPECT_TRUE(buffer.view().addWord(bytes, 2, 5, 1));
+  EXPECT_FALSE(buffer.view().addWord(units, 2, 5, 2));
+  EXPECT_TRUE(buffer.view().addWord(units, 2, 6, 3));
+  EXPECT_EQ(buffer.wordCount(), 1);
+  EXPECT_EQ(buffer.scores()[0], 6);
 }
 
 TEST(RankedSuggestionBufferTest, NoSlotsMeansNothingIsInserted) {
@@ -152,11 +204,13 @@ TEST(RankedSuggestionBufferTest, RefusesAWordThatDoesNotFitItsSlot) {
 }
 
 TEST(RankedSuggestionBufferTest, MoreThan127WordsAreLimitedTo127) {
+  // Words of two letters, all different, since a word is held once.
+  auto word = [](int i) { return std::string{(char)('a' + i / 26), (char)('a' + i % 26)}; };
   TestBuffer buffer(200, 4);
-  for (int i = 0; i < 200; i++) buffer.add("w", 1000 - i, i);
+  for (int i = 0; i < 200; i++) buffer.add(word(i), 1000 - i, i);
   EXPECT_EQ(buffer.wordCount(), 127);
   EXPECT_EQ(buffer.scores()[126], 1000 - 126);
-  EXPECT_TRUE(buffer.add("w", 2000, 500));  // shifts slots 0..125, drops slot 126
+  EXPECT_TRUE(buffer.add("zz", 2000, 500));  // shifts slots 0..125, drops slot 126
   EXPECT_EQ(buffer.wordCount(), 127);
   EXPECT_EQ(buffer.scores()[0], 2000);
   EXPECT_EQ(buffer.scores()[126], 1000 - 125);
@@ -209,14 +263,17 @@ TEST(RankedSuggestionBufferTest, CountsTheStepsOfEveryOffer) {
   } cases[] = {
       {"too long for a slot", std::string(width, 'x'), 9, 1, 1},
       {"score 0", "a", 0, 2, 1},
-      {"first word: a slot compared, 2 units copied", "ab", 50, 3, 1 + 0 + 1 + 0},
-      {"second, below it: 1 id, 2 slots", "cd", 40, 4, 1 + 1 + 2 + 0},
-      {"on top: 2 ids, 1 slot, 2 slots moved", "ef", 60, 5, 1 + 2 + 1 + (2 * width + 3) / 16},
+      // The terms: the offer, the ids, the held words compared with the word
+      // (a slot each and a step per 4 units), the slots scanned, the units
+      // measured on ties, the units moved.
+      {"first word: a slot compared, 2 units copied", "ab", 50, 3, 1 + 0 + 0 + 1 + 0},
+      {"second, below it: 1 id, 2 slots", "cd", 40, 4, 1 + 1 + 1 + 2 + 0},
+      {"on top: 2 ids, 1 slot, 2 slots moved", "ef", 60, 5, 1 + 2 + 2 + 1 + (2 * width + 3) / 16},
       {"an id taken before", "gh", 70, 4, 1 + 3},
       {"a tie measures the held word, 2 slots move", "ijk", 60, 6,
-       1 + 3 + 2 + 3 / 4 + (2 * width + 4) / 16},
+       1 + 3 + 3 + 2 + 3 / 4 + (2 * width + 4) / 16},
       {"full: two ties measured, 1 slot moves", std::string(15, 'l'), 60, 7,
-       1 + 4 + 3 + (3 + 4) / 4 + (width + 16) / 16},
+       1 + 4 + (4 + 4 / 4) + 3 + (3 + 4) / 4 + (width + 16) / 16},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(buffer.stepsOf(c.word, c.score, c.id), c.steps) << c.what;

@@ -36,8 +36,8 @@ using kestarinconime::StaticWordDictionary;
 using kestarinconime::UnicodeHelper;
 
 // The search as its rules read, over a well-formed image: every field
-// decoded byte by byte, every candidate through the duplicate test and the
-// slot scan, every slot converted back.
+// decoded byte by byte, every candidate through the duplicate test, the
+// held-word test and the slot scan, every slot converted back.
 class ModelSearch {
  public:
   ModelSearch(const std::vector<unsigned char>& image, int typedLetterMultiplier,
@@ -73,6 +73,17 @@ class ModelSearch {
     for (int k = 0; k < wordCount_; k++) {
       if (ids_[k] == id) return false;
     }
+    // A word held already keeps the better score: the slot it held gives way
+    // to the slots above the new place, which move down one.
+    for (int j = 0; j < wordCount_; j++) {
+      const unsigned short* slot = outWords_ + j * maxWordLength_;
+      if (memcmp(slot, word_, sizeof(unsigned short) * length) != 0 || slot[length] != 0) continue;
+      if (score <= scores_[j]) return false;
+      int k = 0;
+      while (!(score > scores_[k] || (score == scores_[k] && length < wideLength(k)))) k++;
+      moveDownAndPut(k, j, length, score);
+      return true;
+    }
     ids_[wordCount_] = id;
     int k = 0;
     for (; k < slots_; k++) {
@@ -82,7 +93,15 @@ class ModelSearch {
       if (score > scores_[k] || (score == scores_[k] && length < held)) break;
     }
     if (k == slots_) return false;
-    for (int m = slots_ - 1; m > k; m--) {
+    moveDownAndPut(k, slots_ - 1, length, score);
+    if (wordCount_ < slots_) wordCount_++;
+    return true;
+  }
+
+  // Slots k .. last-1 one down (slot last is overwritten), then the word in
+  // slot k.
+  void moveDownAndPut(int k, int last, int length, int score) {
+    for (int m = last; m > k; m--) {
       scores_[m] = scores_[m - 1];
       memcpy(outWords_ + m * maxWordLength_, outWords_ + (m - 1) * maxWordLength_,
              sizeof(unsigned short) * maxWordLength_);
@@ -90,8 +109,13 @@ class ModelSearch {
     scores_[k] = score;
     memcpy(outWords_ + k * maxWordLength_, word_, sizeof(unsigned short) * length);
     outWords_[k * maxWordLength_ + length] = 0;
-    if (wordCount_ < slots_) wordCount_++;
-    return true;
+  }
+
+  int wideLength(int k) const {
+    const unsigned short* slot = outWords_ + k * maxWordLength_;
+    int held = 0;
+    while (slot[held] != 0) held++;
+    return held;
   }
 
   bool sameAsTyped(int length) const {

@@ -78,6 +78,27 @@ class ContextDBTest : public ::testing::Test {
     db_.writeToDB(myString(w1), myString(w2), frequency, recency, isUpdate);
   }
 
+  // The file as older code left it: the table with the pair ab, cd (1, 7)
+  // and no index, then extraSql.
+  void writeOlderFile(const std::string& extraSql) {
+    RawConnection older(path_);
+    ASSERT_EQ(older.exec(std::string(kCreateTable) +
+                         "; INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('ab', 'cd', 1, 7)" +
+                         extraSql),
+              SQLITE_OK);
+  }
+
+  // The detail lines of EXPLAIN QUERY PLAN for an update of the pair ab, cd.
+  static Lines updatePlan(RawConnection& connection) {
+    Lines details;
+    sqlite3_stmt* plan = nullptr;
+    const char sql[] = "EXPLAIN QUERY PLAN UPDATE wordpairs set frequency=1, recency=2 WHERE word1='ab' AND word2='cd'";
+    if (sqlite3_prepare_v2(connection.handle(), sql, -1, &plan, nullptr) != SQLITE_OK) return {"ERROR"};
+    while (sqlite3_step(plan) == SQLITE_ROW) details.push_back(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+    return details;
+  }
+
   TempDir dir_;
   std::string path_;
   ContextDB db_;
@@ -92,6 +113,38 @@ TEST_F(ContextDBTest, FirstReadCreatesFileWithEmptyTable) {
             Lines{std::string(kCreateTable).substr(0, 13) + std::string(kCreateTable).substr(27)});
   EXPECT_EQ(other.column("SELECT count(*) FROM wordpairs"), Lines{"0"});
   EXPECT_EQ(other.column("PRAGMA encoding"), Lines{"UTF-8"});
+}
+
+// A file made by older code (the table only, with rows) gains the pair index
+// when it is read, and the update then searches it instead of scanning the
+// table; the rows read are the same, and reading again changes nothing.
+TEST_F(ContextDBTest, ReadingAddsThePairIndexThatTheUpdateUses) {
+  writeOlderFile("");
+  {
+    RawConnection other(path_);
+    EXPECT_EQ(updatePlan(other), Lines{"SCAN wordpairs"});
+  }
+  LogCapture log;
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
+  EXPECT_TRUE(log.messages().empty());
+  RawConnection other(path_);
+  EXPECT_EQ(other.column("SELECT sql FROM sqlite_master WHERE type = 'index'"),
+            Lines{"CREATE INDEX wordpairs_word1_word2 ON wordpairs (word1, word2)"});
+  EXPECT_EQ(updatePlan(other), Lines{"SEARCH wordpairs USING INDEX wordpairs_word1_word2 (word1=? AND word2=?)"});
+  bool ok = false;
+  EXPECT_EQ(sqliteCli(path_, "SELECT word1, word2 FROM wordpairs", ok), "ab|cd\n");
+  EXPECT_TRUE(ok) << "the file stays readable by any SQLite reader";
+}
+
+// A file in which the index cannot be made (here its name is taken by a
+// table of another program) is read all the same, with one line saying so.
+TEST_F(ContextDBTest, FileWithoutRoomForTheIndexIsStillRead) {
+  writeOlderFile("; CREATE TABLE wordpairs_word1_word2 (x)");
+  LogCapture log;
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
+  ASSERT_FALSE(log.messages().empty());
+  EXPECT_EQ(log.messages().back(), "ContextDB::readFromDB:index not created");
 }
 
 TEST_F(ContextDBTest, InsertedPairReadsBackAsPackedItem) {
@@ -333,10 +386,12 @@ TEST_F(ContextDBTest, FileThatIsNotADatabase) {
 // log line and a failed result; the pairs read before it stay in the
 // vector, and nothing crashes.
 TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
-  read();
+  // The table as older code left it, without the pair index, so that its
+  // last page is a leaf of the table.
   const int kRows = 400;
   {
     RawConnection other(path_);
+    ASSERT_EQ(other.exec(kCreateTable), SQLITE_OK);
     ASSERT_EQ(other.exec("INSERT INTO wordpairs (word1, word2, frequency, recency) "
                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                          std::to_string(kRows) + ") SELECT printf('w%04d', i), printf('%0100d', i), i, 1 FROM n"),
@@ -357,7 +412,13 @@ TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
   ASSERT_GT(items.size(), 0u);
   ASSERT_LT(items.size(), static_cast<size_t>(kRows));
   EXPECT_EQ(items[0], (Item{"w0001;" + std::string(99, '0') + "1", (1 << 16) + 1}));
-  EXPECT_EQ(log.messages(), (Lines{"sqlite3_step failed (11)\nQuery - SELECT * FROM wordpairs\n"
+  // Making the index reads the whole table and meets the damage first.
+  const std::string index = "CREATE INDEX IF NOT EXISTS wordpairs_word1_word2 ON wordpairs (word1, word2)";
+  EXPECT_EQ(log.messages(), (Lines{"sqlite3_step failed (11)\nQuery - " + index +
+                                       "\nError - database disk image is malformed",
+                                   "SQLiteStatement::executeCommand:step - " + index + " failed",
+                                   "ContextDB::readFromDB:index not created",
+                                   "sqlite3_step failed (11)\nQuery - SELECT * FROM wordpairs\n"
                                    "Error - database disk image is malformed",
                                    "ContextDB::readFromDB:statement.step:failed"}));
 }
@@ -374,8 +435,13 @@ TEST_F(ContextDBTest, SelectThatDoesNotCompileLeavesItems) {
   items.insert(TstItem<int>("kept;pair", 3), 0);
   EXPECT_EQ(db_.readFromDB(items), -1);
   EXPECT_EQ(toItems(items), (std::vector<Item>{{"kept;pair", 3}}));
-  EXPECT_EQ(log.messages(), (Lines{"sqlite3_prepare failed (1)\nSELECT * FROM wordpairs\nno such table: main.gone",
-                                   "ContextDB::readFromDB:statement.prepare:failed"}));
+  EXPECT_EQ(log.messages(),
+            (Lines{"sqlite3_prepare failed (1)\n"
+                   "CREATE INDEX IF NOT EXISTS wordpairs_word1_word2 ON wordpairs (word1, word2)\n"
+                   "views may not be indexed",
+                   "ContextDB::readFromDB:index not created",
+                   "sqlite3_prepare failed (1)\nSELECT * FROM wordpairs\nno such table: main.gone",
+                   "ContextDB::readFromDB:statement.prepare:failed"}));
   log.clear();
   write("ab", "cd", 1, 7, false);
   EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (1)\n") + kInsert + "\nno such table: main.gone",

@@ -1,9 +1,18 @@
 // The kestarin tool's makedict, suggest and help behaviour, run as a child
 // process: counts mapped to frequencies, nearby keys from the layouts, the
-// options, and the one-line errors with their exit codes.
+// options, and the one-line errors with their exit codes; the scripts that
+// build the permissive images and label the sources with their license.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,11 +31,16 @@ void writeText(const std::string& path, const std::string& text) {
 
 int lines(const std::string& text) { return (int)std::count(text.begin(), text.end(), '\n'); }
 
+// The first line of suggest: the word as typed, marked in the dictionary or not.
+std::string typedLine(const std::string& typed, bool stored) {
+  return typed + (stored ? "\t(typed, in the dictionary)\n" : "\t(typed, not in the dictionary)\n");
+}
+
 class KestarinCommandsTest : public ::testing::Test {
  protected:
   // Compiles list into an image in the test's folder and returns its path.
   std::string compile(const std::string& list, const std::vector<std::string>& extra = {}) {
-    std::string source = dir_.file("list" + std::to_string(++lists_) + ".tsv");
+    std::string source = m_dir.file("list" + std::to_string(++m_lists) + ".tsv");
     std::string image = source + ".dict";
     writeText(source, list);
     std::vector<std::string> args = {"makedict", source, "-o", image};
@@ -35,8 +49,8 @@ class KestarinCommandsTest : public ::testing::Test {
     EXPECT_EQ(made.exitCode, 0) << made.err;
     return image;
   }
-  kestarin_test::TempDir dir_;
-  int lists_ = 0;
+  kestarin_test::TempDir m_dir;
+  int m_lists = 0;
 };
 
 TEST_F(KestarinCommandsTest, CountsAreMappedToFrequenciesOnALogScale) {
@@ -57,15 +71,15 @@ TEST_F(KestarinCommandsTest, CountsAreMappedToFrequenciesOnALogScale) {
 }
 
 TEST_F(KestarinCommandsTest, MakedictReportsWordsBytesAndBytesPerWord) {
-  std::string source = dir_.file("words.tsv");
+  std::string source = m_dir.file("words.tsv");
   writeText(source, "ab\t10\nac\t20\nb\t5\nbcd\t1\n");
-  ToolResult made = runTool({"makedict", source, "-o", dir_.file("w.dict")});
+  ToolResult made = runTool({"makedict", source, "-o", m_dir.file("w.dict")});
   EXPECT_EQ(made.exitCode, 0);
-  std::ifstream image(dir_.file("w.dict"), std::ios::binary | std::ios::ate);
+  std::ifstream image(m_dir.file("w.dict"), std::ios::binary | std::ios::ate);
   long size = (long)image.tellg();
   char perWord[32];
   snprintf(perWord, sizeof perWord, "%.2f", size / 4.0);
-  EXPECT_EQ(made.out, dir_.file("w.dict") + ": 4 words, " + std::to_string(size) + " bytes, " +
+  EXPECT_EQ(made.out, m_dir.file("w.dict") + ": 4 words, " + std::to_string(size) + " bytes, " +
                           perWord + " bytes per word\n");
   EXPECT_EQ(made.err, "");  // no progress bar off a terminal
 }
@@ -87,9 +101,9 @@ TEST_F(KestarinCommandsTest, MalformedListsNameTheLine) {
       {"a\t1\na\t2\n", true, ""},  // a repeated word: the compiler names it
   };
   for (const Case& c : cases) {
-    std::string source = dir_.file("bad.tsv");
+    std::string source = m_dir.file("bad.tsv");
     writeText(source, c.list);
-    std::vector<std::string> args = {"makedict", source, "-o", dir_.file("bad.dict")};
+    std::vector<std::string> args = {"makedict", source, "-o", m_dir.file("bad.dict")};
     if (c.counts) args.push_back("--counts");
     ToolResult run = runTool(args);
     EXPECT_EQ(run.exitCode, 1) << c.list;
@@ -102,6 +116,49 @@ TEST_F(KestarinCommandsTest, MalformedListsNameTheLine) {
   }
 }
 
+TEST_F(KestarinCommandsTest, MakedictCleansWordLists) {
+  // Kasra under the beh of كِتاب, a tatweel in كتـب, a shadda in مدّ.
+  const std::string marked = "\xEF\xBB\xBFكِتاب\t120\nكتـب\t110\nباب\t90\nمدّ\t80\n";
+  struct Case {
+    std::string list;
+    std::vector<std::string> options;
+    std::string dump;  // the image's words, in dump order
+    std::string warning;
+  };
+  const Case cases[] = {
+      // The byte order mark is skipped, the marks and the tatweel dropped.
+      {marked, {}, "كتاب\t120\nكتب\t110\nباب\t90\nمد\t80\n",
+       "dropped the Arabic marks and tatweels of 3 words (the first on line 1); "
+       "--keep-marks keeps them"},
+      {marked, {"--keep-marks"}, "كِتاب\t120\nكتـب\t110\nباب\t90\nمدّ\t80\n", ""},
+      // A list without marks compiles without a word on standard error.
+      {"\xEF\xBB\xBFباب\t90\n", {}, "باب\t90\n", ""},
+      {"# only comments\n\n", {}, "", "the word list yields no word"},
+      {"\xEF\xBB\xBF", {"--counts"}, "", "the word list yields no word"},
+  };
+  for (const Case& c : cases) {
+    std::string source = m_dir.file("list" + std::to_string(++m_lists) + ".tsv");
+    writeText(source, c.list);
+    std::vector<std::string> args = {"makedict", source, "-o", source + ".dict"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ToolResult made = runTool(args);
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(made.err, c.warning.empty() ? "" : "kestarin makedict: warning: " + source + ": " + c.warning + "\n");
+    EXPECT_EQ(runTool({"dump", source + ".dict"}).out, c.dump) << c.list;
+  }
+  // Two words that differ only by their marks are the same word.
+  std::string source = m_dir.file("same.tsv");
+  writeText(source, "كتاب\t1\nكِتاب\t2\n");
+  ToolResult run = runTool({"makedict", source, "-o", source + ".dict"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("line 2: duplicate of the word on line 1"), std::string::npos) << run.err;
+  // A word that is nothing but marks is an error of its line.
+  writeText(source, "باب\t1\nـّ\t2\n");
+  run = runTool({"makedict", source, "-o", source + ".dict"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "kestarin: " + source + ": line 2: the word is only marks or tatweels\n");
+}
+
 TEST_F(KestarinCommandsTest, SuggestTakesNearbyKeysFromTheLayout) {
   std::string image = compile("كتاب\t120\nكتب\t110\nhello\t50\nhelp\t40\n");
   // Yeh sits beside beh on the Arabic layout: typing it finds كتب through
@@ -109,39 +166,47 @@ TEST_F(KestarinCommandsTest, SuggestTakesNearbyKeysFromTheLayout) {
   // a nearby one.
   ToolResult run = runTool({"suggest", image, "كتي"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "كتب\t880\n");
-  EXPECT_EQ(runTool({"suggest", image, "كتي", "-t", "5", "-f", "3"}).out, "كتب\t8250\n");
+  EXPECT_EQ(run.out, typedLine("كتي", false) + "كتب\t880\n");
+  EXPECT_EQ(runTool({"suggest", image, "كتي", "-t", "5", "-f", "3"}).out,
+            typedLine("كتي", false) + "كتب\t8250\n");
   EXPECT_EQ(runTool({"suggest", image, "كتي", "--typed-multiplier", "5", "--full-multiplier", "3"}).out,
-            "كتب\t8250\n");
-  EXPECT_EQ(runTool({"suggest", image, "كتي", "--no-neighbours"}).out, "");
+            typedLine("كتي", false) + "كتب\t8250\n");
+  EXPECT_EQ(runTool({"suggest", image, "كتي", "--no-neighbours"}).out, typedLine("كتي", false));
   // QWERTY for Latin words: j is beside h (2 x 2^4 x 50); capitals keep
   // working.
-  EXPECT_EQ(runTool({"suggest", image, "jello"}).out, "hello\t1600\n");
+  EXPECT_EQ(runTool({"suggest", image, "jello"}).out, typedLine("jello", false) + "hello\t1600\n");
   // "Jelp": Help through h, and Hello as a completion of "hell" (l beside p).
-  EXPECT_EQ(runTool({"suggest", image, "Jelp"}).out, "Help\t640\nHello\t200\n");
-  EXPECT_EQ(runTool({"suggest", image, "hel", "--max", "1"}).out, "hello\t400\n");
-  EXPECT_EQ(runTool({"suggest", image, "hel", "-w", "1"}).out, "hello\t400\n");
+  EXPECT_EQ(runTool({"suggest", image, "Jelp"}).out,
+            typedLine("Jelp", false) + "Help\t640\nHello\t200\n");
+  EXPECT_EQ(runTool({"suggest", image, "hel", "--max", "1"}).out, typedLine("hel", false) + "hello\t400\n");
+  EXPECT_EQ(runTool({"suggest", image, "hel", "-w", "1"}).out, typedLine("hel", false) + "hello\t400\n");
+  // A stored word typed exactly is shown as stored, and its completions follow.
+  EXPECT_EQ(runTool({"suggest", image, "كتب", "--no-neighbours"}).out, typedLine("كتب", true));
+  EXPECT_EQ(runTool({"suggest", image, "help", "--no-neighbours"}).out, typedLine("help", true));
+  // A capital first letter counts as stored when the lowered word is.
+  ToolResult capital = runTool({"suggest", image, "Help", "--no-neighbours"});
+  EXPECT_EQ(capital.out.substr(0, typedLine("Help", true).size()), typedLine("Help", true));
 }
 
 TEST_F(KestarinCommandsTest, SuggestShowsTheKeysItSearches) {
   std::string image = compile("كتب\t110\n");
   ToolResult run = runTool({"suggest", image, "كب", "--show-keys"});
   // Kaf: meem and tah beside it, hah and jeem above, zain and zah below.
-  EXPECT_EQ(run.out, "ك: م ط ح ج ز ظ\nب: ي ل ق ف ؤ ر\n");
+  EXPECT_EQ(run.out, "ك: م ط ح ج ز ظ\nب: ي ل ق ف ؤ ر\n" + typedLine("كب", false));
   run = runTool({"suggest", image, "كب", "--show-keys", "--no-neighbours", "-n", "2=ت"});
-  EXPECT_EQ(run.out, "ك:\nب: ت\nكتب\t220\n");  // teh at position 2, beh completes
+  EXPECT_EQ(run.out, "ك:\nب: ت\n" + typedLine("كب", false) + "كتب\t220\n");  // teh at position 2, beh completes
 }
 
 TEST_F(KestarinCommandsTest, SuggestWithOwnLayoutFile) {
   std::string image = compile("xy\t10\nzz\t9\n");
-  std::string layout = dir_.file("layout.txt");
+  std::string layout = m_dir.file("layout.txt");
   writeText(layout, "# two rows\nrow 0 x q\nrow 0 z y\n");
   // On this layout x is above z and y beside it: typing "zz" reaches xy
   // through nearby keys (2 x 1 x 1 x 10); zz itself, typed exactly, is
   // not offered.
   ToolResult run = runTool({"suggest", image, "zz", "--layout", layout});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "xy\t20\n");
+  EXPECT_EQ(run.out, typedLine("zz", true) + "xy\t20\n");
   writeText(layout, "row 0 xx\n");
   run = runTool({"suggest", image, "zz", "--layout", layout});
   EXPECT_EQ(run.exitCode, 1);
@@ -157,7 +222,7 @@ TEST_F(KestarinCommandsTest, BadUsageAndMissingFiles) {
     int exitCode;
     std::string err;  // empty: only one line is checked
   };
-  const std::string missing = dir_.file("missing");
+  const std::string missing = m_dir.file("missing");
   const Case cases[] = {
       {{"suggest", image, "ab", "--max", "0"}, 2, ""},
       {{"suggest", image, "ab", "--max", "128"}, 2, ""},
@@ -174,11 +239,11 @@ TEST_F(KestarinCommandsTest, BadUsageAndMissingFiles) {
       {{"makedict", missing, "-o", image}, 1,
        "kestarin: cannot open " + missing + ": No such file or directory\n"},
       {{"makedict", "--counts"}, 2, ""},
-      {{"dump", dir_.path()}, 1, "kestarin: cannot read " + dir_.path() + ": Is a directory\n"},
-      {{"makedict", dir_.path(), "-o", image}, 1,
-       "kestarin: cannot read " + dir_.path() + ": Is a directory\n"},
-      {{"makedict", image.substr(0, image.size() - 5), "-o", dir_.file("no/such/dir.dict")}, 1,
-       "kestarin: cannot create " + dir_.file("no/such/dir.dict") + ": No such file or directory\n"},
+      {{"dump", m_dir.path()}, 1, "kestarin: cannot read " + m_dir.path() + ": Is a directory\n"},
+      {{"makedict", m_dir.path(), "-o", image}, 1,
+       "kestarin: cannot read " + m_dir.path() + ": Is a directory\n"},
+      {{"makedict", image.substr(0, image.size() - 5), "-o", m_dir.file("no/such/dir.dict")}, 1,
+       "kestarin: cannot create " + m_dir.file("no/such/dir.dict") + ": No such file or directory\n"},
       {{"type"}, 2, ""},
       {{"type", image, "--max", "10"}, 2, ""},
   };
@@ -196,9 +261,9 @@ TEST_F(KestarinCommandsTest, BadUsageAndMissingFiles) {
 // A word list, or random bytes, given where an image belongs: every command
 // that reads an image refuses it in one line and prints nothing else.
 TEST_F(KestarinCommandsTest, FilesThatAreNotDictionaryImagesAreRefused) {
-  const std::string list = dir_.file("words.tsv");
+  const std::string list = m_dir.file("words.tsv");
   writeText(list, "hello\t100\nhelp\t90\nhell\t80\n");
-  const std::string noise = dir_.file("noise.bin");
+  const std::string noise = m_dir.file("noise.bin");
   std::string bytes;
   for (int i = 0; i < 3000; i++) bytes += (char)(1 + (i * 7919) % 251);
   writeText(noise, bytes);
@@ -236,6 +301,236 @@ TEST_F(KestarinCommandsTest, EveryCommandHasHelp) {
   run = runTool({"--help"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.out.find("kestarin type IMAGE"), std::string::npos);
+}
+
+TEST_F(KestarinCommandsTest, SuggestHelpSaysTheTypedWordComesFirst) {
+  ToolResult run = runTool({"suggest", "--help"});
+  EXPECT_NE(run.out.find("Prints first the word as typed"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"(typed, not in the dictionary)\""), std::string::npos) << run.out;
+}
+
+TEST_F(KestarinCommandsTest, NearbyKeysGivenTwiceAreSearchedOnce) {
+  std::string image = compile("كتب\t110\n");
+  // Meem is already a neighbour of kaf; kaf itself is the key pressed; teh
+  // is given twice.
+  ToolResult run = runTool({"suggest", image, "كب", "--show-keys", "-n", "1=مكتت"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "ك: م ط ح ج ز ظ ت");
+  run = runTool({"suggest", image, "كب", "--show-keys", "--no-neighbours", "-n", "2=تت", "-n", "2=بت"});
+  EXPECT_EQ(run.out, "ك:\nب: ت\n" + typedLine("كب", false) + "كتب\t220\n");
+}
+
+TEST_F(KestarinCommandsTest, MakedictRefusesToOverwriteItsWordList) {
+  std::string list = m_dir.file("words.tsv");
+  const std::string text = "ab\t10\n";
+  writeText(list, text);
+  ASSERT_EQ(link(list.c_str(), m_dir.file("hard.tsv").c_str()), 0);
+  // The same file by its name, by another spelling of its path, and by a
+  // hard link.
+  for (const std::string& output : {list, m_dir.path() + "/./words.tsv", m_dir.file("hard.tsv")}) {
+    ToolResult run = runTool({"makedict", list, "-o", output});
+    EXPECT_EQ(run.exitCode, 2) << output;
+    EXPECT_EQ(run.err, "kestarin makedict: the image " + output +
+                           " is the word list itself; writing it would destroy the list (usage: "
+                           "kestarin makedict WORDLIST -o IMAGE [--counts] [--keep-marks])\n");
+    std::ifstream in(list, std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, text) << output;
+  }
+  // One word is "1 word".
+  ToolResult made = runTool({"makedict", list, "-o", m_dir.file("one.dict")});
+  EXPECT_EQ(made.exitCode, 0);
+  EXPECT_EQ(made.out.rfind(m_dir.file("one.dict") + ": 1 word, ", 0), 0u) << made.out;
+}
+
+TEST_F(KestarinCommandsTest, UnknownCommandsAndExtraArgumentsAreNamedInOneLine) {
+  std::string image = compile("ab\t1\n");
+  std::string db = m_dir.file("pairs.db");
+  std::string text = m_dir.file("text.txt");
+  writeText(text, "ab cd\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"frobnicate"}, "kestarin: unknown command 'frobnicate' (kestarin --help lists the commands)\n"},
+      {{"dump", image, "extra"}, "kestarin dump: unexpected argument extra (usage: kestarin dump IMAGE)\n"},
+      {{"check", image, "ab", "extra"},
+       "kestarin check: unexpected argument extra (usage: kestarin check IMAGE WORD)\n"},
+      {{"suggest", image, "ab", "extra"},
+       "kestarin suggest: unexpected argument extra (usage: kestarin suggest IMAGE TYPED [options])\n"},
+      {{"suggest", image, "ab", "-x"},
+       "kestarin suggest: unknown option -x (usage: kestarin suggest IMAGE TYPED [options])\n"},
+      {{"makedict", text, "-o", image, "extra"},
+       "kestarin makedict: unexpected argument extra (usage: kestarin makedict WORDLIST -o IMAGE "
+       "[--counts] [--keep-marks])\n"},
+      {{"learn", db, text, "extra"}, "kestarin learn: unexpected argument extra (usage: kestarin learn DB [TEXTFILE|-])\n"},
+      {{"next", db, "ab", "c", "extra"},
+       "kestarin next: unexpected argument extra (usage: kestarin next DB PREVWORD [TYPED] [options])\n"},
+      {{"type", image, "extra"},
+       "kestarin type: unexpected argument extra (usage: kestarin type IMAGE [--context DB] [options])\n"},
+  };
+  for (const Case& c : cases) {
+    ToolResult run = runTool(c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.args[0];
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// A copy of the tool outside the build tree finds the bundled layouts in
+// layouts/ beside it or in ../share/kestarin/layouts (an installed tool),
+// and otherwise says so and takes --layout.
+TEST_F(KestarinCommandsTest, AMovedToolFindsItsLayoutsBesideItOrTakesLayout) {
+  const std::string installed = KESTARIN_INSTALLED_LAYOUT_DIR;
+  if (std::ifstream(installed + "/qwerty.txt").good()) {
+    GTEST_SKIP() << "layouts are installed in " << installed << ": a tool anywhere finds them";
+  }
+  std::string image = compile("work\t10\n");
+  std::string bin = m_dir.file("prefix/bin");
+  ASSERT_EQ(system(("mkdir -p " + bin + " && cp " KESTARIN_TOOL " " + bin + "/kestarin").c_str()), 0);
+  std::string tool = bin + "/kestarin";
+  ToolResult run = kestarin_test::runProgram(tool, {"suggest", image, "wprk"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "kestarin: " + installed + "/qwerty.txt: cannot open the layout file (the "
+                     "bundled layouts were not found; give one with --layout FILE)\n");
+  const std::string layouts = std::string(KESTARIN_SOURCE_DIR) + "/data/layouts";
+  run = kestarin_test::runProgram(tool, {"suggest", image, "wprk", "--layout", layouts + "/qwerty.txt"});
+  // w, r, k pressed and o beside p: 10 x 2^3 x 2 for the full length.
+  EXPECT_EQ(run.out, typedLine("wprk", false) + "work\t160\n") << run.err;
+  for (const std::string& place : {m_dir.file("prefix/share/kestarin/layouts"), bin + "/layouts"}) {
+    ASSERT_EQ(system(("mkdir -p " + place + " && cp " + layouts + "/qwerty.txt " + place).c_str()), 0);
+    run = kestarin_test::runProgram(tool, {"suggest", image, "wprk"});
+    EXPECT_EQ(run.out, typedLine("wprk", false) + "work\t160\n") << place << run.err;
+    ASSERT_EQ(system(("rm -r " + place).c_str()), 0);
+  }
+}
+
+// tools/make-permissive-dicts.sh compiles the lists data/licenses.tsv marks
+// permissive and no other, and every word list of data/ is in that file.
+TEST_F(KestarinCommandsTest, PermissiveImagesComeOnlyFromPermissiveLists) {
+  const std::string root = KESTARIN_SOURCE_DIR;
+  std::ifstream manifest(root + "/data/licenses.tsv");
+  std::set<std::string> listed;
+  std::set<std::string> permissive;
+  std::string line;
+  while (std::getline(manifest, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::string path = line.substr(0, line.find('\t'));
+    listed.insert(path);
+    if (line.size() > 4 && line.compare(line.size() - 4, 4, "\tyes") == 0) permissive.insert(path);
+  }
+  ToolResult found = kestarin_test::runProgram(
+      "/usr/bin/find", {root + "/data", "-name", "*.tsv", "-printf", "%P\n"});
+  std::istringstream lists(found.out);
+  int count = 0;
+  while (std::getline(lists, line)) {
+    if (line == "licenses.tsv") continue;
+    EXPECT_TRUE(listed.count(line)) << line << " is not in data/licenses.tsv";
+    count++;
+  }
+  EXPECT_GE(count, 3);
+  EXPECT_FALSE(permissive.count("ar/words.tsv"));
+
+  std::string out = m_dir.file("permissive");
+  std::string command = "KESTARIN=" KESTARIN_TOOL " " + root + "/tools/make-permissive-dicts.sh " + out +
+                        " >" + m_dir.file("log") + " 2>&1";
+  ASSERT_EQ(system(command.c_str()), 0);
+  for (const std::string& list : listed) {
+    std::string image = list;
+    std::replace(image.begin(), image.end(), '/', '-');
+    image = out + "/" + image.substr(0, image.size() - 4) + ".dict";
+    EXPECT_EQ(std::ifstream(image).good(), permissive.count(list) == 1) << image;
+  }
+}
+
+// tools/add-spdx.sh, run in a small git repository of its own: it puts the
+// identifier line at the top of each tracked source in the comment form of
+// its language (after a #! line), leaves alone the sources that already
+// have it, the data, the documentation and untracked files, and a second
+// run changes nothing.
+TEST_F(KestarinCommandsTest, AddSpdxLabelsEachTrackedSourceOnce) {
+  const std::string spdx = "SPDX-License-Identifier: Apache-2.0\n";
+  struct Case {
+    const char* path;
+    const char* before;
+    std::string after;  // the same as before when the file is left alone
+  };
+  const std::vector<Case> cases = {
+      {"a.cpp", "int a;\n", "// " + spdx + "int a;\n"},
+      {"inc/A.h", "// A.\n#pragma once\n", "// " + spdx + "// A.\n#pragma once\n"},
+      {"B.java", "class B {}\n", "// " + spdx + "class B {}\n"},
+      {"run.sh", "#!/bin/sh\necho hi\n", "#!/bin/sh\n# " + spdx + "echo hi\n"},
+      {".ci/run", "#!/bin/sh\ntrue\n", "#!/bin/sh\n# " + spdx + "true\n"},
+      {"sub/CMakeLists.txt", "add_library(x)\n", "# " + spdx + "add_library(x)\n"},
+      {"cmake/Config.cmake.in", "@PACKAGE_INIT@\n", "# " + spdx + "@PACKAGE_INIT@\n"},
+      // Naming the identifier in a sentence is not carrying it.
+      {"mention.sh", "#!/bin/sh\n# writes SPDX-License-Identifier: lines\n",
+       "#!/bin/sh\n# " + spdx + "# writes SPDX-License-Identifier: lines\n"},
+      {"done.cpp", "// SPDX-License-Identifier: Apache-2.0\nint d;\n", ""},
+      {"other.sh", "#!/bin/sh\n# SPDX-License-Identifier: MIT\n", ""},
+      {"data/table.cpp", "int t;\n", ""},
+      {"tests/fuzz/corpus/x/seed.h", "int s;\n", ""},
+      {"README.md", "# Read me\n", ""},
+      {"layout.txt", "q w e\n", ""},
+  };
+  const std::string repo = m_dir.file("repo");
+  std::string setup = "mkdir -p " + repo + "/tools && cp " + std::string(KESTARIN_SOURCE_DIR) +
+                      "/tools/add-spdx.sh " + repo + "/tools/ && cd " + repo + " && git init -q";
+  ASSERT_EQ(system(setup.c_str()), 0);
+  std::string add = "cd " + repo + " && git add";
+  std::string lacking;
+  for (const Case& c : cases) {
+    std::string path = repo + "/" + c.path;
+    ASSERT_EQ(system(("mkdir -p $(dirname " + path + ")").c_str()), 0);
+    writeText(path, c.before);
+    add += std::string(" ") + c.path;
+    if (!c.after.empty()) lacking += std::string(c.path) + "\n";
+  }
+  ASSERT_EQ(chmod((repo + "/run.sh").c_str(), 0755), 0);
+  writeText(repo + "/untracked.cpp", "int u;\n");
+  ASSERT_EQ(system(add.c_str()), 0);
+
+  // run(ARGS): the script's exit status, its output in *out.
+  auto run = [&](const std::string& args, std::string* out) {
+    std::string log = m_dir.file("log");
+    int status = system((repo + "/tools/add-spdx.sh " + args + " >" + log + " 2>&1").c_str());
+    std::ifstream in(log);
+    *out = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  // The files git lists come sorted; so does the expectation.
+  std::vector<std::string> expected;
+  std::istringstream names(lacking);
+  for (std::string name; std::getline(names, name);) expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
+  std::string listed;
+  for (const std::string& name : expected) listed += name + "\n";
+
+  std::string out;
+  EXPECT_EQ(run("--check", &out), 1);
+  EXPECT_EQ(out, listed);
+  EXPECT_EQ(run("", &out), 0);
+  std::string added;
+  for (const std::string& name : expected) added += "added: " + name + "\n";
+  EXPECT_EQ(out, added);
+  for (int pass = 1; pass <= 2; pass++) {
+    for (const Case& c : cases) {
+      std::ifstream in(repo + "/" + c.path, std::ios::binary);
+      std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(now, c.after.empty() ? c.before : c.after) << c.path << ", pass " << pass;
+    }
+    struct stat info;
+    ASSERT_EQ(stat((repo + "/run.sh").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u) << "pass " << pass;
+    std::ifstream untracked(repo + "/untracked.cpp");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(untracked), std::istreambuf_iterator<char>()),
+              "int u;\n");
+    EXPECT_EQ(run("--check", &out), 0) << out;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(run("", &out), 0);
+    EXPECT_EQ(out, "") << "pass " << pass;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& inpu
 ToolResult runProgram(const std::string& path, const std::vector<std::string>& args,
                       const std::string& input = "");
 
+// text between RIGHT-TO-LEFT ISOLATE and POP DIRECTIONAL ISOLATE, as the
+// tool writes an Arabic run to a terminal in its isolate mode.
+std::string isolated(const std::string& text);
+
 // The tool running on a pseudo-terminal of 120 x 40 characters.
 class PtySession {
  public:
@@ -33,9 +37,12 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  // Starts the tool with args. Returns false when no terminal or process
-  // could be made.
-  bool start(const std::vector<std::string>& args);
+  // Starts the tool with args, LANG=C.UTF-8 and TERM=xterm-256color, and
+  // without the variables that tell a terminal's bidi support (MLTERM,
+  // KONSOLE_VERSION, VTE_VERSION, XTERM_VERSION, KESTARIN_BIDI) unless env
+  // sets them ("NAME=VALUE" each). Returns false when no terminal or
+  // process could be made.
+  bool start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
   // Sends bytes as typed keys.
   void send(const std::string& bytes);
   // Reads output until text appears in what arrived since the last call of
@@ -46,16 +53,16 @@ class PtySession {
   // or -1 when it did not exit within timeoutMs (it is then killed).
   int wait(int timeoutMs = 5000);
   // Everything the tool wrote so far.
-  const std::string& output() const { return output_; }
+  const std::string& output() const { return m_output; }
 
  private:
   // Reads what is available within ms milliseconds; false at end of output.
   bool pump(int ms);
 
-  int master_;
-  pid_t pid_;
-  std::string output_;
-  size_t mark_;
+  int m_master;
+  pid_t m_pid;
+  std::string m_output;
+  size_t m_mark;
 };
 
 }  // namespace kestarin_test

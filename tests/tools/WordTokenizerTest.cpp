@@ -76,4 +76,50 @@ TEST(WordTokenizerTest, DecodeAndAppendRoundTrip) {
   }
 }
 
+// The words of text as nextInText() gives them: "a:", "l:" or "o:" for the
+// script, and "|" before a word that follows a sentence break.
+std::vector<std::string> wordsInText(const std::string& text) {
+  WordTokenizer tok(text.data(), text.size());
+  std::vector<std::string> out;
+  std::string w;
+  WordTokenizer::Script s;
+  bool sentenceBreak;
+  while (tok.nextInText(&w, &s, &sentenceBreak)) {
+    const char* script = s == WordTokenizer::kArabic ? "a:" : s == WordTokenizer::kLatin ? "l:" : "o:";
+    out.push_back((sentenceBreak ? "|" : "") + std::string(script) + w);
+  }
+  return out;
+}
+
+TEST(WordTokenizerTest, TextForLearningKeepsForeignLettersInTheirWordAndMarksSentenceBreaks) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"مرحبا بالعالم", {"a:مرحبا", "a:بالعالم"}},
+      // Persian keheh and peh: the whole word, not the fragment after them.
+      {"کتاب", {"o:کتاب"}},
+      {"پدر و مادر", {"o:پدر", "a:و", "a:مادر"}},
+      {"كتابگ", {"o:كتابگ"}},
+      {"Привет мир", {"o:Привет", "o:мир"}},
+      // Diacritics are dropped in those words too.
+      {"کِتاب", {"o:کتاب"}},
+      // Arabic and Latin still part, digits and symbols still separate.
+      {"Linuxلينكس", {"l:Linux", "a:لينكس"}},
+      {"café ١٢٣ € ☺ كلمة", {"l:café", "a:كلمة"}},
+      // The breaks: . ! ? ؟ ، ؛ and line ends, before the word they precede.
+      {"one. two! three? four", {"l:one", "|l:two", "|l:three", "|l:four"}},
+      {"نعم، لا؟ ربما؛ كلا", {"a:نعم", "|a:لا", "|a:ربما", "|a:كلا"}},
+      {"a\nb\r\nc", {"l:a", "|l:b", "|l:c"}},
+      {"  .start", {"|l:start"}},
+      {"a, b: c - d «e»", {"l:a", "l:b", "l:c", "l:d", "l:e"}},
+      {"end.", {"l:end"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wordsInText(c.text), c.expected) << "text: " << c.text;
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 namespace kestarin_tool {
 
 int runCheck(int argc, char** argv) {
+  if (argc > 2) return usageError("check", unexpectedArgument(argv[2]));
   if (argc != 2) return usageError("check", "expected an image and one word");
   std::vector<unsigned short> word;
   if (!argumentUnits(argv[1], &word)) return usageError("check", "the word is not valid UTF-8");
@@ -20,7 +21,7 @@ int runCheck(int argc, char** argv) {
   kestarinconime::StaticWordDictionary dictionary(&bytes[0], 1, 1, (int)bytes.size());
   dictionary.unicodeHelper->ConvertUnicodeTo1256_2B(word.data(), (int)word.size());
   bool found = dictionary.isValidWord(word.data(), (int)word.size());
-  printf("%s: %s\n", argv[1], found ? "found" : "not found");
+  printLine(std::string(argv[1]) + (found ? ": found" : ": not found"));
   return found ? kExitOk : kExitFailure;
 }
 

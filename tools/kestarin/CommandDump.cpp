@@ -10,7 +10,7 @@
 namespace kestarin_tool {
 
 int runDump(int argc, char** argv) {
-  if (argc != 1) return usageError("dump", argc == 0 ? "no image given" : "too many arguments");
+  if (argc != 1) return usageError("dump", argc == 0 ? "no image given" : unexpectedArgument(argv[1]));
   std::string bytes;
   std::string error;
   if (!loadImage(argv[0], &bytes, &error)) return fail(error);
@@ -20,7 +20,7 @@ int runDump(int argc, char** argv) {
   for (const kestarinconime::DecodedWord& decoded : words) {
     std::string text;
     kestarinconime::utf16ToUtf8(decoded.word.data(), (int)decoded.word.size(), &text);
-    printf("%s\t%d\n", text.c_str(), decoded.frequency);
+    printLine(text + "\t" + std::to_string(decoded.frequency));
   }
   if (!ok) return fail(std::string(argv[0]) + ": " + error);
   return kExitOk;

@@ -25,12 +25,16 @@ namespace {
 // learning writes the database once per pair, a few hundred pairs a second.
 const long kProgressBytes = 1024;
 
-// Reads all of standard input.
+// Reads all of standard input, up to its first end of file: on a terminal
+// one Ctrl-D ends it (stdio would read on after it if asked again).
 bool readStandardInput(std::string* text, std::string* error) {
   text->clear();
   char block[65536];
   size_t got;
-  while ((got = fread(block, 1, sizeof block, stdin)) > 0) text->append(block, got);
+  while ((got = fread(block, 1, sizeof block, stdin)) > 0) {
+    text->append(block, got);
+    if (feof(stdin)) break;
+  }
   if (ferror(stdin)) {
     *error = "cannot read standard input";
     return false;
@@ -44,6 +48,22 @@ double secondsSince(const struct timespec& start) {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return (now.tv_sec - start.tv_sec) + (now.tv_nsec - start.tv_nsec) / 1e9;
 }
+
+// The offset of the first byte of text that does not start well-formed
+// UTF-8, or -1 when the whole text is UTF-8.
+long firstInvalidUtf8(const std::string& text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t start = pos;
+    if (kestarinconime::decodeUtf8(text.data(), text.size(), &pos) == kestarinconime::kInvalidCodePoint) {
+      return (long)start;
+    }
+  }
+  return -1;
+}
+
+// How many examples of skipped words the summary names.
+const size_t kSkippedExamples = 3;
 
 // The key under which the dictionary counts a pair: Latin letters lowered.
 std::string pairKey(const std::string& first, const std::string& second) {
@@ -75,7 +95,7 @@ int runLearn(int argc, char** argv) {
     } else if (source == nullptr) {
       source = argv[i];
     } else {
-      return usageError("learn", "too many arguments");
+      return usageError("learn", std::string("unexpected argument ") + argv[i]);
     }
   }
   if (database == nullptr) return usageError("learn", "no database given");
@@ -83,8 +103,16 @@ int runLearn(int argc, char** argv) {
   std::string text;
   std::string error;
   bool fromInput = source == nullptr || strcmp(source, "-") == 0;
+  if (fromInput && isatty(STDIN_FILENO)) {
+    fprintf(stderr, "kestarin learn: reading the text from standard input (end it with Ctrl-D)\n");
+  }
   if (fromInput ? !readStandardInput(&text, &error) : !readFile(source, &text, &error)) {
     return fail(error);
+  }
+  long invalid = firstInvalidUtf8(text);
+  if (invalid >= 0) {
+    return fail(std::string(fromInput ? "standard input" : source) + ": not valid UTF-8 at byte " +
+                std::to_string(invalid) + "; nothing learned");
   }
   if (!checkContextDatabase(database, true, &error)) return fail(error);
 
@@ -102,16 +130,32 @@ int runLearn(int argc, char** argv) {
   kestarinconime::WordTokenizer::Script script;
   long words = 0;
   long skipped = 0;
+  long tooLong = 0;
   long pairs = 0;
   std::set<std::string> distinct;
-  while (tokenizer.next(&word, &script)) {
+  std::set<std::string> skippedDistinct;
+  std::vector<std::string> skippedExamples;  // the first few of skippedDistinct, in text order
+  bool sentenceBreak = false;
+  while (tokenizer.nextInText(&word, &script, &sentenceBreak)) {
     progress.update((long)tokenizer.position());
     words++;
+    // A pair never spans the end of a sentence or of a line.
+    if (sentenceBreak) previous.clear();
     current.clear();
     kestarinconime::utf8ToUtf16(word.data(), word.size(), &current);
-    if (!storableInContext(current)) {
+    if (current.size() > (size_t)kestarinconime::kMaxPairWordLength) {
+      // The dictionary would refuse the pair; counted here so that the
+      // summary does not call it learned.
+      tooLong++;
+      previous.clear();
+      continue;
+    }
+    if (script == kestarinconime::WordTokenizer::kOther || !storableInContext(current)) {
       // A word the dictionary cannot store ends the chain of pairs.
       skipped++;
+      if (skippedDistinct.insert(word).second && skippedExamples.size() < kSkippedExamples) {
+        skippedExamples.push_back(word);
+      }
       previous.clear();
       continue;
     }
@@ -125,10 +169,22 @@ int runLearn(int argc, char** argv) {
     previousText = word;
   }
   progress.finish();
-  printf("%s: learned %ld word pairs (%zu different) from %ld words in %.1f s", database, pairs,
-         distinct.size(), words, secondsSince(start));
-  if (skipped > 0) printf("; %ld of them skipped (letters the context dictionary cannot store)", skipped);
-  printf("\n");
+  char summary[256];
+  snprintf(summary, sizeof summary, "%s (%zu different) from %s in %.1f s",
+           countOf(pairs, "word pair", "word pairs").c_str(), distinct.size(),
+           countOf(words, "word", "words").c_str(), secondsSince(start));
+  std::string line = std::string(database) + ": learned " + summary;
+  if (skipped > 0) {
+    line += "; " + countOf(skipped, "word", "words") +
+            " skipped, with letters the context dictionary cannot hold (";
+    for (size_t k = 0; k < skippedExamples.size(); k++) line += (k > 0 ? " " : "") + skippedExamples[k];
+    line += skippedDistinct.size() > skippedExamples.size() ? " ...)" : ")";
+  }
+  if (tooLong > 0) {
+    line += "; " + countOf(tooLong, "word", "words") + " skipped, longer than " +
+            std::to_string(kestarinconime::kMaxPairWordLength) + " units";
+  }
+  printLine(line);
   return kExitOk;
 }
 

@@ -1,9 +1,13 @@
-// kestarin makedict WORDLIST -o IMAGE [--counts]: compiles a word list into
-// an image. With --counts the numbers of the list are raw counts, mapped to
-// frequencies on a log scale (see frequencyOfCount).
+// kestarin makedict WORDLIST -o IMAGE [--counts] [--keep-marks]: compiles a
+// word list into an image. With --counts the numbers of the list are raw
+// counts, mapped to frequencies on a log scale (see frequencyOfCount). The
+// Arabic combining marks and tatweels of the words are dropped with a
+// warning unless --keep-marks is given; a list without a word is compiled
+// into an empty image with a warning.
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -30,6 +34,15 @@ int frequencyOfCount(unsigned long long count, unsigned long long maxCount) {
   return std::min(255, std::max(1, frequency));
 }
 
+// Whether both paths name one existing file (the same device and inode, so
+// links and other spellings of the path count too).
+bool sameFile(const char* a, const char* b) {
+  struct stat first;
+  struct stat second;
+  if (stat(a, &first) != 0 || stat(b, &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 // Reads the list (a progress bar for long ones), compiles it and writes the
@@ -38,22 +51,29 @@ int runMakedict(int argc, char** argv) {
   const char* input = nullptr;
   const char* output = nullptr;
   bool counts = false;
+  bool keepMarks = false;
   for (int i = 0; i < argc; i++) {
     if (strcmp(argv[i], "-o") == 0) {
       if (i + 1 >= argc) return usageError("makedict", "-o needs a file name");
       output = argv[++i];
     } else if (strcmp(argv[i], "--counts") == 0) {
       counts = true;
+    } else if (strcmp(argv[i], "--keep-marks") == 0) {
+      keepMarks = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       return usageError("makedict", std::string("unknown option ") + argv[i]);
     } else if (input == nullptr) {
       input = argv[i];
     } else {
-      return usageError("makedict", "more than one word list given");
+      return usageError("makedict", std::string("unexpected argument ") + argv[i]);
     }
   }
   if (input == nullptr) return usageError("makedict", "no word list given");
   if (output == nullptr) return usageError("makedict", "no output image given (-o IMAGE)");
+  if (sameFile(input, output)) {
+    return usageError("makedict", std::string("the image ") + output +
+                                      " is the word list itself; writing it would destroy the list");
+  }
 
   std::string text;
   std::string error;
@@ -64,7 +84,7 @@ int runMakedict(int argc, char** argv) {
 
   // Frequencies go straight to the compiler; counts are collected first,
   // since their scale depends on the largest one.
-  WordListReader reader(text, counts ? "count" : "frequency", counts ? ~0ULL : 255);
+  WordListReader reader(text, counts ? "count" : "frequency", counts ? ~0ULL : 255, keepMarks);
   kestarinconime::DictionaryCompiler compiler;
   std::vector<WordListReader::Entry> entries;
   unsigned long long maxCount = 0;
@@ -86,12 +106,21 @@ int runMakedict(int argc, char** argv) {
   }
   progress.finish();
   if (status < 0) return fail(std::string(input) + ": " + error);
+  if (reader.markedWords() > 0) {
+    fprintf(stderr,
+            "kestarin makedict: warning: %s: dropped the Arabic marks and tatweels of %d words "
+            "(the first on line %d); --keep-marks keeps them\n",
+            input, reader.markedWords(), reader.firstMarkedLine());
+  }
+  if (compiler.wordCount() == 0) {
+    fprintf(stderr, "kestarin makedict: warning: %s: the word list yields no word\n", input);
+  }
 
   std::vector<unsigned char> image;
   if (!compiler.compile(&image, &error)) return fail(std::string(input) + ": " + error);
   if (!writeFile(output, image, &error)) return fail(error);
   int words = compiler.wordCount();
-  printf("%s: %d words, %zu bytes, %.2f bytes per word\n", output, words, image.size(),
+  printf("%s: %s, %zu bytes, %.2f bytes per word\n", output, countOf(words, "word", "words").c_str(), image.size(),
          words > 0 ? (double)image.size() / words : 0.0);
   return kExitOk;
 }

@@ -47,7 +47,7 @@ int runNext(int argc, char** argv) {
     if (!parseInt(argv[++i], number)) return usageError("next", std::string(option) + " expects a number");
   }
   if (positional.size() < 2) return usageError("next", "expected a database and a previous word");
-  if (positional.size() > 3) return usageError("next", "too many arguments");
+  if (positional.size() > 3) return usageError("next", unexpectedArgument(positional[3]));
   if (maxWords < 1 || maxWords > 127) return usageError("next", "--max must lie between 1 and 127");
   std::vector<unsigned short> previous;
   std::vector<unsigned short> typed;
@@ -79,7 +79,7 @@ int runNext(int argc, char** argv) {
   for (const ContextSuggestion& s : contextSuggestions(&dictionary, previous, alternatives, maxWords, recency)) {
     std::string text;
     kestarinconime::utf16ToUtf8(s.word.data(), (int)s.word.size(), &text);
-    printf("%s\t%d\n", text.c_str(), s.score);
+    printLine(text + "\t" + std::to_string(s.score));
   }
   return kExitOk;
 }

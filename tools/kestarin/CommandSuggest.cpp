@@ -1,5 +1,7 @@
 // kestarin suggest IMAGE TYPED [options]: runs one suggestion search and
-// prints the suggestions best first, one "word<TAB>score" a line.
+// prints, as a keyboard's strip shows them, the word as typed first, marked
+// as in the dictionary or not, then the suggestions best first, one
+// "word<TAB>score" a line.
 //
 // TYPED is the typed word in UTF-8, one key code per UTF-16 unit. Each typed
 // position carries the key pressed and, from a keyboard layout, the keys
@@ -17,6 +19,10 @@
 namespace kestarin_tool {
 
 namespace {
+
+// The marks of the first line, the word as typed.
+const char kTypedStored[] = "(typed, in the dictionary)";
+const char kTypedNotStored[] = "(typed, not in the dictionary)";
 
 struct SuggestOptions {
   std::vector<unsigned short> typed;
@@ -52,7 +58,7 @@ std::string parseOptions(int argc, char** argv, SuggestOptions* options) {
     } else if (strcmp(option, "-f") == 0 || strcmp(option, "--full-multiplier") == 0) {
       number = &options->fullWordMultiplier;
     } else {
-      return std::string("unknown option ") + option;
+      return unexpectedArgument(option);
     }
     if (i + 1 >= argc) return std::string(option) + " needs a value";
     if (!parseInt(argv[++i], number)) return std::string(option) + " expects a number";
@@ -86,12 +92,35 @@ int runSuggest(int argc, char** argv) {
   std::vector<int> codes;
   int maxAlternatives;
   flattenCodes(alternatives, 0, &codes, &maxAlternatives);
-  if (options.showKeys) printf("%s", describeAlternatives(alternatives).c_str());
+  if (options.showKeys) {
+    std::string lines = describeAlternatives(alternatives);
+    for (size_t start = 0, end; start < lines.size(); start = end + 1) {
+      end = lines.find('\n', start);
+      if (end == std::string::npos) end = lines.size();
+      printLine(lines.substr(start, end - start));
+    }
+  }
 
   std::vector<unsigned short> outWords((size_t)options.maxWords * options.maxWordLength);
   std::vector<int> scores(options.maxWords);
   kestarinconime::StaticWordDictionary dictionary(&bytes[0], options.typedLetterMultiplier,
                                                   options.fullWordMultiplier, (int)bytes.size());
+  // The typed word, checked in the dictionary's alphabet (a copy: the search
+  // below converts the typed codes itself); a capital first letter also
+  // counts as stored when the word with it lowered is, as the search lowers it.
+  bool stored = false;
+  kestarinconime::UnicodeHelper* helper = dictionary.unicodeHelper;
+  if (!options.typed.empty() && helper != nullptr) {
+    std::vector<unsigned short> typedWord = options.typed;
+    std::vector<unsigned short> lowered = options.typed;
+    lowered[0] = helper->toLowerCase(lowered[0]);  // on the code point, before conversion
+    helper->ConvertUnicodeTo1256_2B(typedWord.data(), (int)typedWord.size());
+    helper->ConvertUnicodeTo1256_2B(lowered.data(), (int)lowered.size());
+    stored = dictionary.isValidWord(typedWord.data(), (int)typedWord.size()) ||
+             (lowered != typedWord && dictionary.isValidWord(lowered.data(), (int)lowered.size()));
+  }
+  printLine(std::string(argv[1]) + "\t" + (stored ? kTypedStored : kTypedNotStored));
+
   int count = dictionary.getSuggestions(codes.data(), (int)options.typed.size(), outWords.data(),
                                         scores.data(), options.maxWordLength, options.maxWords,
                                         maxAlternatives);
@@ -101,7 +130,7 @@ int runSuggest(int argc, char** argv) {
     while (length < options.maxWordLength && slot[length] != 0) length++;
     std::string text;
     kestarinconime::utf16ToUtf8(slot, length, &text);
-    printf("%s\t%d\n", text.c_str(), scores[k]);
+    printLine(text + "\t" + std::to_string(scores[k]));
   }
   return kExitOk;
 }

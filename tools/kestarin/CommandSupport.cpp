@@ -10,6 +10,22 @@
 
 namespace kestarin_tool {
 
+namespace {
+
+kestarinconime::BidiText::Mode gDisplayMode = kestarinconime::BidiText::kOff;
+
+}  // namespace
+
+void setDisplayMode(kestarinconime::BidiText::Mode mode) { gDisplayMode = mode; }
+
+kestarinconime::BidiText::Mode displayMode() { return gDisplayMode; }
+
+void printLine(const std::string& line) {
+  std::string shown = kestarinconime::BidiText::apply(gDisplayMode, line);
+  fwrite(shown.data(), 1, shown.size(), stdout);
+  fputc('\n', stdout);
+}
+
 int fail(const std::string& message) {
   fprintf(stderr, "kestarin: %s\n", message.c_str());
   return kExitFailure;
@@ -46,6 +62,15 @@ bool writeFile(const std::string& path, const std::vector<unsigned char>& conten
   ok = (fclose(file) == 0) && ok;
   if (!ok) *error = "cannot write " + path;
   return ok;
+}
+
+std::string unexpectedArgument(const char* argument) {
+  bool option = argument[0] == '-' && argument[1] != '\0';
+  return std::string(option ? "unknown option " : "unexpected argument ") + argument;
+}
+
+std::string countOf(long count, const char* singular, const char* plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
 bool parseInt(const char* text, int* value) {

@@ -31,6 +31,8 @@ using kestarinconime::KeyboardLayout;
 using kestarinconime::Terminal;
 
 const int kSlotWidth = 48;
+// The first line of the screen; it fits an 80-column terminal.
+const char kHeader[] = "kestarin type: Enter/Space commits, 1-9 picks, Backspace deletes, Escape quits";
 const size_t kShownTextWords = 12;
 
 struct TypeOptions {
@@ -112,7 +114,9 @@ void refreshMain(Session* session) {
 
 // Runs the context dictionary's search: the words learned after the
 // previous word, beginning as typed (every one of them while nothing is
-// typed yet).
+// typed yet). Before the first committed word there is no previous word:
+// with letters typed the search offers the first words of the learned pairs
+// that begin so, each once; with nothing typed there is nothing to ask.
 void refreshContext(Session* session) {
   session->contextSuggestions.clear();
   if (session->context == nullptr) return;
@@ -150,29 +154,36 @@ std::string suggestionRow(const char* label, const std::vector<Suggestion>& list
   return row;
 }
 
-// Adds one screen line.
+// Adds one screen line, written in the display mode (isolates or visual
+// order for the Arabic in it).
 void appendLine(std::string* screen, const std::string& line) {
-  *screen += line;
+  *screen += kestarinconime::BidiText::apply(displayMode(), line);
   *screen += "\n";  // the terminal's output processing adds the carriage return
+}
+
+// Adds the text line, line followed by cursor, the cursor where the next
+// letter will show (on the left of Arabic being typed).
+void appendLineWithCursor(std::string* screen, const std::string& line, const std::string& cursor) {
+  *screen += kestarinconime::BidiText::applyWithCursor(displayMode(), line, cursor);
+  *screen += "\n";
 }
 
 // Redraws the whole screen: the help line, the text with the typed word
 // and a cursor mark, and the numbered suggestions.
 void draw(const Session& session) {
   std::string screen = "\033[H\033[J";
-  appendLine(&screen, "kestarin type: Enter or Space commits, 1-9 picks a suggestion, "
-                      "Backspace deletes, Escape quits");
+  appendLine(&screen, kHeader);
   std::string line = "text: ";
   size_t first = session.text.size() > kShownTextWords ? session.text.size() - kShownTextWords : 0;
   if (first > 0) line += "... ";
   for (size_t i = first; i < session.text.size(); i++) line += session.text[i] + " ";
-  line += toUtf8(session.typed) + "_";
-  appendLine(&screen, line);
+  line += toUtf8(session.typed);
+  appendLineWithCursor(&screen, line, "_");
   size_t number = 1;
   appendLine(&screen, suggestionRow("main:", session.mainSuggestions, &number));
   if (session.context != nullptr) {
     appendLine(&screen, suggestionRow("next:", session.contextSuggestions, &number));
-    appendLine(&screen, "learned: " + std::to_string(session.learned) + " word pairs");
+    appendLine(&screen, "learned: " + countOf(session.learned, "word pair", "word pairs"));
   }
   fputs(screen.c_str(), stdout);
   fflush(stdout);
@@ -222,7 +233,7 @@ std::string parseOptions(int argc, char** argv, TypeOptions* options) {
     } else if (strcmp(option, "--full-multiplier") == 0 || strcmp(option, "-f") == 0) {
       number = &options->fullWordMultiplier;
     } else {
-      return std::string("unknown option ") + option;
+      return unexpectedArgument(option);
     }
     if (i + 1 >= argc) return std::string(option) + " needs a value";
     if (!parseInt(argv[++i], number)) return std::string(option) + " expects a number";
@@ -298,11 +309,12 @@ int runType(int argc, char** argv) {
   }
   terminal.restore();
   delete context;
-  printf("\n%d words committed", session.committed);
+  printf("\n%s committed", countOf(session.committed, "word", "words").c_str());
   if (session.options.contextPath.empty()) {
     printf("\n");
   } else {
-    printf(", %d word pairs learned into %s\n", session.learned, session.options.contextPath.c_str());
+    printf(", %s learned into %s\n", countOf(session.learned, "word pair", "word pairs").c_str(),
+           session.options.contextPath.c_str());
   }
   return kExitOk;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/BidiText.h"
+
 namespace kestarin_tool {
 
 // Exit codes shared by every subcommand.
@@ -46,11 +48,23 @@ int fail(const std::string& message);
 // standard error and returns kExitUsage.
 int usageError(const char* command, const std::string& message);
 
+// How lines with Arabic reach standard output (main.cpp sets it from
+// --bidi MODE and the terminal, before a command runs).
+void setDisplayMode(kestarinconime::BidiText::Mode mode);
+kestarinconime::BidiText::Mode displayMode();
+// Writes line and a line end to standard output in the display mode.
+void printLine(const std::string& line);
+
 // Reads a whole file. Returns false, with *error set, when it cannot.
 bool readFile(const std::string& path, std::string* contents, std::string* error);
 // Writes a whole file. Returns false, with *error set, when it cannot.
 bool writeFile(const std::string& path, const std::vector<unsigned char>& contents,
                std::string* error);
+// What is wrong with an argument no command takes: "unknown option ARG" for
+// one that starts with '-' (a lone "-" aside), else "unexpected argument ARG".
+std::string unexpectedArgument(const char* argument);
+// "1 word", "2 words": count followed by the singular or the plural noun.
+std::string countOf(long count, const char* singular, const char* plural);
 // Parses a decimal int, the whole text. Returns false for anything else.
 bool parseInt(const char* text, int* value);
 // The UTF-16 units of a UTF-8 argument. Returns false when it is not UTF-8.

@@ -26,6 +26,19 @@ const int kSlotWidth = 48;
 // build), so they go on past January 2038.
 const int64_t kStampEpoch = 1735689600;
 
+// The count suggestions of a search, out of its arrays.
+std::vector<ContextSuggestion> collectSuggestions(const std::vector<unsigned short>& outWords,
+                                                  const std::vector<int>& scores, int count) {
+  std::vector<ContextSuggestion> out;
+  for (int k = 0; k < count; k++) {
+    const unsigned short* slot = &outWords[(size_t)k * kSlotWidth];
+    int length = 0;
+    while (length < kSlotWidth && slot[length] != 0) length++;
+    out.push_back(ContextSuggestion{std::vector<unsigned short>(slot, slot + length), scores[k]});
+  }
+  return out;
+}
+
 }  // namespace
 
 // Opens the file with SQLite the way the dictionary will use it and reads
@@ -104,13 +117,25 @@ std::vector<ContextSuggestion> contextSuggestions(kestarinconime::ContextDict* d
                                                   const std::vector<std::vector<int>>& alternatives,
                                                   int maxWords, int recency) {
   std::vector<std::vector<int>> positions = alternatives;
+  if (positions.empty() && !previous.empty()) {
+    // Nothing typed after a word: the dictionary's next-word search.
+    std::vector<unsigned short> prev = previous;
+    std::vector<unsigned short> outWords((size_t)maxWords * kSlotWidth);
+    std::vector<int> scores(maxWords);
+    int none = 0;
+    int count = dictionary->getSuggestions(prev.data(), (int)prev.size(), &none, 0, false,
+                                           outWords.data(), scores.data(), kSlotWidth, maxWords,
+                                           1, recency);
+    return collectSuggestions(outWords, scores, count);
+  }
   if (positions.empty()) {
-    // The search needs a typed position; its patterns are "previous;" and
-    // one alternative of the last position each. One position whose
-    // alternatives are every letter a word can begin with asks for all words
-    // after previous. Its first code, the "key pressed", is 0x01, which no
-    // word begins with: its pattern finds nothing and no candidate earns
-    // the typed-letter factor, so the letters rank alike.
+    // Nothing typed and no previous word: the first words of the pairs.
+    // The search needs a typed position then; its patterns are one
+    // alternative of the last position each. One position whose
+    // alternatives are every letter a word can begin with asks for all first
+    // words. Its first code, the "key pressed", is 0x01, which no word
+    // begins with: its pattern finds nothing and no candidate earns the
+    // typed-letter factor, so the letters rank alike.
     std::vector<int> every(1, 0x01);
     for (int c = 0x0621; c <= 0x063A; c++) every.push_back(c);
     for (int c = 0x0640; c <= 0x064A; c++) every.push_back(c);
@@ -128,14 +153,7 @@ std::vector<ContextSuggestion> contextSuggestions(kestarinconime::ContextDict* d
                                          codes.data(), (int)positions.size(), false,
                                          outWords.data(), scores.data(), kSlotWidth, maxWords,
                                          maxAlternatives, recency);
-  std::vector<ContextSuggestion> out;
-  for (int k = 0; k < count; k++) {
-    const unsigned short* slot = &outWords[(size_t)k * kSlotWidth];
-    int length = 0;
-    while (length < kSlotWidth && slot[length] != 0) length++;
-    out.push_back(ContextSuggestion{std::vector<unsigned short>(slot, slot + length), scores[k]});
-  }
-  return out;
+  return collectSuggestions(outWords, scores, count);
 }
 
 bool storableInContext(const std::vector<unsigned short>& word) {

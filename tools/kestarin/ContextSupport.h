@@ -39,8 +39,9 @@ struct ContextSuggestion {
 // Asks dictionary for the words learned after previous. With alternatives
 // (one list per typed position, see TypedInput.h) the words must begin with
 // the typed letters, the last one or one of its alternatives; without, every
-// word learned after previous is a candidate. Returns the suggestions best
-// first, at most maxWords.
+// word learned after previous is a candidate (the dictionary's search with
+// nothing typed), or with no previous word either every first word of the
+// pairs. Returns the suggestions best first, at most maxWords.
 std::vector<ContextSuggestion> contextSuggestions(kestarinconime::ContextDict* dictionary,
                                                   const std::vector<unsigned short>& previous,
                                                   const std::vector<std::vector<int>>& alternatives,

@@ -4,6 +4,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "Commands.h"
 #include "text/Utf8.h"
 #include "tools/WordTokenizer.h"
@@ -107,8 +109,12 @@ bool buildAlternatives(const KeyOptions& options, const KeyboardLayout& layout,
       *problem = "-n position must lie between 1 and the typed length";
       return false;
     }
+    // A key already searched at the position (the one pressed, a neighbour
+    // or an earlier -n key) is not added twice.
     std::vector<int>& list = (*alternatives)[extra.first - 1];
-    for (unsigned short key : extra.second) list.push_back(key);
+    for (unsigned short key : extra.second) {
+      if (std::find(list.begin(), list.end(), key) == list.end()) list.push_back(key);
+    }
   }
   return true;
 }

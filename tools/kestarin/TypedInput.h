@@ -50,8 +50,8 @@ bool loadLayout(const KeyOptions& options, const std::vector<unsigned short>& ty
 
 // The alternatives of each typed position: the layout's alternatives of the
 // typed unit (only the unit itself with --no-neighbours), then the -n keys
-// of that position. Returns false with *problem set when an -n position
-// lies outside the typed word.
+// of that position, each key once. Returns false with *problem set when an
+// -n position lies outside the typed word.
 bool buildAlternatives(const KeyOptions& options, const kestarinconime::KeyboardLayout& layout,
                        const std::vector<unsigned short>& typed,
                        std::vector<std::vector<int>>* alternatives, std::string* problem);

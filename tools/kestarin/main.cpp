@@ -5,7 +5,12 @@
 // subcommand is one entry of the table below and one function in a file of
 // its own.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "Commands.h"
 
@@ -21,6 +26,15 @@ namespace {
   "  --no-neighbours        search the keys typed only, without nearby keys\n"           \
   "  -n POS=KEYS            add KEYS as nearby keys of typed position POS (from 1)\n"
 
+// The output option every command takes, for the help texts.
+#define KESTARIN_BIDI_HELP                                                                \
+  "  --bidi MODE            how Arabic is written to a terminal: isolate (each\n"        \
+  "                         Arabic run between Unicode isolates, for terminals\n"       \
+  "                         with bidi), marks (left-to-right marks instead, for\n"     \
+  "                         mlterm), visual (reordered and joined by FriBidi, for\n"  \
+  "                         terminals without bidi), off, or auto (default: off\n"     \
+  "                         for pipes and files, else told from the terminal)\n"
+
 #define KESTARIN_MULTIPLIER_HELP                                                          \
   "  --typed-multiplier N   score factor of a key pressed over a nearby key\n"           \
   "                         (-t; default 2)\n"                                           \
@@ -28,29 +42,36 @@ namespace {
   "                         word (-f; default 2)\n"
 
 const Command kCommands[] = {
-    {"makedict", "WORDLIST -o IMAGE [--counts]",
+    {"makedict", "WORDLIST -o IMAGE [--counts] [--keep-marks]",
      "compile a word list (word<TAB>frequency) into an image",
      "WORDLIST holds one word<TAB>frequency a line, UTF-8, frequency 0..255; lines\n"
-     "starting with '#' and blank lines are skipped.\n"
+     "starting with '#' and blank lines are skipped; a byte order mark is skipped.\n"
      "  -o IMAGE               the image file to write\n"
      "  --counts               the numbers are raw counts (any whole number from 0):\n"
      "                         they are mapped to frequencies 1..255 on a log scale,\n"
      "                         the largest count giving 255\n"
+     "  --keep-marks           keep the Arabic combining marks (U+064B..U+065F,\n"
+     "                         U+0670) and the tatweel in the words; by default they\n"
+     "                         are dropped, with a warning naming how many words\n"
+     "Warns about a list that yields no word.\n"
      "Prints the number of words, the image size and the bytes per word; shows a\n"
      "progress bar on a terminal for long lists.\n",
      runMakedict},
     {"dump", "IMAGE", "list every word of an image with its frequency",
-     "Prints word<TAB>frequency lines, the form that makedict reads.\n", runDump},
+     "Prints word<TAB>frequency lines, the form that makedict reads.\n" KESTARIN_BIDI_HELP, runDump},
     {"check", "IMAGE WORD", "tell whether WORD is stored (exit 0) or not (exit 1)",
-     "Prints \"WORD: found\" or \"WORD: not found\".\n", runCheck},
+     "Prints \"WORD: found\" or \"WORD: not found\".\n" KESTARIN_BIDI_HELP, runCheck},
     {"suggest", "IMAGE TYPED [options]",
      "print the suggestions for a typed word, with nearby keys from a layout",
-     "Prints word<TAB>score lines, best first.\n"
+     "Prints first the word as typed, as a keyboard's suggestion strip does, with\n"
+     "\"(typed, in the dictionary)\" or \"(typed, not in the dictionary)\" after a TAB,\n"
+     "then the suggestions as word<TAB>score lines, best first.\n"
      KESTARIN_KEY_OPTIONS_HELP
      "  --max N                number of suggestions, 1..127 (-w; default 16)\n"
      "  --slot N               width of a result slot in UTF-16 units (-l; default 48)\n"
      KESTARIN_MULTIPLIER_HELP
-     "  --show-keys            first print the keys searched at each typed position\n",
+     "  --show-keys            first print the keys searched at each typed position\n"
+     KESTARIN_BIDI_HELP,
      runSuggest},
     {"learn", "DB [TEXTFILE|-]",
      "learn every pair of consecutive words of a text into a context database",
@@ -60,7 +81,8 @@ const Command kCommands[] = {
      "which is created when missing. Shows a progress bar on a terminal and prints\n"
      "a summary.\n"
      "  --recency N            recency stamp of the pairs learned (default: days since\n"
-     "                         2025-01-01)\n",
+     "                         2025-01-01)\n"
+     KESTARIN_BIDI_HELP,
      runLearn},
     {"next", "DB PREVWORD [TYPED] [options]",
      "print the words learned after PREVWORD, optionally starting as TYPED",
@@ -71,7 +93,8 @@ const Command kCommands[] = {
      "  --max N                number of suggestions, 1..127 (default 16)\n"
      KESTARIN_MULTIPLIER_HELP
      "  --recency N            the current recency stamp (default: days since\n"
-     "                         2025-01-01)\n",
+     "                         2025-01-01)\n"
+     KESTARIN_BIDI_HELP,
      runNext},
     {"type", "IMAGE [--context DB] [options]",
      "type in the terminal, with the suggestions of both dictionaries on every key",
@@ -84,12 +107,13 @@ const Command kCommands[] = {
      "  --no-neighbours        search the keys typed only\n"
      "  --max N                suggestions shown per dictionary (default 5)\n"
      KESTARIN_MULTIPLIER_HELP
-     "  --recency N            recency stamp (default: days since 2025-01-01)\n",
+     "  --recency N            recency stamp (default: days since 2025-01-01)\n"
+     KESTARIN_BIDI_HELP,
      runType},
 };
 
 void printUsage(FILE* out) {
-  fprintf(out, "usage: kestarin COMMAND ARGS...   (kestarin COMMAND --help for details)\n");
+  fprintf(out, "usage: kestarin COMMAND ARGS... [--bidi MODE]   (kestarin COMMAND --help for details)\n");
   for (const Command& command : kCommands) {
     fprintf(out, "  kestarin %s %s\n      %s\n", command.name, command.usage, command.summary);
   }
@@ -145,13 +169,36 @@ int main(int argc, char** argv) {
   }
   const Command* command = findCommand(argv[1]);
   if (command == nullptr) {
-    fprintf(stderr, "kestarin: unknown command '%s'\n", argv[1]);
-    printUsage(stderr);
+    fprintf(stderr, "kestarin: unknown command '%s' (kestarin --help lists the commands)\n", argv[1]);
     return kExitUsage;
   }
   if (wantsHelp(argc - 2, argv + 2)) {
     printHelp(*command);
     return kExitOk;
   }
-  return command->run(argc - 2, argv + 2);
+  // --bidi MODE (or --bidi=MODE), taken by every command, is removed here.
+  std::vector<char*> args;
+  std::string bidi = "auto";
+  for (int i = 2; i < argc; i++) {
+    if (strcmp(argv[i], "--bidi") == 0) {
+      if (i + 1 >= argc) return usageError(command->name, "--bidi needs a mode");
+      bidi = argv[++i];
+    } else if (strncmp(argv[i], "--bidi=", 7) == 0) {
+      bidi = argv[i] + 7;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  kestarinconime::BidiText::Mode mode;
+  bool isAuto;
+  if (!kestarinconime::BidiText::parseMode(bidi, &mode, &isAuto)) {
+    return usageError(command->name, "--bidi takes auto, isolate, marks, visual or off, not " + bidi);
+  }
+  if (isAuto) {
+    mode = kestarinconime::BidiText::detect(
+        isatty(STDOUT_FILENO) != 0, [](const char* name) -> const char* { return getenv(name); });
+  }
+  setDisplayMode(mode);
+  args.push_back(nullptr);
+  return command->run((int)args.size() - 1, args.data());
 }

@@ -59,9 +59,10 @@ public final class ContextDictionary implements AutoCloseable {
      * like the typed keys, best first; with an empty previous word, the first
      * words of learned pairs. {@code keys[p]} holds the codes of typed
      * position p, the key pressed first; the alternatives of the last
-     * position widen the search. At least one typed position is needed. A
-     * previous word longer than {@link BinaryDictionary#MAX_SLOT_WIDTH} chars
-     * finds nothing.
+     * position widen the search. At least one typed position is needed; for
+     * the words that follow before anything is typed, see {@link #nextWords}.
+     * A previous word longer than {@link BinaryDictionary#MAX_SLOT_WIDTH}
+     * chars finds nothing.
      *
      * @param keys 1 to {@link BinaryDictionary#MAX_TYPED_LENGTH} positions of at most
      *     {@link BinaryDictionary#MAX_ALTERNATIVES} codes
@@ -91,6 +92,36 @@ public final class ContextDictionary implements AutoCloseable {
         int count = BinaryDictionary.getSuggestionsContextNative(handle, codes, keys.length,
                 capitalise, previous, previous.length, words, scores, MAX_WORD_LENGTH, maxWords,
                 width, currentRecency);
+        if (count <= 0) {
+            return Collections.emptyList();
+        }
+        return SuggestionArrays.unpack(words, scores, MAX_WORD_LENGTH, count);
+    }
+
+    /**
+     * Returns the learned words that followed {@code previousWord}, best
+     * first, before any letter of the next word is typed (right after a
+     * space, say). A word scores twice its recency and frequency term, as
+     * in {@link #getSuggestions}, with no typed-letter or full-word factor.
+     *
+     * @param previousWord the word committed last; must not be empty
+     * @param maxWords how many suggestions at most, 1 to {@link #MAX_WORDS}
+     * @param currentRecency the stamp of now, in the scale passed to {@link #learn}
+     */
+    public synchronized List<Suggestion> nextWords(CharSequence previousWord, int maxWords,
+            int currentRecency) {
+        if (previousWord.length() == 0) {
+            throw new IllegalArgumentException("a previous word is needed");
+        }
+        if (maxWords < 1 || maxWords > MAX_WORDS) {
+            throw new IllegalArgumentException("maxWords must be 1 to " + MAX_WORDS);
+        }
+        char[] previous = previousWord.toString().toCharArray();
+        char[] words = new char[maxWords * MAX_WORD_LENGTH];
+        int[] scores = new int[maxWords];
+        int count = BinaryDictionary.getSuggestionsContextNative(handle, new int[0], 0, false,
+                previous, previous.length, words, scores, MAX_WORD_LENGTH, maxWords, 1,
+                currentRecency);
         if (count <= 0) {
             return Collections.emptyList();
         }

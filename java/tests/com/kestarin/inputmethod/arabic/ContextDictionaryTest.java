@@ -79,9 +79,23 @@ class ContextDictionaryTest {
     void withoutAPreviousWordSuggestsFirstWords() throws IOException {
         try (ContextDictionary dictionary = open("first.db")) {
             learnPairs(dictionary);
-            // One suggestion per pair: "the" stands twice, with each pair's score.
-            assertEquals(List.of(s("the", score(10, 8, 2, 2, false)), s("the", score(10, 5, 1, 2, false))),
+            // "the" starts two pairs and stands once, with the better score.
+            assertEquals(List.of(s("the", score(10, 8, 2, 2, false))),
                     dictionary.getSuggestions("", Fixtures.keys("th"), false, 5, 10));
+        }
+    }
+
+    @Test
+    void nextWordsNeedNoTypedLetter() throws IOException {
+        try (ContextDictionary dictionary = open("next.db")) {
+            learnPairs(dictionary);
+            // Every follower of "the", scored without typed-letter or full-word factors.
+            assertEquals(List.of(s("car", score(10, 8, 2, 0, false)), s("cat", score(10, 5, 1, 0, false))),
+                    dictionary.nextWords("the", 5, 10));
+            assertEquals(List.of(s("car", score(10, 8, 2, 0, false))), dictionary.nextWords("The", 1, 10));
+            assertEquals(List.of(), dictionary.nextWords("dog", 5, 10));
+            assertThrows(IllegalArgumentException.class, () -> dictionary.nextWords("", 5, 10));
+            assertThrows(IllegalArgumentException.class, () -> dictionary.nextWords("the", 0, 10));
         }
     }
 
@@ -161,11 +175,14 @@ class ContextDictionaryTest {
             learnPairs(dictionary);
             int[] scores = Fixtures.filled(4, 7);
             char[] words = Fixtures.filled(4 * 6, 'z');
-            int[][] calls = {{0, 6, 4, 1}, {1, 0, 4, 1}, {1, 6, 0, 1}, {1, 6, 4, 0}};
+            // {typed positions, previous word length, slot width, slots, codes per position}:
+            // nothing typed is refused only without a previous word.
+            int[][] calls = {{0, 0, 6, 4, 1}, {1, 3, 0, 4, 1}, {1, 3, 6, 0, 1}, {1, 3, 6, 4, 0},
+                {0, 3, 0, 4, 1}};
             for (int[] sizes : calls) {
                 assertEquals(-1, BinaryDictionary.getSuggestionsContextNative(dictionary.handle(),
-                        new int[] {'c'}, sizes[0], false, "the".toCharArray(), 3, words, scores,
-                        sizes[1], sizes[2], sizes[3], 10));
+                        new int[] {'c'}, sizes[0], false, "the".toCharArray(), sizes[1], words, scores,
+                        sizes[2], sizes[3], sizes[4], 10));
                 assertArrayEquals(Fixtures.filled(4, 7), scores);
                 assertArrayEquals(Fixtures.filled(4 * 6, 'z'), words);
             }

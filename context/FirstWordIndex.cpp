@@ -1,0 +1,201 @@
+// Building the first-word index after a load and keeping it up to date as
+// pairs are learned.
+#include "context/FirstWordIndex.h"
+
+#include <string.h>
+
+#include "platform/Log.h"
+#include "storage/WordPair.h"
+
+namespace kestarinconime {
+
+namespace {
+
+// The value that sums up two: the later stamp and the higher frequency.
+int combine(int a, int b) {
+  int recency = WordPair::recencyOf(a) > WordPair::recencyOf(b) ? WordPair::recencyOf(a)
+                                                                 : WordPair::recencyOf(b);
+  unsigned frequency = WordPair::frequencyOf(a) > WordPair::frequencyOf(b) ? WordPair::frequencyOf(a)
+                                                                           : WordPair::frequencyOf(b);
+  return WordPair::packValue(recency, static_cast<int>(frequency));
+}
+
+// The length of the first word of a key: up to its first separator, or
+// the whole key.
+unsigned firstWordLength(const myString& key) {
+  int separator = WordPair::separatorOf(key.c_str(), key.length());
+  return separator < 0 ? key.length() : static_cast<unsigned>(separator);
+}
+
+}  // namespace
+
+FirstWordIndex::FirstWordIndex() : index(), pattern(), matches(), path(), marksValid(true) {}
+
+uint32_t FirstWordIndex::emptyMark() {
+  return static_cast<uint32_t>(WordPair::packValue(-32768, 0));
+}
+
+uint32_t FirstWordIndex::markOf(const TstNode* node) {
+  int mark = static_cast<int>(emptyMark());
+  if (node->splitChar == 0) {
+    if (node->itemIndex >= 0) mark = index.items.m_elements[node->itemIndex]->value;
+  } else if (node->eqKid != nullptr) {
+    mark = combine(mark, static_cast<int>(node->eqKid->mark));
+  }
+  if (node->loKid != nullptr) mark = combine(mark, static_cast<int>(node->loKid->mark));
+  if (node->hiKid != nullptr) mark = combine(mark, static_cast<int>(node->hiKid->mark));
+  return static_cast<uint32_t>(mark);
+}
+
+// Children before parents: a node is pushed, then its children above it; a
+// node is marked when it comes up the second time. When the work list
+// cannot grow the marks are not to be used until the next rebuild.
+void FirstWordIndex::markAll() {
+  marksValid = true;
+  struct Visit {
+    TstNode* node;
+    bool childrenDone;
+  };
+  Vector<Visit> pending;
+  if (index.root != nullptr) pending.insert(Visit{index.root, false}, 0);
+  while (pending.m_count > 0) {
+    Visit visit = pending.m_elements[pending.m_count - 1];
+    if (visit.childrenDone) {
+      pending.m_count--;
+      visit.node->mark = markOf(visit.node);
+      continue;
+    }
+    pending.m_elements[pending.m_count - 1].childrenDone = true;
+    TstNode* children[3] = {visit.node->loKid, visit.node->hiKid,
+                            visit.node->splitChar != 0 ? visit.node->eqKid : nullptr};
+    for (TstNode* child : children) {
+      if (child == nullptr) continue;
+      unsigned before = pending.m_count;
+      pending.insert(Visit{child, false}, pending.m_count);
+      if (pending.m_count == before) {
+        marksValid = false;
+        return;
+      }
+    }
+  }
+}
+
+void FirstWordIndex::markPath(const unsigned char* key) {
+  if (!index.pathTo(key, path)) {
+    marksValid = false;
+    return;
+  }
+  for (unsigned i = path.m_count; i > 0; i--) path.m_elements[i - 1]->mark = markOf(path.m_elements[i - 1]);
+}
+
+FirstWordIndex::~FirstWordIndex() {}
+
+// The sorted keys of one first word stand together: a key "w;..." sorts
+// after every key whose first bytes are smaller and before every one whose
+// first bytes are greater, whatever follows. One pass sums each run up.
+bool FirstWordIndex::rebuild(Vector<TstItem<int>>& sorted, TernarySearchTree<int>& pairs) {
+  index.clear();
+  marksValid = true;
+  Vector<TstItem<int>> words;
+  const unsigned n = sorted.m_count;
+  unsigned i = 0;
+  while (i < n) {
+    const myString& key = sorted.m_elements[i].key;
+    const unsigned length = firstWordLength(key);
+    int value = 0;
+    bool any = false;
+    unsigned j = i;
+    for (; j < n; j++) {
+      // A key of the same first word starts with it and has the separator
+      // (or its end) right after it.
+      const myString& other = sorted.m_elements[j].key;
+      if (j > i && (other.length() < length || memcmp(other.c_str(), key.c_str(), length) != 0 ||
+                    (other.length() > length && other.c_str()[length] != WordPair::kSeparator))) {
+        break;
+      }
+      if (other.length() == 0) continue;  // an empty key is not in the tree
+      int pairValue = sorted.m_elements[j].value;
+      const bool repeated = (j > i && sorted.m_elements[j - 1].key == other) ||
+                            (j + 1 < n && sorted.m_elements[j + 1].key == other);
+      if (repeated) {
+        int found = pairs.search(reinterpret_cast<const unsigned char*>(other.c_str()));
+        if (found < 0) continue;
+        pairValue = pairs.items.m_elements[found]->value;
+      }
+      value = any ? combine(value, pairValue) : pairValue;
+      any = true;
+    }
+    if (any && length > 0) {
+      unsigned before = words.m_count;
+      words.insert(TstItem<int>(), words.m_count);
+      if (words.m_count == before) break;
+      TstItem<int>& word = words.m_elements[before];
+      word.key.append(key.c_str(), length);
+      word.value = value;
+      if (word.key.length() != length) {
+        words.m_count = before;
+        break;
+      }
+    }
+    i = j;
+  }
+  if (i < n) {
+    logError("FirstWordIndex::rebuild Failed allocating the words");
+    return false;
+  }
+  index.buildBalancedTree(words);
+  markAll();
+  return true;
+}
+
+bool FirstWordIndex::learned(const myString& first, int value, bool hadValue, int oldValue,
+                             TernarySearchTree<int>& pairs) {
+  if (first.length() == 0) return true;  // an empty first word is never offered
+  const unsigned char* key = reinterpret_cast<const unsigned char*>(first.c_str());
+  int found = index.search(key);
+  if (found < 0) {
+    bool added = index.add(key, value) != nullptr;
+    markPath(key);
+    return added;
+  }
+  int& held = index.items.m_elements[found]->value;
+  const int combined = combine(held, value);
+  // A stamp replaced by an earlier one may have been the latest: then the
+  // word's pairs say what the latest is now.
+  if (hadValue && WordPair::recencyOf(oldValue) == WordPair::recencyOf(held) &&
+      WordPair::recencyOf(value) < WordPair::recencyOf(oldValue)) {
+    int summed = 0;
+    if (summarise(first, pairs, &summed)) {
+      held = summed;
+      markPath(key);
+      return true;
+    }
+  }
+  held = combined;
+  markPath(key);
+  return true;
+}
+
+bool FirstWordIndex::summarise(const myString& first, TernarySearchTree<int>& pairs, int* value) {
+  pattern.clear();
+  pattern.append(first.c_str(), first.length());
+  pattern.append(WordPair::kSeparator);
+  pattern.append('*');
+  if (pattern.length() != first.length() + 2) return false;
+  matches.m_count = 0;
+  Vector<int>* target = pairs.resultTarget;
+  pairs.resultTarget = &matches;
+  pairs.partialMatchSearch(pairs.root, reinterpret_cast<const unsigned char*>(pattern.c_str()));
+  pairs.resultTarget = target;
+  bool any = false;
+  for (unsigned m = 0; m < matches.m_count; m++) {
+    int found = matches.m_elements[m];
+    if (found < 0) continue;
+    int pairValue = pairs.items.m_elements[found]->value;
+    *value = any ? combine(*value, pairValue) : pairValue;
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace kestarinconime

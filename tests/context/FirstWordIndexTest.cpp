@@ -1,0 +1,207 @@
+// FirstWordIndex against a plain model: after a rebuild from sorted items
+// (with repeated keys) and after every step of random learning (stamps that
+// also go back), each first word carries the latest stamp and the highest
+// frequency of its pairs, and nothing else is in the index.
+#include "context/FirstWordIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "context/ContextDict.h"
+#include "dictionary/RankedSuggestionBuffer.h"
+#include "storage/WordPair.h"
+#include "support/TempDir.h"
+#include "tests/context/ContextTestSupport.h"
+
+namespace kestarinconime {
+namespace {
+
+using Pairs = std::map<std::string, int>;  // key -> value
+using Words = std::map<std::string, int>;  // first word -> summed value
+
+const unsigned char* u(const std::string& text) {
+  return reinterpret_cast<const unsigned char*>(text.c_str());
+}
+
+// The model: every first word with the latest stamp and the highest count.
+Words expectedWords(const Pairs& pairs) {
+  Words words;
+  for (const auto& pair : pairs) {
+    std::string first = pair.first.substr(0, pair.first.find(';'));
+    if (first.empty()) continue;
+    auto found = words.find(first);
+    if (found == words.end()) {
+      words[first] = pair.second;
+      continue;
+    }
+    int recency = std::max(WordPair::recencyOf(found->second), WordPair::recencyOf(pair.second));
+    unsigned frequency = std::max(WordPair::frequencyOf(found->second), WordPair::frequencyOf(pair.second));
+    found->second = WordPair::packValue(recency, (int)frequency);
+  }
+  return words;
+}
+
+Words indexWords(FirstWordIndex& index) {
+  Words words;
+  TernarySearchTree<int>& tree = index.words();
+  for (unsigned i = 0; i < tree.items.m_count; i++) {
+    words[tree.items.m_elements[i]->key.c_str()] = tree.items.m_elements[i]->value;
+  }
+  return words;
+}
+
+std::string randomWord(std::mt19937& random) {
+  std::string word(1 + random() % 3, 'a');
+  for (char& c : word) c = (char)('a' + random() % 3);
+  return word;
+}
+
+TEST(FirstWordIndexTest, FollowsThePairsThroughRebuildAndLearning) {
+  std::mt19937 random(11);
+  Pairs pairs;
+  Vector<TstItem<int>> items;
+  for (int i = 0; i < 300; i++) {
+    std::string key = randomWord(random) + ";" + randomWord(random);
+    int value = WordPair::packValue((int)(random() % 50), 1 + (int)(random() % 9));
+    items.insert(TstItem<int>(key.c_str(), value), items.m_count);
+  }
+  items.insert(TstItem<int>(";x", 5), items.m_count);  // an empty first word is never offered
+  TernarySearchTree<int> tree;
+  tree.buildBalancedTree(items);
+  for (unsigned i = 0; i < tree.items.m_count; i++) {
+    pairs[tree.items.m_elements[i]->key.c_str()] = tree.items.m_elements[i]->value;
+  }
+  FirstWordIndex index;
+  ASSERT_TRUE(index.rebuild(items, tree));
+  ASSERT_EQ(indexWords(index), expectedWords(pairs));
+
+  for (int step = 0; step < 2000; step++) {
+    std::string first = randomWord(random);
+    std::string key = first + ";" + randomWord(random);
+    int found = tree.search(u(key));
+    bool had = found >= 0;
+    int old = had ? tree.items.m_elements[found]->value : 0;
+    // Stamps mostly go on, sometimes back.
+    int recency = (int)(random() % 60);
+    unsigned frequency = had ? WordPair::frequencyOf(old) + 1 : 1;
+    int value = WordPair::packValue(recency, (int)frequency);
+    tree.add(u(key), value);
+    pairs[key] = value;
+    myString word(first.c_str());
+    ASSERT_TRUE(index.learned(word, value, had, old, tree));
+    ASSERT_EQ(indexWords(index), expectedWords(pairs)) << "step " << step << " " << key;
+  }
+}
+
+// The search without a previous word, which leaves out subtrees of the
+// index whose words cannot rank, against the plain rule: every first word
+// that begins as typed, pattern by pattern in key order, scored (with the
+// stamp moving on at a pair of the current stamp) and offered to the
+// buffer. Stamps of now and later, small buffers (so that they fill and
+// subtrees are left out), alternatives, and pairs learned after the load
+// (stamps going back among them).
+TEST(FirstWordIndexTest, SearchWithoutPreviousWordMatchesThePlainRule) {
+  kestarin_test::TempDir dir;
+  const std::string path = dir.file("first.db");
+  kestarin_test::execSql(path, kestarin_test::kCreateTable);
+  // 3000 pairs of first words of one to four letters a..d, counts 1 to 40
+  // (a few far higher), stamps 60 to 104.
+  std::mt19937 random(5);
+  std::string insert = "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ";
+  for (int i = 0; i < 3000; i++) {
+    std::string first(1 + random() % 4, 'a');
+    for (char& c : first) c = (char)('a' + random() % 4);
+    int frequency = random() % 50 == 0 ? 500 + (int)(random() % 500) : 1 + (int)(random() % 40);
+    insert += (i > 0 ? ", ('" : "('") + first + "', '" + std::to_string(i) + "', " + std::to_string(frequency) +
+              ", " + std::to_string(60 + random() % 45) + ")";
+  }
+  kestarin_test::execSql(path, insert);
+  ContextDict dict(3, 2);
+  dict.initData(path.c_str());
+  for (int i = 0; i < 40; i++) {
+    std::u16string first(1 + random() % 3, u'a');
+    for (char16_t& c : first) c = (char16_t)(u'a' + random() % 4);
+    kestarin_test::learn(dict, first, u"zz", 60 + (int)(random() % 45));
+  }
+
+  // The words and values the index should hold, in key order.
+  std::map<std::string, int> firstWords;
+  TernarySearchTree<int>& pairs = dict.pairTree();
+  for (unsigned i = 0; i < pairs.items.m_count; i++) {
+    std::string key = pairs.items.m_elements[i]->key.c_str();
+    std::string first = key.substr(0, key.find(';'));
+    int value = pairs.items.m_elements[i]->value;
+    auto found = firstWords.find(first);
+    if (found == firstWords.end()) {
+      firstWords[first] = value;
+    } else {
+      found->second = WordPair::packValue(std::max(WordPair::recencyOf(found->second), WordPair::recencyOf(value)),
+                                          (int)std::max(WordPair::frequencyOf(found->second),
+                                                        WordPair::frequencyOf(value)));
+    }
+  }
+
+  struct Case {
+    std::vector<std::vector<int>> positions;
+    int maxWords;
+    int recency;
+  } cases[] = {
+      {{{'a'}}, 1, 100}, {{{'a'}}, 3, 100}, {{{'b', 'c'}}, 2, 100}, {{{'a'}, {'b', 'a', 'd'}}, 3, 100},
+      {{{'d'}}, 5, 90},  {{{'c'}}, 4, 104}, {{{'a', 'a'}}, 2, 100}, {{{'b'}, {'c'}}, 1, 70},
+      // Every stamp before now: whole subtrees can be left out.
+      {{{'a'}}, 2, 106}, {{{'b'}}, 3, 110}, {{{'c', 'd'}}, 1, 150}, {{{'a'}, {'a', 'b'}}, 2, 106},
+      {{{'d'}}, 4, 400},
+  };
+  for (const Case& c : cases) {
+    kestarin_test::Query q;
+    q.positions = c.positions;
+    q.maxWords = c.maxWords;
+    q.recency = c.recency;
+    kestarin_test::Answer answer = kestarin_test::ask(dict, q);
+
+    // The plain rule over the model's words.
+    int typedLength = (int)c.positions.size();
+    int currentRecency = c.recency;
+    std::vector<int> scores(c.maxWords, 0);
+    std::vector<unsigned short> words((size_t)c.maxWords * 16, 0);
+    int wordCount = 0;
+    int addedIds[kAddedIdsCapacity] = {};
+    UnicodeHelper helper;
+    RankedSuggestionBuffer buffer = {scores.data(), words.data(), c.maxWords, 16, &wordCount, addedIds, &helper};
+    std::string typed;
+    for (const auto& p : c.positions) typed.push_back((char)p[0]);
+    for (int last : c.positions.back()) {
+      typed.back() = (char)last;
+      int id = 0;
+      for (const auto& w : firstWords) {
+        id++;
+        if (w.first.compare(0, typed.size(), typed) != 0) continue;
+        int recency = WordPair::recencyOf(w.second);
+        if (currentRecency == recency) currentRecency = recency + 1;
+        uint32_t score = (uint32_t)(1000 / (int)((uint32_t)currentRecency - (uint32_t)recency));
+        score = (score + WordPair::frequencyOf(w.second)) * 2u;
+        for (size_t k = 0; k < w.first.size() && (int)k < typedLength; k++) {
+          if ((unsigned char)w.first[k] != c.positions[k][0]) break;
+          score *= 3u;
+        }
+        if ((int)w.first.size() == typedLength) score *= 2u;
+        buffer.addWord(w.first.c_str(), (int)w.first.size(), (int)score, id);
+      }
+    }
+    std::vector<kestarin_test::Suggestion> expected;
+    for (int k = 0; k < wordCount; k++) {
+      std::u16string word;
+      for (int i = 0; words[(size_t)k * 16 + i] != 0; i++) word.push_back((char16_t)words[(size_t)k * 16 + i]);
+      expected.push_back({word, scores[k]});
+    }
+    EXPECT_EQ(answer.suggestions, expected) << "typed " << typed << ", " << c.maxWords << " words, now "
+                                            << c.recency;
+  }
+}
+
+}  // namespace
+}  // namespace kestarinconime
