@@ -576,7 +576,7 @@ void StaticWordDictionary::fastCompleteRec(int pos, int depth, int maxDepth, int
       Entry entry;
       cursor = decodeImageEntry(bytes, cursor, &entry);
       if (prune && i >= firstToJudge && wordCount >= bufferSlots &&
-          !belowCanRank(entry, multiplier)) {
+          !belowCanRank(entry, multiplier, depth)) {
         return;
       }
       word[depth] = (unsigned short)entry.character;
@@ -598,20 +598,37 @@ void StaticWordDictionary::fastCompleteRec(int pos, int depth, int maxDepth, int
 }
 
 // The best frequency below an entry is that of its child's first entry,
-// and so on down: the first entries' chain holds it.
-bool StaticWordDictionary::belowCanRank(const Entry& entry, int multiplier) const {
+// and so on down: the first entries' chain holds it. A word scored like the
+// buffer's last slot still ranks when it is shorter than that slot's word
+// (among equal scores the shorter stands first, then the earlier); every
+// word at or below the entry has at least depth + 1 units.
+bool StaticWordDictionary::belowCanRank(const Entry& entry, int multiplier, int depth) const {
   const long long last = scores[bufferSlots - 1];
-  if (entry.terminal && (long long)multiplier * entry.frequency >= last) return true;
+  bool tie = false;
+  if (entry.terminal) {
+    const long long score = (long long)multiplier * entry.frequency;
+    if (score > last) return true;
+    tie = score == last;
+  }
   const unsigned char* bytes = image;
   int address = entry.address;
   while (address != 0) {
-    if (descrambleImageByte(bytes[address], address) == 0) return false;
+    if (descrambleImageByte(bytes[address], address) == 0) break;
     Entry first;
     decodeImageEntry(bytes, address + 1, &first);
-    if (first.terminal && (long long)multiplier * first.frequency >= last) return true;
+    if (first.terminal) {
+      const long long score = (long long)multiplier * first.frequency;
+      if (score > last) return true;
+      tie |= score == last;
+    }
     address = first.address;
   }
-  return false;
+  if (!tie) return false;
+  // The buffer holds whole words, each shorter than a slot.
+  const unsigned short* held = outWords + (size_t)(bufferSlots - 1) * (size_t)maxWordLength;
+  int heldLength = 0;
+  while (heldLength < maxWordLength && held[heldLength] != 0) heldLength++;
+  return depth + 1 < heldLength;
 }
 
 // Every unit compared is a unit of the walk's budget, counted with the

@@ -221,7 +221,8 @@ class StaticWordDictionary {
   // Whether a word at or below entry, scored multiplier x frequency, could
   // still enter the buffer. Needs a full buffer, an image sorted by best
   // frequency and a multiplier whose products do not wrap.
-  bool belowCanRank(const Entry& entry, int multiplier) const;
+  // The entry's own word (word[0 .. depth]) has depth + 1 units.
+  bool belowCanRank(const Entry& entry, int multiplier, int depth) const;
 
   // Per typed position of the fast walk: how many entries of a node can
   // take part (one per distinct code, one for a passed-over apostrophe);
