@@ -90,11 +90,11 @@ bool DictionaryCompiler::addWordList(const std::string& text, std::string* error
 int DictionaryCompiler::childFor(int node, unsigned short character) {
   std::vector<Entry>& entries = nodes_[node].entries;
   for (size_t i = 0; i < entries.size(); i++) {
-    if (entries[i].character == character) return (int)i;
+    if (entries[i].character == character) return static_cast<int>(i);
   }
   if (entries.size() >= kMaxChildren) return -1;
   entries.push_back(Entry{character, false, 0, 0, -1, 0});
-  return (int)entries.size() - 1;
+  return static_cast<int>(entries.size()) - 1;
 }
 
 bool DictionaryCompiler::addWord(const std::vector<unsigned short>& word, int frequency,
@@ -103,7 +103,7 @@ bool DictionaryCompiler::addWord(const std::vector<unsigned short>& word, int fr
     *error = lineError(line, "empty word");
     return false;
   }
-  if ((int)word.size() > kMaxCompiledWordLength) {
+  if (static_cast<int>(word.size()) > kMaxCompiledWordLength) {
     char text[64];
     snprintf(text, sizeof text, "word longer than %d UTF-16 units", kMaxCompiledWordLength);
     *error = lineError(line, text);
@@ -121,14 +121,14 @@ bool DictionaryCompiler::addWord(const std::vector<unsigned short>& word, int fr
       *error = lineError(line, "control character " + codePointName(unit) + " in the word");
       return false;
     }
-    stored[i] = (unsigned short)helper.UnicodeToAnsi1256(unit);
+    stored[i] = static_cast<unsigned short>(helper.UnicodeToAnsi1256(unit));
     // The image holds no code page tag: a byte value of an Arabic letter
     // always reads back as that letter.
     int readBack = helper.Ansi1256ToUnicode(stored[i]);
     if (readBack != unit) {
       *error = lineError(line, "character " + codePointName(unit) +
                                    " cannot be stored: the image would give it back as " +
-                                   codePointName((unsigned int)readBack));
+                                   codePointName(static_cast<unsigned int>(readBack)));
       return false;
     }
   }
@@ -155,7 +155,7 @@ bool DictionaryCompiler::addWord(const std::vector<unsigned short>& word, int fr
     }
     if (nodes_[node].entries[k].child < 0) {
       nodes_.push_back(Node{std::vector<Entry>(), 0});
-      nodes_[node].entries[k].child = (int)nodes_.size() - 1;
+      nodes_[node].entries[k].child = static_cast<int>(nodes_.size()) - 1;
     }
     node = nodes_[node].entries[k].child;
   }
@@ -220,14 +220,14 @@ void DictionaryCompiler::emit(std::vector<unsigned char>* image) const {
     }
     size = std::max(size, end);
   }
-  image->assign((size_t)size, 0);
+  image->assign(static_cast<size_t>(size), 0);
   std::vector<unsigned char>& out = *image;
   for (const Node& node : nodes_) {
-    size_t q = (size_t)node.offset;
-    out[q] = scrambleImageByte((unsigned int)node.entries.size(), q);
+    size_t q = static_cast<size_t>(node.offset);
+    out[q] = scrambleImageByte(static_cast<unsigned int>(node.entries.size()), q);
     q++;
     for (const Entry& entry : node.entries) {
-      int address = entry.child >= 0 ? (int)nodes_[entry.child].offset : 0;
+      int address = entry.child >= 0 ? static_cast<int>(nodes_[entry.child].offset) : 0;
       q = encodeImageEntry(out.data(), q, ImageEntry{entry.character, entry.terminal, address,
                                                     entry.terminal ? entry.frequency : 0});
     }
