@@ -1,6 +1,5 @@
 // DictionaryCompiler turns a word list into a dictionary image that
-// StaticWordDictionary reads (the format is described in
-// StaticWordDictionary.h).
+// StaticWordDictionary reads (the format is described in ImageFormat.h).
 //
 // Word list: UTF-8 text, one "word<TAB>frequency" a line, the frequency a
 // whole number from 0 to 255. Lines that start with '#' and lines of only
@@ -16,13 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace kestarinconime {
+#include "dictionary/ImageFormat.h"
 
-// Highest offset that a child address (22 bits) can hold.
-const int kMaxImageAddress = (1 << 22) - 1;
-// Longest word the compiler accepts, in UTF-16 units: the longest word that
-// a suggestion search can return.
-const int kMaxCompiledWordLength = 128;
+namespace kestarinconime {
 
 class DictionaryCompiler {
  public:
@@ -47,7 +42,7 @@ class DictionaryCompiler {
                std::string* error);
 
   // Number of words added.
-  int wordCount() const { return words_; }
+  int wordCount() const { return m_words; }
 
   // Writes the image of all words added into *image. Returns false, with
   // *error set, when a node would lie past the 22-bit address limit.
@@ -59,7 +54,7 @@ class DictionaryCompiler {
     bool terminal;
     int frequency;
     int line;   // where the word ending here was added
-    int child;  // index into nodes_, or -1
+    int child;  // index into m_nodes, or -1
     int best;   // best frequency at or below this entry
   };
   struct Node {
@@ -74,8 +69,8 @@ class DictionaryCompiler {
   bool layOut(std::string* error);
   void emit(std::vector<unsigned char>* image) const;
 
-  std::vector<Node> nodes_;
-  int words_;
+  std::vector<Node> m_nodes;
+  int m_words;
 };
 
 }  // namespace kestarinconime

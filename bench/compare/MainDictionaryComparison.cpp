@@ -12,6 +12,7 @@
 #include <random>
 
 #include "support/HeapCounter.h"
+#include "dictionary/ImageChecker.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "text/Utf8.h"
 
@@ -23,7 +24,7 @@ using kestarin_test::HeapCounter;
 using kestarinconime::StaticWordDictionary;
 
 const int kTypedWords = 64;
-const int kCompletionMaxLength = 6;
+const int kCompletionMaxLength = kMaxTypedLength;
 // Completions are compared with a full-word multiplier of 1: every word
 // below a prefix then scores typedLetterMultiplier^length x frequency, so
 // the main dictionary ranks by frequency, shorter first, exactly as the
@@ -86,20 +87,23 @@ int marisaComplete(const marisa::Trie& trie, const std::vector<unsigned char>& f
 }
 
 std::string format(const char* fmt, double a, double b = 0, double c = 0) {
-  char text[160];
+  char text[256];
   snprintf(text, sizeof text, fmt, a, b, c);
   return text;
 }
 
 // Runs searches over image with the typed codes of one length, cycling
 // through the typed words; the codes are copied first because the search
-// converts them in place.
+// converts them in place. checkedWalk makes the dictionary walk the image
+// as one that failed the structural check.
 void runSearches(benchmark::State& state, const std::vector<unsigned char>* image,
                  const std::vector<std::vector<int>>* codes, int length, int alternatives,
-                 int fullWordMultiplier) {
+                 int fullWordMultiplier, bool checkedWalk = false) {
   StaticWordDictionary dictionary(const_cast<unsigned char*>(image->data()),
                                   kTypedLetterMultiplier, fullWordMultiplier,
                                   (int)image->size());
+  // The walk an image that failed the structural check gets.
+  if (checkedWalk) dictionary.imageCheck.passed = false;
   std::vector<int> scratch((size_t)length * alternatives);
   std::vector<unsigned short> outWords((size_t)kMaxResults * kResultSlotUnits);
   std::vector<int> scores(kMaxResults);
@@ -121,24 +125,24 @@ bool MainDictionaryComparison::prepare(const WordList& list,
                                        const kestarinconime::KeyboardLayout& layout,
                                        std::string* error) {
   const std::vector<ListWord>& all = list.words();
-  words_ = all.size();
+  m_words = all.size();
   for (size_t size : {(size_t)10000, (size_t)30000, (size_t)100000}) {
     if (size >= all.size()) break;
-    sizes_.push_back(size);
+    m_sizes.push_back(size);
   }
-  sizes_.push_back(all.size());
-  for (size_t size : sizes_) {
-    images_.emplace_back();
+  m_sizes.push_back(all.size());
+  for (size_t size : m_sizes) {
+    m_images.emplace_back();
     std::vector<ListWord> words = size == all.size() ? all : list.mostFrequent(size);
-    if (!WordList::compile(words, &images_.back(), error)) return false;
+    if (!WordList::compile(words, &m_images.back(), error)) return false;
   }
 
   marisa::Keyset keyset;
   for (const ListWord& word : all) keyset.push_back(word.utf8.data(), word.utf8.size());
-  trie_.build(keyset);
-  frequencyById_.assign(trie_.num_keys(), 0);
+  m_trie.build(keyset);
+  m_frequencyById.assign(m_trie.num_keys(), 0);
   for (size_t i = 0; i < keyset.size(); i++) {
-    frequencyById_[keyset[i].id()] = (unsigned char)all[i].frequency;
+    m_frequencyById[keyset[i].id()] = (unsigned char)all[i].frequency;
   }
 
   std::vector<ListWord> frequent = list.mostFrequent(kTypedFrom);
@@ -152,31 +156,31 @@ bool MainDictionaryComparison::prepare(const WordList& list,
   }
   std::mt19937 random(1256);
   for (int i = 0; i < kTypedWords; i++) {
-    typed_.push_back(candidates[random() % candidates.size()]->units);
+    m_typed.push_back(candidates[random() % candidates.size()]->units);
   }
 
   for (int variant = 0; variant < 2; variant++) {
     int alternatives = variant == 0 ? 1 : kProximityCodes;
-    codes_[variant].resize(kMaxTypedLength + 1);
+    m_codes[variant].resize(kMaxTypedLength + 1);
     for (int length = 1; length <= kMaxTypedLength; length++) {
-      for (const std::vector<unsigned short>& word : typed_) {
+      for (const std::vector<unsigned short>& word : m_typed) {
         std::vector<unsigned> letters(word.begin(), word.begin() + length);
         std::vector<int> codes;
         layout.typedCodes(letters, alternatives, alternatives > 1, 0, &codes);
-        codes_[variant][length].push_back(codes);
+        m_codes[variant][length].push_back(codes);
       }
     }
   }
-  for (const std::vector<unsigned short>& word : typed_) {
+  for (const std::vector<unsigned short>& word : m_typed) {
     std::string utf8;
     kestarinconime::utf16ToUtf8(word.data(), (int)word.size(), &utf8);
-    typedUtf8_.push_back(utf8);
+    m_typedUtf8.push_back(utf8);
   }
   return true;
 }
 
 const std::vector<int>& MainDictionaryComparison::typedCodes(int length, int codes, int i) const {
-  return codes_[codes == 1 ? 0 : 1][length][i];
+  return m_codes[codes == 1 ? 0 : 1][length][i];
 }
 
 int MainDictionaryComparison::crossCheck(int length, int* asked) {
@@ -191,13 +195,13 @@ int MainDictionaryComparison::crossCheck(int length, int* asked) {
   std::vector<int> scores(kMaxResults);
   int agree = 0;
   *asked = 0;
-  for (int i = 0; i < (int)typed_.size(); i++) {
-    std::vector<int> codes = codes_[0][length][i];
+  for (int i = 0; i < (int)m_typed.size(); i++) {
+    std::vector<int> codes = m_codes[0][length][i];
     int found = dictionary.getSuggestions(codes.data(), length, outWords.data(), scores.data(),
                                           kResultSlotUnits, kMaxResults, 1);
     std::string prefix;
-    kestarinconime::utf16ToUtf8(typed_[i].data(), length, &prefix);
-    int theirs = marisaComplete(trie_, frequencyById_, agent, prefix, &top, marisaOut);
+    kestarinconime::utf16ToUtf8(m_typed[i].data(), length, &prefix);
+    int theirs = marisaComplete(m_trie, m_frequencyById, agent, prefix, &top, marisaOut);
     bool same = found == theirs;
     int weight = 1 << length;
     for (int k = 0; same && k < found; k++) {
@@ -232,10 +236,13 @@ std::string MainDictionaryComparison::allocationFigure(std::string* heapFigure) 
                                (int)image.size());
   long long openCalls = HeapCounter::stop();
   struct mallinfo2 after = mallinfo2();
-  *heapFigure = format("%.0f bytes in %.0f allocations (the object and its UnicodeHelper; "
+  *heapFigure = format("%.0f bytes in %.0f allocations (the object, its UnicodeHelper and, on "
+                       "a checked image, the index of the root's children; "
                        "sizeof(StaticWordDictionary) = %.0f); the image is mapped, not copied",
                        (double)(after.uordblks - before.uordblks), (double)openCalls,
                        (double)sizeof(StaticWordDictionary));
+  *heapFigure += dictionary->imageCheck.passed ? "; the image passed the check"
+                                               : "; the image FAILED the check";
 
   std::vector<unsigned short> outWords((size_t)kMaxResults * kResultSlotUnits);
   std::vector<int> scores(kMaxResults);
@@ -245,7 +252,7 @@ std::string MainDictionaryComparison::allocationFigure(std::string* heapFigure) 
   for (int variant = 0; variant < 2; variant++) {
     int alternatives = variant == 0 ? 1 : kProximityCodes;
     for (int length = 1; length <= kMaxTypedLength; length++) {
-      for (const std::vector<int>& codes : codes_[variant][length]) {
+      for (const std::vector<int>& codes : m_codes[variant][length]) {
         scratch = codes;
         HeapCounter::start();
         dictionary->getSuggestions(scratch.data(), length, outWords.data(), scores.data(),
@@ -267,13 +274,13 @@ void MainDictionaryComparison::registerBenchmarks(RatioReport* report) {
     std::string suffix = "/typed:" + std::to_string(length);
     std::string ours = "Completion/kestarin" + suffix;
     std::string theirs = "Completion/marisa" + suffix;
-    const std::vector<std::vector<int>>* codes = &codes_[0][length];
+    const std::vector<std::vector<int>>* codes = &m_codes[0][length];
     benchmark::RegisterBenchmark(ours.c_str(), [this, codes, length](benchmark::State& state) {
       runSearches(state, &fullImage(), codes, length, 1, kCompletionFullWordMultiplier);
     })->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(theirs.c_str(), [this, length](benchmark::State& state) {
       std::vector<std::string> prefixes;
-      for (const std::vector<unsigned short>& word : typed_) {
+      for (const std::vector<unsigned short>& word : m_typed) {
         std::string prefix;
         kestarinconime::utf16ToUtf8(word.data(), length, &prefix);
         prefixes.push_back(prefix);
@@ -284,7 +291,7 @@ void MainDictionaryComparison::registerBenchmarks(RatioReport* report) {
       long long found = 0;
       size_t next = 0;
       for (auto _ : state) {
-        found += marisaComplete(trie_, frequencyById_, agent, prefixes[next], &top, out);
+        found += marisaComplete(m_trie, m_frequencyById, agent, prefixes[next], &top, out);
         benchmark::DoNotOptimize(out);
         next = (next + 1) % prefixes.size();
       }
@@ -293,13 +300,45 @@ void MainDictionaryComparison::registerBenchmarks(RatioReport* report) {
     report->addSpeedup("completions, typed " + std::to_string(length) + " (vs marisa)", ours,
                        theirs, 2.0);
   }
+  // The same completions on the fully checked walk, as context for the fast one.
+  for (int length = 1; length <= kCompletionMaxLength; length++) {
+    std::string suffix = "/typed:" + std::to_string(length);
+    std::string checked = "Completion/kestarin-checked-walk" + suffix;
+    const std::vector<std::vector<int>>* codes = &m_codes[0][length];
+    benchmark::RegisterBenchmark(checked.c_str(), [this, codes, length](benchmark::State& state) {
+      runSearches(state, &fullImage(), codes, length, 1, kCompletionFullWordMultiplier, true);
+    })->Unit(benchmark::kMicrosecond);
+    report->addSpeedup("fast walk vs checked walk, completions " + std::to_string(length),
+                       "Completion/kestarin" + suffix, checked, 0);
+  }
 
-  for (size_t s = 0; s < sizes_.size(); s++) {
+  // The structural check that every open makes, and the whole open.
+  benchmark::RegisterBenchmark("Open/check", [this](benchmark::State& state) {
+    const std::vector<unsigned char>& image = fullImage();
+    long long passed = 0;
+    for (auto _ : state) {
+      passed += kestarinconime::ImageChecker::check(image.data(), (int)image.size()).passed;
+    }
+    state.counters["passed"] = (double)passed / (double)state.iterations();
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Open/dictionary", [this](benchmark::State& state) {
+    const std::vector<unsigned char>& image = fullImage();
+    for (auto _ : state) {
+      StaticWordDictionary dictionary(const_cast<unsigned char*>(image.data()),
+                                      kTypedLetterMultiplier, kProximityFullWordMultiplier,
+                                      (int)image.size());
+      benchmark::DoNotOptimize(dictionary.imageCheck.passed);
+    }
+  })->Unit(benchmark::kMicrosecond);
+  report->addLimit("image check at open (whole list)", "Open/check", 2e-3);
+  report->addLimit("dictionary open, check included", "Open/dictionary", 0);
+
+  for (size_t s = 0; s < m_sizes.size(); s++) {
     for (int length = 1; length <= kMaxTypedLength; length++) {
-      std::string name = "Proximity/kestarin/words:" + std::to_string(sizes_[s]) +
+      std::string name = "Proximity/kestarin/words:" + std::to_string(m_sizes[s]) +
                          "/typed:" + std::to_string(length);
-      const std::vector<unsigned char>* image = &images_[s];
-      const std::vector<std::vector<int>>* codes = &codes_[1][length];
+      const std::vector<unsigned char>* image = &m_images[s];
+      const std::vector<std::vector<int>>* codes = &m_codes[1][length];
       benchmark::RegisterBenchmark(name.c_str(), [image, codes, length](benchmark::State& state) {
         runSearches(state, image, codes, length, kProximityCodes, kProximityFullWordMultiplier);
       })->Unit(benchmark::kMicrosecond);
@@ -308,21 +347,21 @@ void MainDictionaryComparison::registerBenchmarks(RatioReport* report) {
   // Growth with the dictionary: the whole list against the smallest image.
   for (int length = 1; length <= kMaxTypedLength; length++) {
     std::string suffix = "/typed:" + std::to_string(length);
-    report->addWithin("proximity growth " + std::to_string(sizes_.front()) + " -> " +
-                          std::to_string(sizes_.back()) + " words, typed " +
+    report->addWithin("proximity growth " + std::to_string(m_sizes.front()) + " -> " +
+                          std::to_string(m_sizes.back()) + " words, typed " +
                           std::to_string(length),
-                      "Proximity/kestarin/words:" + std::to_string(sizes_.back()) + suffix,
-                      "Proximity/kestarin/words:" + std::to_string(sizes_.front()) + suffix, 0);
+                      "Proximity/kestarin/words:" + std::to_string(m_sizes.back()) + suffix,
+                      "Proximity/kestarin/words:" + std::to_string(m_sizes.front()) + suffix, 0);
   }
 
-  report->addFigure("words in the list", format("%.0f", (double)words_));
+  report->addFigure("words in the list", format("%.0f", (double)m_words));
   report->addFigure("image bytes per word (kestarin)",
-                    format("%.2f (%.0f bytes)", (double)fullImage().size() / (double)words_,
+                    format("%.2f (%.0f bytes)", (double)fullImage().size() / (double)m_words,
                            (double)fullImage().size()));
   report->addFigure("marisa bytes per word",
                     format("%.2f (%.0f bytes), %.2f with the frequency array",
-                           (double)trie_.io_size() / (double)words_, (double)trie_.io_size(),
-                           (double)(trie_.io_size() + frequencyById_.size()) / (double)words_));
+                           (double)m_trie.io_size() / (double)m_words, (double)m_trie.io_size(),
+                           (double)(m_trie.io_size() + m_frequencyById.size()) / (double)m_words));
   int agreeTotal = 0;
   int askedTotal = 0;
   for (int length = 1; length <= kCompletionMaxLength; length++) {
@@ -337,6 +376,10 @@ void MainDictionaryComparison::registerBenchmarks(RatioReport* report) {
   std::string calls = allocationFigure(&heap);
   report->addFigure("main dictionary: heap of an open dictionary", heap);
   report->addFigure("main dictionary: heap allocations per search", calls);
+  report->addFigure("image check: memory",
+                    "no heap and no index kept; about 9 KiB of stack whatever the image size "
+                    "(a path of up to 128 nodes of 64 bytes, each with a 256-bit character "
+                    "bitmap, and 1 KiB to compare escaped characters)");
 }
 
 }  // namespace kestarin_bench

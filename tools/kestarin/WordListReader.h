@@ -38,26 +38,26 @@ class WordListReader {
   int next(Entry* entry, std::string* error);
 
   // Bytes of the text read so far, for a progress bar.
-  size_t position() const { return start_; }
+  size_t position() const { return m_start; }
 
   // Words returned so far that lost combining marks or tatweels, and the
   // line of the first of them (0 while there is none).
-  int markedWords() const { return markedWords_; }
-  int firstMarkedLine() const { return firstMarkedLine_; }
+  int markedWords() const { return m_markedWords; }
+  int firstMarkedLine() const { return m_firstMarkedLine; }
 
   // Whether c is an Arabic combining mark or the tatweel, which a word list
   // may carry but the dictionary stores without.
   static bool isDroppedMark(unsigned short c);
 
  private:
-  const std::string& text_;
-  const char* numberName_;
-  unsigned long long maxNumber_;
-  bool keepMarks_;
-  size_t start_;
-  int line_;
-  int markedWords_;
-  int firstMarkedLine_;
+  const std::string& m_text;
+  const char* m_numberName;
+  unsigned long long m_maxNumber;
+  bool m_keepMarks;
+  size_t m_start;
+  int m_line;
+  int m_markedWords;
+  int m_firstMarkedLine;
 };
 
 }  // namespace kestarin_tool
