@@ -275,9 +275,8 @@ struct SortedItems {
   const T& value(unsigned int i) const { return items.m_elements[i].value; }
 };
 
-// The sorted input of a build held as the caller's arrays in their own
-// order, with the sorted order of their positions beside them; the keys
-// either there too or copied in sorted order (keysSorted).
+// The sorted input of a build held as the caller's arrays, with the sorted
+// order of their positions beside them.
 template <typename T>
 struct SortedArrays {
   const char* keys;
@@ -285,9 +284,8 @@ struct SortedArrays {
   const T* values;
   const unsigned int* order;
   unsigned int n;
-  bool keysSorted;
   unsigned int count() const { return n; }
-  const char* key(unsigned int i) const { return keys + starts[keysSorted ? i : order[i]]; }
+  const char* key(unsigned int i) const { return keys + starts[order[i]]; }
   const T& value(unsigned int i) const { return values[order[i]]; }
 };
 
@@ -307,40 +305,43 @@ void TernarySearchTree<T>::buildBalancedTree(Vector<TstItem<T>>& source) {
   if (!built) buildBalancedTreeRecursive(source, 0, n - 1);
 }
 
-// The keys stay where the caller has them: the sort orders positions, and
-// the build reads the keys through them.
+// The build reads the keys position by position many times over, and so
+// does the caller after it: keys in sorted order keep those reads in
+// sequence. Without the memory for that the keys stay where they are and
+// every read goes through order.
 template <typename T>
-void TernarySearchTree<T>::buildBalancedTree(const char* keys, const size_t* starts, const T* values,
-                                             unsigned int n, unsigned int* order) {
+void TernarySearchTree<T>::buildBalancedTree(char* keys, size_t* starts, T* values, unsigned int n,
+                                             unsigned int* order) {
+  static_assert(sizeof(T) <= sizeof(size_t), "values are moved through the starts' work array");
   if (n == 0) return;
   clear();
   sortPositions(keys, starts, n, order);
-  items.resize(n);
-  // The build reads the keys position by position many times over: a copy
-  // in sorted order keeps those reads in sequence. Without it they go
-  // through order.
   size_t keyBytes = 0;
   for (unsigned int i = 0; i < n; i++) keyBytes += strlen(keys + starts[i]) + 1;
-  buildKeys = static_cast<char*>(malloc(keyBytes));
-  buildKeyStarts = static_cast<size_t*>(malloc(static_cast<size_t>(n) * sizeof(size_t)));
-  if (buildKeys == nullptr || buildKeyStarts == nullptr) releaseBuildKeys();
-  if (buildKeys != nullptr) {
+  char* sortedKeys = static_cast<char*>(malloc(keyBytes));
+  size_t* work = static_cast<size_t*>(malloc(static_cast<size_t>(n) * sizeof(size_t)));
+  if (sortedKeys != nullptr && work != nullptr) {
     size_t at = 0;
     for (unsigned int i = 0; i < n; i++) {
       const char* key = keys + starts[order[i]];
       const size_t length = strlen(key);
-      buildKeyStarts[i] = at;
-      memcpy(buildKeys + at, key, length + 1);
+      work[i] = at;
+      memcpy(sortedKeys + at, key, length + 1);
       at += length + 1;
     }
+    memcpy(keys, sortedKeys, keyBytes);
+    memcpy(starts, work, static_cast<size_t>(n) * sizeof(size_t));
+    T* movedValues = reinterpret_cast<T*>(work);
+    for (unsigned int i = 0; i < n; i++) movedValues[i] = values[order[i]];
+    memcpy(values, movedValues, static_cast<size_t>(n) * sizeof(T));
+    for (unsigned int i = 0; i < n; i++) order[i] = i;
   }
-  const SortedArrays<T> sorted = {buildKeys != nullptr ? buildKeys : keys,
-                                  buildKeys != nullptr ? buildKeyStarts : starts, values, order, n,
-                                  buildKeys != nullptr};
+  free(sortedKeys);
+  free(work);
+  items.resize(n);
+  const SortedArrays<T> sorted = {keys, starts, values, order, n};
   reserveBlocks(sorted);
-  bool built = buildFromSorted(sorted);
-  if (!built) insertMedianFirst(sorted, 0, static_cast<int>(n) - 1);
-  releaseBuildKeys();
+  if (!buildFromSorted(sorted)) insertMedianFirst(sorted, 0, static_cast<int>(n) - 1);
 }
 
 namespace {
@@ -489,10 +490,15 @@ bool TernarySearchTree<T>::buildFromSorted(const Sorted& sorted) {
       } else {
         BuildStep below = {&node->eqKid, g, runEnd, step.depth + 1};
         unsigned int before = steps.m_count;
-        steps.insert(below, steps.m_count);
-        if (steps.m_count != before + 1) {
-          built = false;
-          break;
+        if (before < steps.m_capacity) {  // the common case: room from earlier positions
+          steps.m_elements[before] = below;
+          steps.m_count = before + 1;
+        } else {
+          steps.insert(below, steps.m_count);
+          if (steps.m_count != before + 1) {
+            built = false;
+            break;
+          }
         }
       }
       g = runEnd;

@@ -133,12 +133,13 @@ class TernarySearchTree {
   // which clear releases whole.
   void buildBalancedTree(Vector<TstItem<T>>& items);
   // The same tree as buildBalancedTree of n items whose key i is the
-  // zero-terminated text at keys + starts[i] and whose value is values[i],
-  // read from the caller's arrays, which are not changed or kept: order
-  // (n slots) receives the positions in the order buildBalancedTree sorts
-  // the items into. n 0 leaves the tree as it is.
-  void buildBalancedTree(const char* keys, const size_t* starts, const T* values, unsigned int n,
-                         unsigned int* order);
+  // zero-terminated text at keys + starts[i] and whose value is values[i];
+  // the keys lie one after another without overlap. The arrays are sorted
+  // in place as buildBalancedTree sorts items (the keys rewritten in that
+  // order) when memory allows, and are not kept; either way the i-th key in
+  // sorted order is then at keys + starts[order[i]] with values[order[i]]
+  // (order, n slots, is filled here). n 0 leaves the tree as it is.
+  void buildBalancedTree(char* keys, size_t* starts, T* values, unsigned int n, unsigned int* order);
   // Adds the sorted items at positions lo..hi, each range's median first.
   void buildBalancedTreeRecursive(Vector<TstItem<T>>& items, int lo, int hi);
   // Releases all nodes and items; the tree is empty again.
