@@ -401,6 +401,7 @@ bool TernarySearchTree<T>::buildFromSorted(const Sorted& sorted) {
     Vector<Range> ranges;
     Range whole = {0, static_cast<int>(n) - 1};
     ranges.insert(whole, 0);
+    built = ranges.m_count == 1;  // else no rank would be set
     while (built && ranges.m_count > 0) {
       Range r = ranges.m_elements[--ranges.m_count];
       if (r.lo > r.hi) continue;
