@@ -205,16 +205,16 @@ void sqliteInsertPair(const std::string& path, const std::u16string& first,
   sqlite3_close(db);
 }
 
-SqlitePrefixQuery::SqlitePrefixQuery(const std::string& path) : db_(nullptr), select_(nullptr) {
-  sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
-  check(sqlite3_prepare_v2(db_, "SELECT word2, frequency, recency FROM wordpairs_indexed "
+SqlitePrefixQuery::SqlitePrefixQuery(const std::string& path) : m_db(nullptr), m_select(nullptr) {
+  sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+  check(sqlite3_prepare_v2(m_db, "SELECT word2, frequency, recency FROM wordpairs_indexed "
                                 "WHERE word1 = ?1 AND word2 >= ?2 AND word2 < ?3",
-                           -1, &select_, nullptr), db_, "prepare");
+                           -1, &m_select, nullptr), m_db, "prepare");
 }
 
 SqlitePrefixQuery::~SqlitePrefixQuery() {
-  sqlite3_finalize(select_);
-  sqlite3_close(db_);
+  sqlite3_finalize(m_select);
+  sqlite3_close(m_db);
 }
 
 long long SqlitePrefixQuery::run(const Question& q, int alternatives) {
@@ -222,16 +222,16 @@ long long SqlitePrefixQuery::run(const Question& q, int alternatives) {
   for (int a = 0; a < alternatives; a++) {
     char16_t low[1] = {q.letters[a]};
     char16_t high[1] = {(char16_t)(q.letters[a] + 1)};
-    sqlite3_bind_text16(select_, 1, q.previous.data(), (int)(q.previous.size() * 2),
+    sqlite3_bind_text16(m_select, 1, q.previous.data(), (int)(q.previous.size() * 2),
                         SQLITE_STATIC);
-    sqlite3_bind_text16(select_, 2, low, 2, SQLITE_STATIC);
-    sqlite3_bind_text16(select_, 3, high, 2, SQLITE_STATIC);
-    while (sqlite3_step(select_) == SQLITE_ROW) {
-      const void* word = sqlite3_column_text16(select_, 0);
-      found += sqlite3_column_int(select_, 1) > 0 && word != nullptr;
-      found += sqlite3_column_int(select_, 2) < 0;
+    sqlite3_bind_text16(m_select, 2, low, 2, SQLITE_STATIC);
+    sqlite3_bind_text16(m_select, 3, high, 2, SQLITE_STATIC);
+    while (sqlite3_step(m_select) == SQLITE_ROW) {
+      const void* word = sqlite3_column_text16(m_select, 0);
+      found += sqlite3_column_int(m_select, 1) > 0 && word != nullptr;
+      found += sqlite3_column_int(m_select, 2) < 0;
     }
-    sqlite3_reset(select_);
+    sqlite3_reset(m_select);
   }
   return found;
 }

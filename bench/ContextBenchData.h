@@ -83,8 +83,8 @@ class SqlitePrefixQuery {
   long long run(const Question& q, int alternatives);
 
  private:
-  sqlite3* db_;
-  sqlite3_stmt* select_;
+  sqlite3* m_db;
+  sqlite3_stmt* m_select;
 };
 
 }  // namespace kestarin_bench

@@ -35,8 +35,8 @@ const int kImageBytes = 4 << 20;
 // with the low 8 bits of its own offset.
 class ImageWriter {
  public:
-  int offset() const { return (int)bytes_.size(); }
-  void put(int value) { bytes_.push_back((unsigned char)(value ^ (offset() & 0xFF))); }
+  int offset() const { return (int)m_bytes.size(); }
+  void put(int value) { m_bytes.push_back((unsigned char)(value ^ (offset() & 0xFF))); }
   // Zero bytes up to offset.
   void padTo(int offset) {
     while (this->offset() < offset) put(0);
@@ -51,13 +51,13 @@ class ImageWriter {
     if (frequency >= 0) put(frequency);
   }
   std::vector<unsigned char> padded() {
-    std::vector<unsigned char> image = bytes_;
+    std::vector<unsigned char> image = m_bytes;
     image.resize(kImageBytes, 0);
     return image;
   }
 
  private:
-  std::vector<unsigned char> bytes_;
+  std::vector<unsigned char> m_bytes;
 };
 
 // What a node's 255 entries hold: all the same frequency, so that every word

@@ -28,11 +28,11 @@ template <typename Dictionary>
 class DictionaryLease {
  public:
   DictionaryLease(jint handle, HandleTable::Kind kind)
-      : lease_(bridgeState().dictionaries, handle, kind) {}
-  Dictionary* get() const { return static_cast<Dictionary*>(lease_.object()); }
+      : m_lease(bridgeState().dictionaries, handle, kind) {}
+  Dictionary* get() const { return static_cast<Dictionary*>(m_lease.object()); }
 
  private:
-  HandleTable::Lease lease_;
+  HandleTable::Lease m_lease;
 };
 
 }  // namespace kestarinconime

@@ -18,26 +18,26 @@ class JavaArrayElements {
   // Obtains the elements of array (not null), without asking whether they
   // are a copy. ok() tells whether the runtime provided them.
   JavaArrayElements(JNIEnv* env, ArrayType array)
-      : env_(env), array_(array), elements_((env->*Get)(array, nullptr)) {}
+      : m_env(env), m_array(array), m_elements((env->*Get)(array, nullptr)) {}
   ~JavaArrayElements() { release(JNI_ABORT); }
   JavaArrayElements(const JavaArrayElements&) = delete;
   JavaArrayElements& operator=(const JavaArrayElements&) = delete;
 
-  bool ok() const { return elements_ != nullptr; }
-  ElementType* get() const { return elements_; }
+  bool ok() const { return m_elements != nullptr; }
+  ElementType* get() const { return m_elements; }
 
   // Releases the elements with mode (0 or JNI_ABORT); later calls and the
   // destructor do nothing.
   void release(jint mode) {
-    if (elements_ == nullptr) return;
-    (env_->*Release)(array_, elements_, mode);
-    elements_ = nullptr;
+    if (m_elements == nullptr) return;
+    (m_env->*Release)(m_array, m_elements, mode);
+    m_elements = nullptr;
   }
 
  private:
-  JNIEnv* env_;
-  ArrayType array_;
-  ElementType* elements_;
+  JNIEnv* m_env;
+  ArrayType m_array;
+  ElementType* m_elements;
 };
 
 typedef JavaArrayElements<jintArray, jint, &JNIEnv::GetIntArrayElements,

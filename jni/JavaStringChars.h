@@ -14,20 +14,20 @@ class JavaStringChars {
   // Obtains the characters of string (not null); ok() tells whether the
   // runtime provided them.
   JavaStringChars(JNIEnv* env, jstring string)
-      : env_(env), string_(string), chars_(env->GetStringUTFChars(string, nullptr)) {}
+      : m_env(env), m_string(string), m_chars(env->GetStringUTFChars(string, nullptr)) {}
   ~JavaStringChars() {
-    if (chars_ != nullptr) env_->ReleaseStringUTFChars(string_, chars_);
+    if (m_chars != nullptr) m_env->ReleaseStringUTFChars(m_string, m_chars);
   }
   JavaStringChars(const JavaStringChars&) = delete;
   JavaStringChars& operator=(const JavaStringChars&) = delete;
 
-  bool ok() const { return chars_ != nullptr; }
-  const char* get() const { return chars_; }
+  bool ok() const { return m_chars != nullptr; }
+  const char* get() const { return m_chars; }
 
  private:
-  JNIEnv* env_;
-  jstring string_;
-  const char* chars_;
+  JNIEnv* m_env;
+  jstring m_string;
+  const char* m_chars;
 };
 
 }  // namespace kestarinconime

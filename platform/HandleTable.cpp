@@ -24,13 +24,13 @@ const int32_t kLastHandle = 0x7fffffff;
 // Frees the slots and the entries still in them. Objects still entered are
 // not the table's to destroy.
 HandleTable::~HandleTable() {
-  for (uint32_t k = 0; k < capacity_; k++) {
-    if (slots_[k].handle != 0) delete slots_[k].entry;
+  for (uint32_t k = 0; k < m_capacity; k++) {
+    if (m_slots[k].handle != 0) delete m_slots[k].entry;
   }
-  free(slots_);
-  slots_ = nullptr;
-  capacity_ = 0;
-  count_ = 0;
+  free(m_slots);
+  m_slots = nullptr;
+  m_capacity = 0;
+  m_count = 0;
 }
 
 // Fibonacci hashing spreads the sequential handles over the table; mask is
@@ -41,11 +41,11 @@ uint32_t HandleTable::home(int32_t handle, uint32_t mask) {
 
 // Returns the slot index of a live handle, or -1. Assumes the lock is held.
 int HandleTable::indexOf(int32_t handle) const {
-  if (handle <= 0 || capacity_ == 0) return -1;
-  uint32_t mask = capacity_ - 1;
+  if (handle <= 0 || m_capacity == 0) return -1;
+  uint32_t mask = m_capacity - 1;
   for (uint32_t i = home(handle, mask);; i = (i + 1) & mask) {
-    if (slots_[i].handle == handle) return static_cast<int>(i);
-    if (slots_[i].handle == 0) return -1;
+    if (m_slots[i].handle == handle) return static_cast<int>(i);
+    if (m_slots[i].handle == 0) return -1;
   }
 }
 
@@ -54,8 +54,8 @@ int HandleTable::indexOf(int32_t handle) const {
 // so the loop ends. Assumes the lock is held.
 int32_t HandleTable::nextHandle() {
   for (;;) {
-    int32_t handle = counter_;
-    counter_ = handle == kLastHandle ? 1 : handle + 1;
+    int32_t handle = m_counter;
+    m_counter = handle == kLastHandle ? 1 : handle + 1;
     if (indexOf(handle) < 0) return handle;
   }
 }
@@ -63,20 +63,20 @@ int32_t HandleTable::nextHandle() {
 // Doubles the slot array (or makes the first one) and re-enters every live
 // handle. Returns false, with the table unchanged, when memory runs out.
 bool HandleTable::grow() {
-  uint32_t capacity = capacity_ == 0 ? kInitialCapacity : capacity_ * 2;
+  uint32_t capacity = m_capacity == 0 ? kInitialCapacity : m_capacity * 2;
   if (capacity == 0 || capacity > (1u << 30)) return false;
   Slot* slots = static_cast<Slot*>(calloc(capacity, sizeof(Slot)));
   if (slots == nullptr) return false;
   uint32_t mask = capacity - 1;
-  for (uint32_t k = 0; k < capacity_; k++) {
-    if (slots_[k].handle == 0) continue;
-    uint32_t i = home(slots_[k].handle, mask);
+  for (uint32_t k = 0; k < m_capacity; k++) {
+    if (m_slots[k].handle == 0) continue;
+    uint32_t i = home(m_slots[k].handle, mask);
     while (slots[i].handle != 0) i = (i + 1) & mask;
-    slots[i] = slots_[k];
+    slots[i] = m_slots[k];
   }
-  free(slots_);
-  slots_ = slots;
-  capacity_ = capacity;
+  free(m_slots);
+  m_slots = slots;
+  m_capacity = capacity;
   return true;
 }
 
@@ -89,33 +89,33 @@ int32_t HandleTable::add(void* object, int kind) {
   }
   entry->object = object;
   entry->kind = kind;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if ((count_ + 1) * 2 > capacity_ && !grow()) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if ((m_count + 1) * 2 > m_capacity && !grow()) {
     delete entry;
     return 0;
   }
   int32_t handle = nextHandle();
-  uint32_t mask = capacity_ - 1;
+  uint32_t mask = m_capacity - 1;
   uint32_t i = home(handle, mask);
-  while (slots_[i].handle != 0) i = (i + 1) & mask;
-  slots_[i].handle = handle;
-  slots_[i].entry = entry;
-  count_++;
+  while (m_slots[i].handle != 0) i = (i + 1) & mask;
+  m_slots[i].handle = handle;
+  m_slots[i].entry = entry;
+  m_count++;
   return handle;
 }
 
 void* HandleTable::find(int32_t handle, int kind) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   int index = indexOf(handle);
-  if (index < 0 || slots_[index].entry->kind != kind) return nullptr;
-  return slots_[index].entry->object;
+  if (index < 0 || m_slots[index].entry->kind != kind) return nullptr;
+  return m_slots[index].entry->object;
 }
 
 HandleTable::Entry* HandleTable::hold(int32_t handle, int kind) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(m_mutex);
   int index = indexOf(handle);
-  if (index < 0 || slots_[index].entry->kind != kind) return nullptr;
-  Entry* entry = slots_[index].entry;
+  if (index < 0 || m_slots[index].entry->kind != kind) return nullptr;
+  Entry* entry = m_slots[index].entry;
   entry->holders++;
   return entry;
 }
@@ -123,7 +123,7 @@ HandleTable::Entry* HandleTable::hold(int32_t handle, int kind) {
 void HandleTable::drop(Entry* entry) {
   bool last;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     last = --entry->holders == 0 && entry->removed;
   }
   // A removed entry is reachable only through its holders, so the last one
@@ -134,44 +134,44 @@ void HandleTable::drop(Entry* entry) {
 // Holds the entry first, so that it outlives a remove that runs meanwhile,
 // then waits for the call lock. A remove that took the call lock before
 // this Lease did has given the object away: the Lease then holds nothing.
-HandleTable::Lease::Lease(HandleTable& table, int32_t handle, int kind) : table_(table) {
-  entry_ = table_.hold(handle, kind);
-  if (entry_ == nullptr) return;
-  entry_->call.lock();
-  if (entry_->closed) {
-    entry_->call.unlock();
-    table_.drop(entry_);
-    entry_ = nullptr;
+HandleTable::Lease::Lease(HandleTable& table, int32_t handle, int kind) : m_table(table) {
+  m_entry = m_table.hold(handle, kind);
+  if (m_entry == nullptr) return;
+  m_entry->call.lock();
+  if (m_entry->closed) {
+    m_entry->call.unlock();
+    m_table.drop(m_entry);
+    m_entry = nullptr;
     return;
   }
-  object_ = entry_->object;
+  m_object = m_entry->object;
 }
 
 HandleTable::Lease::~Lease() {
-  if (entry_ == nullptr) return;
-  entry_->call.unlock();
-  table_.drop(entry_);
+  if (m_entry == nullptr) return;
+  m_entry->call.unlock();
+  m_table.drop(m_entry);
 }
 
 // Empties slot index and moves later members of its probe run back, so
 // that every live handle stays reachable from its home slot without
 // tombstones. Assumes the lock is held.
 void HandleTable::removeAt(int index) {
-  uint32_t mask = capacity_ - 1;
+  uint32_t mask = m_capacity - 1;
   uint32_t hole = static_cast<uint32_t>(index);
-  for (uint32_t i = (hole + 1) & mask; slots_[i].handle != 0; i = (i + 1) & mask) {
-    uint32_t want = home(slots_[i].handle, mask);
+  for (uint32_t i = (hole + 1) & mask; m_slots[i].handle != 0; i = (i + 1) & mask) {
+    uint32_t want = home(m_slots[i].handle, mask);
     // The entry at i may fill the hole only if its home does not lie in the
     // cyclic range (hole, i]; otherwise moving it would put it before home.
     bool homeInRange = hole <= i ? (hole < want && want <= i) : (hole < want || want <= i);
     if (!homeInRange) {
-      slots_[hole] = slots_[i];
+      m_slots[hole] = m_slots[i];
       hole = i;
     }
   }
-  slots_[hole].handle = 0;
-  slots_[hole].entry = nullptr;
-  count_--;
+  m_slots[hole].handle = 0;
+  m_slots[hole].entry = nullptr;
+  m_count--;
 }
 
 // Takes the entry out of the slots, so no new Lease finds it, then waits
@@ -180,10 +180,10 @@ void HandleTable::removeAt(int index) {
 void* HandleTable::remove(int32_t handle, int kind) {
   Entry* entry;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int index = indexOf(handle);
-    if (index < 0 || slots_[index].entry->kind != kind) return nullptr;
-    entry = slots_[index].entry;
+    if (index < 0 || m_slots[index].entry->kind != kind) return nullptr;
+    entry = m_slots[index].entry;
     removeAt(index);
     entry->removed = true;
     entry->holders++;
@@ -199,8 +199,8 @@ void* HandleTable::remove(int32_t handle, int kind) {
 }
 
 int HandleTable::size() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return static_cast<int>(count_);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return static_cast<int>(m_count);
 }
 
 }  // namespace kestarinconime

@@ -67,12 +67,12 @@ class HandleTable {
     ~Lease();
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    void* object() const { return object_; }
+    void* object() const { return m_object; }
 
    private:
-    HandleTable& table_;
-    Entry* entry_ = nullptr;
-    void* object_ = nullptr;
+    HandleTable& m_table;
+    Entry* m_entry = nullptr;
+    void* m_object = nullptr;
   };
 
   // Number of live handles.
@@ -84,8 +84,8 @@ class HandleTable {
   struct Entry {
     void* object = nullptr;
     int kind = 0;
-    int holders = 0;       // Leases and removes referring to it; under the table's mutex_
-    bool removed = false;  // out of the slots; under the table's mutex_
+    int holders = 0;       // Leases and removes referring to it; under the table's m_mutex
+    bool removed = false;  // out of the slots; under the table's m_mutex
     bool closed = false;   // the object is the remover's; under call
     std::mutex call;       // held by the Lease of the call in progress
   };
@@ -105,11 +105,11 @@ class HandleTable {
   void drop(Entry* entry);
   static uint32_t home(int32_t handle, uint32_t mask);
 
-  std::mutex mutex_;
-  Slot* slots_ = nullptr;  // open addressing, linear probing
-  uint32_t capacity_ = 0;  // 0 or a power of two
-  uint32_t count_ = 0;
-  int32_t counter_ = 1;    // next candidate handle
+  std::mutex m_mutex;
+  Slot* m_slots = nullptr;  // open addressing, linear probing
+  uint32_t m_capacity = 0;  // 0 or a power of two
+  uint32_t m_count = 0;
+  int32_t m_counter = 1;    // next candidate handle
 };
 
 }  // namespace kestarinconime

@@ -35,7 +35,7 @@ bool SQLiteDatabase::open(const myString& path) {
   close();
   int rc = SQLiteFileSystem::openDatabase(path, &m_handle);
   m_lastOpenResult = rc;
-  if (rc != SQLITE_OK) {
+  if (rc != SQLResultOk) {
     logError("SQLite database failed to load from %s\nCause - %s", path.c_str(),
              sqlite3_errmsg(m_handle));
     sqlite3_close(m_handle);
@@ -46,7 +46,7 @@ bool SQLiteDatabase::open(const myString& path) {
     logError("SQLite database loaded, but not opened %s", path.c_str());
   }
   sqlite3_soft_heap_limit(kSoftHeapLimit);
-  if (m_handle != nullptr && sqlite3_busy_timeout(m_handle, kBusyTimeoutMs) != SQLITE_OK) {
+  if (m_handle != nullptr && sqlite3_busy_timeout(m_handle, kBusyTimeoutMs) != SQLResultOk) {
     logError("sqlite3_busy_timeout(handle, 1000) failed for %s", path.c_str());
   }
   return m_handle != nullptr;

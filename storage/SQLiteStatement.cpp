@@ -24,7 +24,7 @@ int SQLiteStatement::prepare() {
   finalize();
   const char* tail = nullptr;
   int rc = sqlite3_prepare_v2(m_database.handle(), m_query.c_str(), -1, &m_statement, &tail);
-  if (rc != SQLITE_OK) {
+  if (rc != SQLResultOk) {
     logError("sqlite3_prepare failed (%i)\n%s\n%s", rc, m_query.c_str(),
              sqlite3_errmsg(m_database.handle()));
     // SQLite stores null on failure; make sure nothing half-made is held.
@@ -42,7 +42,7 @@ int SQLiteStatement::step() {
     return 0;
   }
   int rc = sqlite3_step(m_statement);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+  if (rc != SQLResultRow && rc != SQLResultDone) {
     logError("sqlite3_step failed (%i)\nQuery - %s\nError - %s", rc, m_query.c_str(),
              sqlite3_errmsg(m_database.handle()));
   }
@@ -73,8 +73,8 @@ int SQLiteStatement::bindParameterCount() const {
 // A statement the caller has compiled (and bound) is stepped as it is. Any
 // step answer but SQLResultDone, a row included, makes the command fail.
 bool SQLiteStatement::executeCommand() {
-  if (m_statement == nullptr && prepare() != SQLITE_OK) return false;
-  if (step() == SQLITE_DONE) {
+  if (m_statement == nullptr && prepare() != SQLResultOk) return false;
+  if (step() == SQLResultDone) {
     finalize();
     return true;
   }
@@ -84,8 +84,8 @@ bool SQLiteStatement::executeCommand() {
 }
 
 bool SQLiteStatement::returnsAtLeastOneResult() {
-  if (m_statement == nullptr && prepare() != SQLITE_OK) return false;
-  bool row = step() == SQLITE_ROW;
+  if (m_statement == nullptr && prepare() != SQLResultOk) return false;
+  bool row = step() == SQLResultRow;
   finalize();
   return row;
 }
@@ -111,7 +111,7 @@ int SQLiteStatement::bindText(int index, const myString& text) {
 }
 
 // One UTF-16 unit per byte, so the text is twice the string's length in
-// bytes. A copy that cannot be allocated is reported as SQLITE_NOMEM, not as
+// bytes. A copy that cannot be allocated is reported as SQLResultNoMem, not as
 // success: the parameter stays unbound (NULL).
 int SQLiteStatement::bindTextW(int index, myString& text) {
   static const short kEmpty[1] = {0};
@@ -119,7 +119,7 @@ int SQLiteStatement::bindTextW(int index, myString& text) {
     return sqlite3_bind_text16(m_statement, index, kEmpty, 0, SQLITE_TRANSIENT);
   }
   const short* wide = text.c_strW();
-  if (wide == nullptr) return SQLITE_NOMEM;
+  if (wide == nullptr) return SQLResultNoMem;
   return sqlite3_bind_text16(m_statement, index, wide, static_cast<int>(text.length()) * 2,
                              SQLITE_TRANSIENT);
 }
@@ -144,8 +144,8 @@ int SQLiteStatement::bindValue(int index, const SQLValue& value) {
 
 bool SQLiteStatement::readyToRead(int column) {
   if (m_statement == nullptr) {
-    if (prepare() != SQLITE_OK) return false;
-    if (step() != SQLITE_ROW) return false;
+    if (prepare() != SQLResultOk) return false;
+    if (step() != SQLResultRow) return false;
   }
   return column >= 0 && column < columnCount();
 }
@@ -231,12 +231,12 @@ void SQLiteStatement::getColumnBlobAsVector(int column, Vector<char>& out) {
 // The three failure messages are logged as they stand.
 const void* SQLiteStatement::getColumnBlob(int column, int& size) {
   size = 0;
-  if (finalize() != SQLITE_OK) logError("Finalize failed");
-  if (prepare() != SQLITE_OK) {
+  if (finalize() != SQLResultOk) logError("Finalize failed");
+  if (prepare() != SQLResultOk) {
     logError("Prepare failed");
     return nullptr;
   }
-  if (step() != SQLITE_ROW) {
+  if (step() != SQLResultRow) {
     logError("Step wasn't a row");
     return nullptr;
   }
@@ -252,12 +252,12 @@ template <typename T, typename Getter>
 bool SQLiteStatement::collectColumn(int column, Vector<T>& out, Getter getter) {
   out.clear();
   finalize();
-  if (prepare() != SQLITE_OK) return false;
-  while (step() == SQLITE_ROW) {
+  if (prepare() != SQLResultOk) return false;
+  while (step() == SQLResultRow) {
     T value = getter(column);
     out.insert(value, out.m_count);
   }
-  bool clean = m_database.lastError() == SQLITE_DONE;
+  bool clean = m_database.lastError() == SQLResultDone;
   if (!clean) logError("Error reading results from database query %s", m_query.c_str());
   finalize();
   return clean;

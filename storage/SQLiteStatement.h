@@ -71,7 +71,7 @@ class SQLiteStatement {
   int bindText(int index, const myString& text);
   // Windows-1256 bytes as UTF-16 text. Takes the string by non-const
   // reference because the UTF-16 copy is built and cached inside it. When
-  // that copy cannot be allocated nothing is bound and SQLITE_NOMEM returned.
+  // that copy cannot be allocated nothing is bound and SQLResultNoMem returned.
   int bindTextW(int index, myString& text);
   // 1 (SQLResultError) when nothing is compiled.
   int bindBlob(int index, const void* data, int size);

@@ -15,8 +15,7 @@ KeyboardLayout::KeyboardLayout() {}
 
 // Reads the whole file and hands it to parse.
 bool KeyboardLayout::load(const std::string& path, std::string* error) {
-  keys_.clear();
-  keyByLetter_.clear();
+  clear();
   FILE* f = fopen(path.c_str(), "rb");
   if (f == NULL) {
     *error = path + ": cannot open the layout file";
@@ -60,10 +59,33 @@ static bool decodeAll(const std::string& s, std::vector<unsigned>* out) {
   return true;
 }
 
+void KeyboardLayout::clear() {
+  m_keys.clear();
+  m_keyByLetter.clear();
+  m_alsoByLetter.clear();
+}
+
+// "also LETTER LETTERS": every field one letter; the letters add to those
+// of earlier lines for the same LETTER.
+bool KeyboardLayout::parseAlso(const std::vector<std::string>& f) {
+  std::vector<unsigned> letters;
+  std::vector<unsigned> one;
+  for (size_t i = 1; i < f.size(); i++) {
+    if (!decodeAll(f[i], &one) || one.size() != 1 || one[0] <= ' ') return false;
+    letters.push_back(one[0]);
+  }
+  std::vector<unsigned>& also = m_alsoByLetter[letters[0]];
+  for (size_t i = 1; i < letters.size(); i++) {
+    if (letters[i] != letters[0] && std::find(also.begin(), also.end(), letters[i]) == also.end()) {
+      also.push_back(letters[i]);
+    }
+  }
+  return true;
+}
+
 // Parses the layout; on any error the layout is left empty.
 bool KeyboardLayout::parse(const std::string& text, const std::string& name, std::string* error) {
-  keys_.clear();
-  keyByLetter_.clear();
+  clear();
   int row = 0;
   int lineNumber = 0;
   size_t start = 0;
@@ -76,18 +98,24 @@ bool KeyboardLayout::parse(const std::string& text, const std::string& name, std
     std::vector<std::string> f = fields(line);
     if (f.empty() || f[0][0] == '#') continue;
     std::string where = name + ":" + std::to_string(lineNumber) + ": ";
+    if (f[0] == "also") {
+      if (f.size() < 3 || !parseAlso(f)) {
+        *error = where + "expected \"also LETTER LETTERS...\", one letter a field";
+        clear();
+        return false;
+      }
+      continue;
+    }
     if (f[0] != "row" || f.size() < 3) {
-      *error = where + "expected \"row OFFSET KEY...\"";
-      keys_.clear();
-      keyByLetter_.clear();
+      *error = where + "expected \"row OFFSET KEY...\" or \"also LETTER LETTERS...\"";
+      clear();
       return false;
     }
     char* end = NULL;
     double offset = strtod(f[1].c_str(), &end);
     if (end == f[1].c_str() || *end != '\0' || !std::isfinite(offset) || offset < 0 || offset > 100) {
       *error = where + "bad row offset \"" + f[1] + "\"";
-      keys_.clear();
-      keyByLetter_.clear();
+      clear();
       return false;
     }
     for (size_t i = 2; i < f.size(); i++) {
@@ -100,13 +128,12 @@ bool KeyboardLayout::parse(const std::string& text, const std::string& name, std
         if (ok) letters.erase(letters.begin() + 1);
       }
       for (size_t k = 0; ok && k < letters.size(); k++) {
-        if (letters[k] <= ' ' || letters[k] == '/' || keyByLetter_.count(letters[k]) != 0) ok = false;
+        if (letters[k] <= ' ' || letters[k] == '/' || m_keyByLetter.count(letters[k]) != 0) ok = false;
       }
       if (!ok || letters.empty()) {
         *error = where + "bad key \"" + f[i] + "\" (one letter, or a letter, \"/\" and "
              "its long-press letters; each letter on one key only)";
-        keys_.clear();
-        keyByLetter_.clear();
+        clear();
         return false;
       }
       Key key;
@@ -114,13 +141,14 @@ bool KeyboardLayout::parse(const std::string& text, const std::string& name, std
       key.row = row;
       key.column = static_cast<int>(i - 2);
       key.left = offset + key.column;
-      for (unsigned c : letters) keyByLetter_[c] = static_cast<int>(keys_.size());
-      keys_.push_back(key);
+      for (unsigned c : letters) m_keyByLetter[c] = static_cast<int>(m_keys.size());
+      m_keys.push_back(key);
     }
     row++;
   }
-  if (keys_.empty()) {
+  if (m_keys.empty()) {
     *error = name + ": the layout has no keys";
+    clear();
     return false;
   }
   return true;
@@ -128,35 +156,28 @@ bool KeyboardLayout::parse(const std::string& text, const std::string& name, std
 
 // Looks c up, Latin capitals by their small letter.
 int KeyboardLayout::keyOf(unsigned c) const {
-  std::map<unsigned, int>::const_iterator it = keyByLetter_.find(c);
-  if (it == keyByLetter_.end() && c >= 'A' && c <= 'Z') it = keyByLetter_.find(c + ('a' - 'A'));
-  return it == keyByLetter_.end() ? -1 : it->second;
+  std::map<unsigned, int>::const_iterator it = m_keyByLetter.find(c);
+  if (it == m_keyByLetter.end() && c >= 'A' && c <= 'Z') it = m_keyByLetter.find(c + ('a' - 'A'));
+  return it == m_keyByLetter.end() ? -1 : it->second;
 }
 
 bool KeyboardLayout::hasKey(unsigned c) const {
   return keyOf(c) >= 0;
 }
 
-// Collects the codes for c: the typed letter, its key's other letters, then
-// the letters of touching keys in the order the header promises.
+// Collects the codes for c: the typed letter, its key's other letters, its
+// "also" letters, then the letters of touching keys in the order the header
+// promises.
 std::vector<int> KeyboardLayout::alternatives(unsigned c, bool withNeighbours) const {
   std::vector<int> out;
   out.push_back(static_cast<int>(c));
   int k = keyOf(c);
-  if (k < 0) return out;
-  const Key& key = keys_[k];
-  std::vector<unsigned> candidates(key.letters.begin(), key.letters.end());
-  if (withNeighbours) {
-    const int rowOrder[3] = {key.row, key.row - 1, key.row + 1};
-    for (int r : rowOrder) {
-      for (const Key& other : keys_) {
-        if (other.row != r || &other == &key) continue;
-        bool touches;
-        if (r == key.row) touches = std::abs(other.column - key.column) == 1;
-        else touches = std::fabs(other.left - key.left) < 1.0 - 1e-9;
-        if (touches) candidates.push_back(other.letters[0]);
-      }
-    }
+  std::vector<unsigned> candidates;
+  if (k >= 0) candidates = m_keys[k].letters;
+  std::map<unsigned, std::vector<unsigned>>::const_iterator also = m_alsoByLetter.find(c);
+  if (also != m_alsoByLetter.end()) candidates.insert(candidates.end(), also->second.begin(), also->second.end());
+  if (k >= 0 && withNeighbours) {
+    for (int t : touching(k)) candidates.insert(candidates.end(), m_keys[t].letters.begin(), m_keys[t].letters.end());
   }
   for (unsigned letter : candidates) {
     // A typed capital stands for its key's small letter already.
@@ -164,6 +185,33 @@ std::vector<int> KeyboardLayout::alternatives(unsigned c, bool withNeighbours) c
     int code = static_cast<int>(letter);
     if (std::find(out.begin(), out.end(), code) == out.end()) out.push_back(code);
   }
+  return out;
+}
+
+// Walks the rows in the order same, above, below, and each row's keys left
+// to right, keeping those whose spans touch key k's.
+std::vector<int> KeyboardLayout::touching(int k) const {
+  std::vector<int> out;
+  const Key& key = m_keys[k];
+  const int rowOrder[3] = {key.row, key.row - 1, key.row + 1};
+  for (int r : rowOrder) {
+    for (size_t i = 0; i < m_keys.size(); i++) {
+      const Key& other = m_keys[i];
+      if (other.row != r || static_cast<int>(i) == k) continue;
+      bool touches;
+      if (r == key.row) touches = std::abs(other.column - key.column) == 1;
+      else touches = std::fabs(other.left - key.left) < 1.0 - 1e-9;
+      if (touches) out.push_back(static_cast<int>(i));
+    }
+  }
+  return out;
+}
+
+std::vector<unsigned> KeyboardLayout::touchingKeys(unsigned c) const {
+  std::vector<unsigned> out;
+  int k = keyOf(c);
+  if (k < 0) return out;
+  for (int t : touching(k)) out.push_back(m_keys[t].letters[0]);
   return out;
 }
 

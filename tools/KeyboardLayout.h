@@ -12,6 +12,10 @@
 // letters ("ا/أإآ"), or "-" for a gap.  Key i of a row with offset o covers
 // [o + i, o + i + 1) horizontally.  Two keys touch when they sit side by side
 // in one row, or when they lie in adjacent rows and their spans overlap.
+//
+// A line "also LETTER LETTERS" names letters that a typed LETTER searches
+// too, right after its key's own letters, because people write one for the
+// other ("also ه ة": heh also finds teh marbuta, which sits elsewhere).
 #ifndef KESTARIN_TOOLS_KEYBOARDLAYOUT_H
 #define KESTARIN_TOOLS_KEYBOARDLAYOUT_H
 
@@ -37,12 +41,21 @@ class KeyboardLayout {
   bool hasKey(unsigned c) const;
 
   // The codes for the typed letter c, best guess first: c itself, then the
-  // other letters of its key, then (when withNeighbours is true) the
-  // letters of the touching keys, those of the same row first, then the row
-  // above, then the row below, each row from left to right.  A letter no
-  // key gives yields c alone.  A Latin capital is looked up by its small
-  // letter and stays the first code as typed.  No code repeats.
+  // other letters of its key, then the letters of c's "also" line, then
+  // (when withNeighbours is true) the letters of the touching keys, each key
+  // with its long-press letters (a key beside alef brings أ إ آ too), those
+  // of the same row first, then the row above, then the row below, each row
+  // from left to right.  A letter that no key gives yields c and its "also"
+  // letters.  A Latin capital is looked up by its small letter and stays the
+  // first code as typed.  No code repeats.
   std::vector<int> alternatives(unsigned c, bool withNeighbours) const;
+
+  // The letters of the keys that touch the key giving c (each key's own
+  // letter, not its long-press ones), in the order of alternatives: the
+  // same row, then the row above, then the row below, each from left to
+  // right.  Empty when no key gives c.  What a finger that slipped off c's
+  // key types.
+  std::vector<unsigned> touchingKeys(unsigned c) const;
 
   // Fills *codes with typed.size() positions of maxAlternatives codes each
   // (the layout of the dictionaries' typed codes): position p holds
@@ -52,7 +65,7 @@ class KeyboardLayout {
           int filler, std::vector<int>* codes) const;
 
   // Number of keys (gaps not counted).
-  int keyCount() const { return static_cast<int>(keys_.size()); }
+  int keyCount() const { return static_cast<int>(m_keys.size()); }
 
  private:
   struct Key {
@@ -65,8 +78,19 @@ class KeyboardLayout {
   // The key that gives c, or -1.
   int keyOf(unsigned c) const;
 
-  std::vector<Key> keys_;
-  std::map<unsigned, int> keyByLetter_;
+  // The indexes of the keys touching key k, in the order of alternatives.
+  std::vector<int> touching(int k) const;
+
+  // Parses the letters of an "also" line into m_alsoByLetter; false when a
+  // field is not UTF-8 or not one letter.
+  bool parseAlso(const std::vector<std::string>& fields);
+
+  // Empties the layout.
+  void clear();
+
+  std::vector<Key> m_keys;
+  std::map<unsigned, int> m_keyByLetter;
+  std::map<unsigned, std::vector<unsigned>> m_alsoByLetter;
 };
 
 }  // namespace kestarinconime

@@ -8,8 +8,8 @@ namespace kestarinconime {
 static const int kBarWidth = 30;
 
 ProgressBar::ProgressBar(FILE* out, const char* label, long total, long minimumTotal)
-  : out_(out), label_(label), total_(total), enabled_(false), lastPercent_(-1) {
-  enabled_ = out != NULL && total > 0 && total >= minimumTotal && isatty(fileno(out));
+  : m_out(out), m_label(label), m_total(total), m_enabled(false), m_lastPercent(-1) {
+  m_enabled = out != NULL && total > 0 && total >= minimumTotal && isatty(fileno(out));
 }
 
 ProgressBar::~ProgressBar() {
@@ -33,23 +33,23 @@ void ProgressBar::format(const char* label, long done, long total, int width, ch
 // Redraws when the percentage has moved, so that a million updates cost a
 // hundred writes.
 void ProgressBar::update(long done) {
-  if (!enabled_) return;
-  long clamped = done < 0 ? 0 : (done > total_ ? total_ : done);
-  int percent = static_cast<int>(clamped * 100 / total_);
-  if (percent == lastPercent_) return;
-  lastPercent_ = percent;
+  if (!m_enabled) return;
+  long clamped = done < 0 ? 0 : (done > m_total ? m_total : done);
+  int percent = static_cast<int>(clamped * 100 / m_total);
+  if (percent == m_lastPercent) return;
+  m_lastPercent = percent;
   char line[256];
-  format(label_, clamped, total_, kBarWidth, line, sizeof line);
-  fprintf(out_, "\r%s", line);
-  fflush(out_);
+  format(m_label, clamped, m_total, kBarWidth, line, sizeof line);
+  fprintf(m_out, "\r%s", line);
+  fflush(m_out);
 }
 
 // Clears the line the bar used.
 void ProgressBar::finish() {
-  if (!enabled_) return;
-  enabled_ = false;
-  fprintf(out_, "\r\033[K");
-  fflush(out_);
+  if (!m_enabled) return;
+  m_enabled = false;
+  fprintf(m_out, "\r\033[K");
+  fflush(m_out);
 }
 
 }  // namespace kestarinconime

@@ -29,18 +29,18 @@ class ProgressBar {
   void finish();
 
   // Whether the bar draws at all.
-  bool visible() const { return enabled_; }
+  bool visible() const { return m_enabled; }
 
   // The text of the bar for done of total ("label [#####     ]  50%"),
   // width characters of bar; for tests and for drawing.
   static void format(const char* label, long done, long total, int width, char* out, size_t size);
 
  private:
-  FILE* out_;
-  const char* label_;
-  long total_;
-  bool enabled_;
-  int lastPercent_;
+  FILE* m_out;
+  const char* m_label;
+  long m_total;
+  bool m_enabled;
+  int m_lastPercent;
 };
 
 }  // namespace kestarinconime

@@ -9,8 +9,8 @@
 
 namespace kestarinconime {
 
-Terminal::Terminal(int fd) : fd_(fd), raw_(false) {
-  memset(&saved_, 0, sizeof saved_);
+Terminal::Terminal(int fd) : m_fd(fd), m_raw(false) {
+  memset(&m_saved, 0, sizeof m_saved);
 }
 
 Terminal::~Terminal() {
@@ -21,38 +21,38 @@ Terminal::~Terminal() {
 // flow control and carriage-return translation, so that every key press
 // arrives at once and as typed.
 bool Terminal::enterRawMode(std::string* error) {
-  if (!isatty(fd_)) {
+  if (!isatty(m_fd)) {
     *error = "standard input is not a terminal";
     return false;
   }
-  if (tcgetattr(fd_, &saved_) != 0) {
+  if (tcgetattr(m_fd, &m_saved) != 0) {
     *error = std::string("cannot read the terminal settings: ") + strerror(errno);
     return false;
   }
-  struct termios t = saved_;
+  struct termios t = m_saved;
   t.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | BRKINT | INPCK | ISTRIP);
   t.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN);
   t.c_cflag |= CS8;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  if (tcsetattr(fd_, TCSAFLUSH, &t) != 0) {
+  if (tcsetattr(m_fd, TCSAFLUSH, &t) != 0) {
     *error = std::string("cannot switch the terminal to raw mode: ") + strerror(errno);
     return false;
   }
-  raw_ = true;
+  m_raw = true;
   return true;
 }
 
 void Terminal::restore() {
-  if (!raw_) return;
-  tcsetattr(fd_, TCSAFLUSH, &saved_);
-  raw_ = false;
+  if (!m_raw) return;
+  tcsetattr(m_fd, TCSAFLUSH, &m_saved);
+  m_raw = false;
 }
 
 // Reads one byte, retrying when a signal interrupts the read.
 bool Terminal::readByte(unsigned char* b) {
   for (;;) {
-    ssize_t n = read(fd_, b, 1);
+    ssize_t n = read(m_fd, b, 1);
     if (n == 1) return true;
     if (n < 0 && errno == EINTR) continue;
     return false;
@@ -61,7 +61,7 @@ bool Terminal::readByte(unsigned char* b) {
 
 bool Terminal::byteWaiting(int ms) {
   struct pollfd p;
-  p.fd = fd_;
+  p.fd = m_fd;
   p.events = POLLIN;
   p.revents = 0;
   int r;

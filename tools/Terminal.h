@@ -54,9 +54,9 @@ class Terminal {
   // Whether a byte arrives within ms milliseconds.
   bool byteWaiting(int ms);
 
-  int fd_;
-  bool raw_;
-  struct termios saved_;
+  int m_fd;
+  bool m_raw;
+  struct termios m_saved;
 };
 
 }  // namespace kestarinconime

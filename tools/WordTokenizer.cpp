@@ -9,7 +9,7 @@ namespace kestarinconime {
 
 // Sets up a tokenizer over text[0 .. length-1], reading from its start.
 WordTokenizer::WordTokenizer(const char* text, size_t length)
-  : text_(text), length_(length), pos_(0), breakPending_(false) {}
+  : m_text(text), m_length(length), m_pos(0), m_breakPending(false) {}
 
 // Classifies c: one of the 37 mapped Arabic letters (the tatweel included),
 // a Latin letter, or neither.  The multiplication and division signs sit in
@@ -57,8 +57,8 @@ bool WordTokenizer::next(std::string* word, Script* script) {
 }
 
 bool WordTokenizer::nextInText(std::string* word, Script* script, bool* sentenceBreak) {
-  *sentenceBreak = breakPending_;
-  breakPending_ = false;
+  *sentenceBreak = m_breakPending;
+  m_breakPending = false;
   return scan(word, script, true, sentenceBreak);
 }
 
@@ -72,9 +72,9 @@ bool WordTokenizer::scan(std::string* word, Script* script, bool otherLetters,
   word->clear();
   Script current = kNone;
   bool pendingApostrophe = false;
-  while (pos_ < length_) {
-    size_t start = pos_;
-    unsigned c = decodeUtf8(text_, length_, &pos_);
+  while (m_pos < m_length) {
+    size_t start = m_pos;
+    unsigned c = decodeUtf8(m_text, m_length, &m_pos);
     if (c == 0x2019) c = '\'';
     if ((current == kArabic || current == kOther) && isDiacritic(c)) continue;
     Script s = scriptOf(c);
@@ -106,8 +106,8 @@ bool WordTokenizer::scan(std::string* word, Script* script, bool otherLetters,
     if (s != current) {
       // A letter of the other script starts the next word: leave it. A
       // sentence break that ends the word is kept for the next one.
-      if (s != kNone) pos_ = start;
-      if (sentenceBreak != nullptr && isSentenceBreak(c)) breakPending_ = true;
+      if (s != kNone) m_pos = start;
+      if (sentenceBreak != nullptr && isSentenceBreak(c)) m_breakPending = true;
       break;
     }
     if (pendingApostrophe) {

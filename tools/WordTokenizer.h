@@ -52,7 +52,7 @@ class WordTokenizer {
   static bool isSentenceBreak(unsigned c);
 
   // Bytes of the text read so far.
-  size_t position() const { return pos_; }
+  size_t position() const { return m_pos; }
 
   // The script of code point c when it is a word letter, else kNone.
   static Script scriptOf(unsigned c);
@@ -64,10 +64,10 @@ class WordTokenizer {
   // The scanner behind next() and nextInText().
   bool scan(std::string* word, Script* script, bool otherLetters, bool* sentenceBreak);
 
-  const char* text_;
-  size_t length_;
-  size_t pos_;
-  bool breakPending_;  // nextInText: a sentence break ended the last word
+  const char* m_text;
+  size_t m_length;
+  size_t m_pos;
+  bool m_breakPending;  // nextInText: a sentence break ended the last word
 };
 
 }  // namespace kestarinconime

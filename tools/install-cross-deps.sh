@@ -26,7 +26,7 @@ HOST_PACKAGES="crossbuild-essential-$ARCH qemu-user qemu-user-binfmt binutils-mu
 cmake ninja-build zip unzip aapt zipalign android-platform-frameworks-native-headers
 android-libandroidfw-dev android-liblog-dev openjdk-17-jdk-headless junit5 unicode-data"
 TARGET_PACKAGES="libsqlite3-dev android-liblog-dev android-libandroidfw android-libutils
-libgtest-dev libgmock-dev"
+libgtest-dev libgmock-dev libfribidi-dev"
 
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"

@@ -12,33 +12,33 @@ void RatioReport::ReportRuns(const std::vector<Run>& runs) {
     const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
     if (!single && !median) continue;
     double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    seconds_[run.run_name.str()] = seconds;
+    m_seconds[run.run_name.str()] = seconds;
   }
   benchmark::ConsoleReporter::ReportRuns(runs);
 }
 
 void RatioReport::addSpeedup(const std::string& label, const std::string& ours,
                              const std::string& theirs, double target) {
-  rows_.push_back({kSpeedup, label, ours, theirs, target});
+  m_rows.push_back({kSpeedup, label, ours, theirs, target});
 }
 
 void RatioReport::addWithin(const std::string& label, const std::string& ours,
                             const std::string& theirs, double target) {
-  rows_.push_back({kWithin, label, ours, theirs, target});
+  m_rows.push_back({kWithin, label, ours, theirs, target});
 }
 
 void RatioReport::addLimit(const std::string& label, const std::string& ours,
                            double limitSeconds) {
-  rows_.push_back({kLimit, label, ours, "", limitSeconds});
+  m_rows.push_back({kLimit, label, ours, "", limitSeconds});
 }
 
 void RatioReport::addFigure(const std::string& label, const std::string& value) {
-  figures_.push_back({label, value});
+  m_figures.push_back({label, value});
 }
 
 double RatioReport::secondsOf(const std::string& name) const {
-  auto it = seconds_.find(name);
-  return it == seconds_.end() ? -1.0 : it->second;
+  auto it = m_seconds.find(name);
+  return it == m_seconds.end() ? -1.0 : it->second;
 }
 
 std::string formatSeconds(double seconds) {
@@ -60,7 +60,7 @@ int RatioReport::printTable(FILE* out) const {
   fprintf(out, "\nRatios (medians of the repetitions; times only as context)\n");
   fprintf(out, "%-44s %11s %11s %9s %10s  %s\n", "comparison", "ours", "theirs", "ratio",
           "target", "");
-  for (const Row& row : rows_) {
+  for (const Row& row : m_rows) {
     double ours = secondsOf(row.ours);
     double theirs = row.kind == kLimit ? row.target : secondsOf(row.theirs);
     if (ours < 0 || theirs < 0) continue;
@@ -90,9 +90,9 @@ int RatioReport::printTable(FILE* out) const {
             row.kind == kLimit ? "" : formatSeconds(theirs).c_str(), ratio, target,
             row.target <= 0 ? "" : (met ? "met" : "MISSED"));
   }
-  if (!figures_.empty()) {
+  if (!m_figures.empty()) {
     fprintf(out, "\nFigures\n");
-    for (const auto& figure : figures_) {
+    for (const auto& figure : m_figures) {
       fprintf(out, "%-44s %s\n", figure.first.c_str(), figure.second.c_str());
     }
   }

@@ -56,9 +56,9 @@ class RatioReport : public benchmark::ConsoleReporter {
     double target;
   };
 
-  std::map<std::string, double> seconds_;
-  std::vector<Row> rows_;
-  std::vector<std::pair<std::string, std::string>> figures_;
+  std::map<std::string, double> m_seconds;
+  std::vector<Row> m_rows;
+  std::vector<std::pair<std::string, std::string>> m_figures;
 };
 
 // A time in seconds as a short text with a fitting unit ("12.3 us").

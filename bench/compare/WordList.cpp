@@ -16,7 +16,7 @@ bool WordList::load(const std::string& path, std::string* error) {
     *error = path + ": cannot open";
     return false;
   }
-  words_.clear();
+  m_words.clear();
   // The compiler refuses duplicates and characters the image cannot give
   // back; a word it refuses is left out of every side of the comparison.
   kestarinconime::DictionaryCompiler check;
@@ -33,9 +33,9 @@ bool WordList::load(const std::string& path, std::string* error) {
     if (!kestarinconime::utf8ToUtf16(word.utf8.data(), word.utf8.size(), &word.units)) continue;
     std::string refused;
     if (!check.addWord(word.units, word.frequency, lineNumber, &refused)) continue;
-    words_.push_back(word);
+    m_words.push_back(word);
   }
-  if (words_.empty()) {
+  if (m_words.empty()) {
     *error = path + ": no words";
     return false;
   }
@@ -43,7 +43,7 @@ bool WordList::load(const std::string& path, std::string* error) {
 }
 
 std::vector<ListWord> WordList::mostFrequent(size_t count) const {
-  std::vector<ListWord> sorted = words_;
+  std::vector<ListWord> sorted = m_words;
   std::stable_sort(sorted.begin(), sorted.end(), [](const ListWord& a, const ListWord& b) {
     return a.frequency > b.frequency;
   });

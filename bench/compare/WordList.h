@@ -23,7 +23,7 @@ class WordList {
   // holds no word.
   bool load(const std::string& path, std::string* error);
 
-  const std::vector<ListWord>& words() const { return words_; }
+  const std::vector<ListWord>& words() const { return m_words; }
 
   // The count most frequent words (all of them when count is larger), ties
   // kept in file order.
@@ -35,7 +35,7 @@ class WordList {
                       std::string* error);
 
  private:
-  std::vector<ListWord> words_;
+  std::vector<ListWord> m_words;
 };
 
 }  // namespace kestarin_bench

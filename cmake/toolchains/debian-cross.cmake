@@ -15,8 +15,12 @@ set(CMAKE_LIBRARY_ARCHITECTURE ${KESTARIN_CROSS_TRIPLET})
 find_program(KESTARIN_QEMU ${KESTARIN_QEMU_NAME} REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTARIN_QEMU})
 
-# The target's libraries only, the host's programs.
+# The target's libraries only, the host's programs. pkg-config is the
+# host's program but must read the target's .pc files, or it hands the
+# linker the host's libraries.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(ENV{PKG_CONFIG_LIBDIR}
+    "/usr/lib/${KESTARIN_CROSS_TRIPLET}/pkgconfig:/usr/share/pkgconfig")
 
 set(KESTARIN_CROSS_LINK_PATHS /usr/lib/${KESTARIN_CROSS_TRIPLET}/android)
 if(DEFINED ENV{KESTARIN_CROSS_PREFIX})

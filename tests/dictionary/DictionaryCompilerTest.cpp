@@ -52,9 +52,10 @@ WordList decodeImage(const std::vector<unsigned char>& image, bool* ok, std::str
   return words;
 }
 
-void expectRoundTrip(const std::string& text) {
+void expectRoundTrip(const std::string& text, size_t* imageSize = nullptr) {
   std::vector<unsigned char> image = compileList(text);
   ASSERT_FALSE(image.empty());
+  if (imageSize != nullptr) *imageSize = image.size();
   bool ok = false;
   std::string error;
   WordList decoded = decodeImage(image, &ok, &error);
@@ -79,11 +80,16 @@ TEST(DictionaryCompilerTest, RoundTripOfTheSampleArabicList) {
   expectRoundTrip(text);
 }
 
-TEST(DictionaryCompilerTest, RoundTripOfTheFullArabicList) {
+// The bundled list is the largest one compiled here: one compile serves the
+// round trip and the check that its image stays within the 22-bit addresses.
+TEST(DictionaryCompilerTest, RoundTripOfTheFullArabicListWithinTheImageAddressRange) {
   std::string path = std::string(KESTARIN_SOURCE_DIR) + "/data/ar/words.tsv";
   std::string text = readFile(path);
   if (text.empty()) GTEST_SKIP() << path << " is not there yet";
-  expectRoundTrip(text);
+  size_t imageSize = 0;
+  expectRoundTrip(text, &imageSize);
+  EXPECT_GT(imageSize, 0u);
+  EXPECT_LE(imageSize, static_cast<size_t>(kestarinconime::kMaxImageAddress) + 1);
 }
 
 TEST(DictionaryCompilerTest, RoundTripOfAMixedList) {

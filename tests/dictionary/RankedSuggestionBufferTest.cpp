@@ -18,49 +18,49 @@ using kestarinconime::StaticWordDictionary;
 class TestBuffer {
  public:
   TestBuffer(int maxWords, int maxWordLength)
-      : scores_(maxWords > 0 ? maxWords : 1, 0),
-        words_((size_t)(maxWords > 0 ? maxWords : 1) * (maxWordLength > 0 ? maxWordLength : 1), 0),
-        maxWords_(maxWords),
-        maxWordLength_(maxWordLength) {}
+      : m_scores(maxWords > 0 ? maxWords : 1, 0),
+        m_words((size_t)(maxWords > 0 ? maxWords : 1) * (maxWordLength > 0 ? maxWordLength : 1), 0),
+        m_maxWords(maxWords),
+        m_maxWordLength(maxWordLength) {}
 
   RankedSuggestionBuffer view() {
-    return {scores_.data(), words_.data(), maxWords_, maxWordLength_, &wordCount_, addedIds_,
-            &helper_, &steps_};
+    return {m_scores.data(), m_words.data(), m_maxWords, m_maxWordLength, &m_wordCount, m_addedIds,
+            &m_helper, &m_steps};
   }
   // The steps of the next add.
   long long stepsOf(const std::string& word, int score, int id) {
-    steps_ = 0;
+    m_steps = 0;
     add(word, score, id);
-    return steps_;
+    return m_steps;
   }
   bool add(const std::string& word, int score, int id) {
     return view().addWord(word.c_str(), (int)word.size(), score, id);
   }
-  int wordCount() const { return wordCount_; }
+  int wordCount() const { return m_wordCount; }
   // "word:score" of every held slot.
   std::vector<std::string> held() const {
     std::vector<std::string> out;
-    for (int k = 0; k < wordCount_; k++) {
+    for (int k = 0; k < m_wordCount; k++) {
       std::string word;
-      for (const unsigned short* u = &words_[(size_t)k * maxWordLength_]; *u != 0; u++) {
+      for (const unsigned short* u = &m_words[(size_t)k * m_maxWordLength]; *u != 0; u++) {
         word.push_back((char)*u);
       }
-      out.push_back(word + ":" + std::to_string(scores_[k]));
+      out.push_back(word + ":" + std::to_string(m_scores[k]));
     }
     return out;
   }
-  const std::vector<unsigned short>& units() const { return words_; }
-  const std::vector<int>& scores() const { return scores_; }
+  const std::vector<unsigned short>& units() const { return m_words; }
+  const std::vector<int>& scores() const { return m_scores; }
 
  private:
-  std::vector<int> scores_;
-  std::vector<unsigned short> words_;
-  int maxWords_;
-  int maxWordLength_;
-  int wordCount_ = 0;
-  long long steps_ = 0;
-  int addedIds_[kestarinconime::kAddedIdsCapacity] = {};
-  kestarinconime::UnicodeHelper helper_;
+  std::vector<int> m_scores;
+  std::vector<unsigned short> m_words;
+  int m_maxWords;
+  int m_maxWordLength;
+  int m_wordCount = 0;
+  long long m_steps = 0;
+  int m_addedIds[kestarinconime::kAddedIdsCapacity] = {};
+  kestarinconime::UnicodeHelper m_helper;
 };
 
 typedef std::vector<std::string> Held;

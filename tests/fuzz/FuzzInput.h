@@ -29,13 +29,13 @@ namespace kestarin_fuzz {
 
 class FuzzInput {
  public:
-  FuzzInput(const uint8_t* data, size_t size) : data_(data), size_(size), pos_(0) {}
+  FuzzInput(const uint8_t* data, size_t size) : m_data(data), m_size(size), m_pos(0) {}
 
-  bool empty() const { return pos_ >= size_; }
-  size_t remaining() const { return size_ - pos_; }
+  bool empty() const { return m_pos >= m_size; }
+  size_t remaining() const { return m_size - m_pos; }
 
   // The next byte, or 0 once the input is used up.
-  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
 
   // A value in [lo, hi] taken from one byte (hi - lo must be below 256).
   int range(int lo, int hi) { return lo + byte() % (hi - lo + 1); }
@@ -50,15 +50,15 @@ class FuzzInput {
 
   // Everything that is left, consumed.
   std::vector<uint8_t> rest() {
-    std::vector<uint8_t> out(data_ + pos_, data_ + size_);
-    pos_ = size_;
+    std::vector<uint8_t> out(m_data + m_pos, m_data + m_size);
+    m_pos = m_size;
     return out;
   }
 
  private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_;
+  const uint8_t* m_data;
+  size_t m_size;
+  size_t m_pos;
 };
 
 // A scratch directory for the targets that need files, made once per

@@ -37,23 +37,23 @@ const int kWidth = 16;
 class NativeForeignTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(kestarin_test::loadLibrary(&fake_), 0x10004);
-    open_ = reinterpret_cast<OpenContextNative>(fake_.native("openContextNative"));
-    close_ = reinterpret_cast<CloseNative>(fake_.native("closeContextNative"));
-    search_ =
-        reinterpret_cast<GetSuggestionsContextNative>(fake_.native("getSuggestionsContextNative"));
-    learn_ = reinterpret_cast<AddWordPairNative>(fake_.native("addWordPairNative"));
-    path_ = dir_.file("pairs.db");
-    FakeString path{path_};
-    handle_ = open_(fake_.env(), nullptr, ref(path), 2, 2);
-    ASSERT_GT(handle_, 0);
+    ASSERT_EQ(kestarin_test::loadLibrary(&m_fake), 0x10004);
+    m_open = reinterpret_cast<OpenContextNative>(m_fake.native("openContextNative"));
+    m_close = reinterpret_cast<CloseNative>(m_fake.native("closeContextNative"));
+    m_search =
+        reinterpret_cast<GetSuggestionsContextNative>(m_fake.native("getSuggestionsContextNative"));
+    m_learn = reinterpret_cast<AddWordPairNative>(m_fake.native("addWordPairNative"));
+    m_path = m_dir.file("pairs.db");
+    FakeString path{m_path};
+    m_handle = m_open(m_fake.env(), nullptr, ref(path), 2, 2);
+    ASSERT_GT(m_handle, 0);
   }
-  void TearDown() override { close_(fake_.env(), nullptr, handle_); }
+  void TearDown() override { m_close(m_fake.env(), nullptr, m_handle); }
 
   void learn(const std::u16string& first, const std::u16string& second, int recency) {
     FakeArray one = charArray(first);
     FakeArray two = charArray(second);
-    learn_(fake_.env(), nullptr, handle_, charRef(one), (jint)first.size(), charRef(two),
+    m_learn(m_fake.env(), nullptr, m_handle, charRef(one), (jint)first.size(), charRef(two),
            (jint)second.size(), recency);
   }
 
@@ -63,7 +63,7 @@ class NativeForeignTextTest : public ::testing::Test {
     FakeArray prev = charArray(previous);
     FakeArray words = charArray(std::u16string(kSlots * kWidth, u'z'));
     FakeArray scores = intArray(std::vector<jint>(kSlots, 7));
-    jint count = search_(fake_.env(), nullptr, handle_, ref(codes), 1, JNI_FALSE, charRef(prev),
+    jint count = m_search(m_fake.env(), nullptr, m_handle, ref(codes), 1, JNI_FALSE, charRef(prev),
                          (jint)previous.size(), charRef(words), ref(scores), kWidth, kSlots, 1, 50);
     std::vector<std::u16string> out;
     for (int k = 0; k < count; k++) {
@@ -79,7 +79,7 @@ class NativeForeignTextTest : public ::testing::Test {
   std::vector<std::u16string> rows() {
     std::vector<std::u16string> out;
     sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT word1 || '|' || word2 FROM wordpairs ORDER BY _id",
                                  -1, &stmt, nullptr),
@@ -93,14 +93,14 @@ class NativeForeignTextTest : public ::testing::Test {
     return out;
   }
 
-  FakeJvm fake_;
-  kestarin_test::TempDir dir_;
-  std::string path_;
-  OpenContextNative open_;
-  CloseNative close_;
-  GetSuggestionsContextNative search_;
-  AddWordPairNative learn_;
-  jint handle_ = 0;
+  FakeJvm m_fake;
+  kestarin_test::TempDir m_dir;
+  std::string m_path;
+  OpenContextNative m_open;
+  CloseNative m_close;
+  GetSuggestionsContextNative m_search;
+  AddWordPairNative m_learn;
+  jint m_handle = 0;
 };
 
 // learn("پدر", "گل") was stored as "~در|¯ل" and "گل" came back as "¯ل".

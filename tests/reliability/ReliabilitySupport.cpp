@@ -125,7 +125,7 @@ std::string fileBytes(const std::string& path) {
 }
 
 ChildProcess::ChildProcess(const std::function<int(int)>& body)
-    : pid_(-1), readFd_(-1), reaped_(false), status_(0) {
+    : m_pid(-1), m_readFd(-1), m_reaped(false), m_status(0) {
   int fds[2];
   if (pipe(fds) != 0) {
     perror("pipe");
@@ -133,12 +133,12 @@ ChildProcess::ChildProcess(const std::function<int(int)>& body)
   }
   fflush(stdout);
   fflush(stderr);
-  pid_ = fork();
-  if (pid_ < 0) {
+  m_pid = fork();
+  if (m_pid < 0) {
     perror("fork");
     abort();
   }
-  if (pid_ == 0) {
+  if (m_pid == 0) {
     close(fds[0]);
     int result = body(fds[1]);
     close(fds[1]);
@@ -146,52 +146,52 @@ ChildProcess::ChildProcess(const std::function<int(int)>& body)
     _exit(result);
   }
   close(fds[1]);
-  readFd_ = fds[0];
+  m_readFd = fds[0];
 }
 
 ChildProcess::~ChildProcess() {
-  if (!reaped_) kill();
-  if (readFd_ >= 0) close(readFd_);
+  if (!m_reaped) kill();
+  if (m_readFd >= 0) close(m_readFd);
 }
 
 bool ChildProcess::readRecords(std::vector<LearnRecord>* out, int timeoutMs) {
-  struct pollfd p = {readFd_, POLLIN, 0};
+  struct pollfd p = {m_readFd, POLLIN, 0};
   bool open = true;
   while (true) {
     int ready = poll(&p, 1, timeoutMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     char buffer[4096];
-    ssize_t n = read(readFd_, buffer, sizeof buffer);
+    ssize_t n = read(m_readFd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       open = false;
       break;
     }
-    partial_.append(buffer, (size_t)n);
+    m_partial.append(buffer, (size_t)n);
     timeoutMs = 0;
   }
-  while (partial_.size() >= sizeof(LearnRecord)) {
+  while (m_partial.size() >= sizeof(LearnRecord)) {
     LearnRecord r;
-    memcpy(&r, partial_.data(), sizeof r);
+    memcpy(&r, m_partial.data(), sizeof r);
     out->push_back(r);
-    partial_.erase(0, sizeof r);
+    m_partial.erase(0, sizeof r);
   }
   return open;
 }
 
 int ChildProcess::kill() {
-  if (!reaped_) ::kill(pid_, SIGKILL);
+  if (!m_reaped) ::kill(m_pid, SIGKILL);
   return wait();
 }
 
 int ChildProcess::wait() {
-  if (!reaped_) {
-    while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+  if (!m_reaped) {
+    while (waitpid(m_pid, &m_status, 0) < 0 && errno == EINTR) {
     }
-    reaped_ = true;
+    m_reaped = true;
   }
-  return status_;
+  return m_status;
 }
 
 void writeRecord(int fd, const LearnRecord& record) {

@@ -64,8 +64,8 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  pid_t pid() const { return pid_; }
-  int readFd() const { return readFd_; }
+  pid_t pid() const { return m_pid; }
+  int readFd() const { return m_readFd; }
   // Reads whole records that have arrived, waiting at most timeoutMs for
   // the first byte (0: no wait). Returns false at the end of the stream.
   bool readRecords(std::vector<LearnRecord>* out, int timeoutMs);
@@ -75,11 +75,11 @@ class ChildProcess {
   int wait();
 
  private:
-  pid_t pid_;
-  int readFd_;
-  std::string partial_;
-  bool reaped_;
-  int status_;
+  pid_t m_pid;
+  int m_readFd;
+  std::string m_partial;
+  bool m_reaped;
+  int m_status;
 };
 
 // Writes one record, retrying on EINTR. Records are smaller than PIPE_BUF, so

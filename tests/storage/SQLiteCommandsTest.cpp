@@ -27,51 +27,51 @@ using Statements = std::vector<std::string>;
 class SQLiteCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = dir_.file("commands.db");
-    ASSERT_TRUE(database_.open(myString(path_.c_str())));
-    ASSERT_TRUE(database_.executeCommand(myString("CREATE TABLE t (x INTEGER)")));
+    m_path = m_dir.file("commands.db");
+    ASSERT_TRUE(m_database.open(myString(m_path.c_str())));
+    ASSERT_TRUE(m_database.executeCommand(myString("CREATE TABLE t (x INTEGER)")));
   }
 
   // Read as 64 bits: SQLite 3.45 and later answer max_page_count with
   // 4294967294, past an int.
   long long pragma(const char* sql) {
-    SQLiteStatement statement(database_, myString(sql));
+    SQLiteStatement statement(m_database, myString(sql));
     return statement.getColumnInt64(0);
   }
 
-  TempDir dir_;
-  std::string path_;
-  SQLiteDatabase database_;
+  TempDir m_dir;
+  std::string m_path;
+  SQLiteDatabase m_database;
 };
 
 TEST_F(SQLiteCommandsTest, CommandsAndRowQueries) {
   LogCapture log;
-  EXPECT_TRUE(database_.executeCommand(myString("INSERT INTO t VALUES (1)")));
-  EXPECT_FALSE(database_.executeCommand(myString("SELECT x FROM t")));
-  EXPECT_TRUE(database_.returnsAtLeastOneResult(myString("SELECT x FROM t")));
-  EXPECT_FALSE(database_.returnsAtLeastOneResult(myString("SELECT x FROM t WHERE x = 2")));
+  EXPECT_TRUE(m_database.executeCommand(myString("INSERT INTO t VALUES (1)")));
+  EXPECT_FALSE(m_database.executeCommand(myString("SELECT x FROM t")));
+  EXPECT_TRUE(m_database.returnsAtLeastOneResult(myString("SELECT x FROM t")));
+  EXPECT_FALSE(m_database.returnsAtLeastOneResult(myString("SELECT x FROM t WHERE x = 2")));
   EXPECT_EQ(log.messages(), Statements{"SQLiteStatement::executeCommand:step - SELECT x FROM t failed"});
-  EXPECT_EQ(sqlite3_next_stmt(database_.handle(), nullptr), nullptr);  // all finalized
+  EXPECT_EQ(sqlite3_next_stmt(m_database.handle(), nullptr), nullptr);  // all finalized
 }
 
 // The page size is asked for once per object and then served from the cache,
 // also after the file's page size changed and across close and open.
 TEST_F(SQLiteCommandsTest, PageSizeIsReadOnceAndCached) {
-  SqlRecorder recorder(database_.handle());
-  EXPECT_EQ(database_.pageSize(), 4096);
+  SqlRecorder recorder(m_database.handle());
+  EXPECT_EQ(m_database.pageSize(), 4096);
   EXPECT_EQ(recorder.statements(), Statements{"PRAGMA page_size"});
-  ASSERT_TRUE(database_.executeCommand(myString("PRAGMA page_size = 8192")));
-  database_.runVacuumCommand();
+  ASSERT_TRUE(m_database.executeCommand(myString("PRAGMA page_size = 8192")));
+  m_database.runVacuumCommand();
   EXPECT_EQ(pragma("PRAGMA page_size"), 8192);
   recorder.clear();
-  EXPECT_EQ(database_.pageSize(), 4096);
+  EXPECT_EQ(m_database.pageSize(), 4096);
   EXPECT_TRUE(recorder.statements().empty());
-  database_.close();
-  ASSERT_TRUE(database_.open(myString(path_.c_str())));
-  EXPECT_EQ(database_.pageSize(), 4096);
+  m_database.close();
+  ASSERT_TRUE(m_database.open(myString(m_path.c_str())));
+  EXPECT_EQ(m_database.pageSize(), 4096);
 
   SQLiteDatabase fresh;
-  ASSERT_TRUE(fresh.open(myString(path_.c_str())));
+  ASSERT_TRUE(fresh.open(myString(m_path.c_str())));
   EXPECT_EQ(fresh.pageSize(), 8192);
 }
 
@@ -83,23 +83,23 @@ TEST_F(SQLiteCommandsTest, PageSizeFailureIsCachedAsZero) {
   EXPECT_EQ(log.messages().size(), 1u);  // the compile failure
   EXPECT_EQ(closed.freeSpaceSize(), 0);
   EXPECT_EQ(closed.maximumSize(), 0);
-  ASSERT_TRUE(closed.open(myString(path_.c_str())));
+  ASSERT_TRUE(closed.open(myString(m_path.c_str())));
   EXPECT_EQ(closed.pageSize(), 0);
   EXPECT_EQ(closed.maximumSize(), 0);
 }
 
 TEST_F(SQLiteCommandsTest, SizeQueries) {
   // Fill some pages and free them again.
-  ASSERT_TRUE(database_.executeCommand(myString(
+  ASSERT_TRUE(m_database.executeCommand(myString(
       "INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
       "SELECT i FROM n")));
-  ASSERT_TRUE(database_.executeCommand(myString("DELETE FROM t")));
+  ASSERT_TRUE(m_database.executeCommand(myString("DELETE FROM t")));
   int freePages = pragma("PRAGMA freelist_count");
   ASSERT_GT(freePages, 0);
-  EXPECT_EQ(database_.freeSpaceSize(), 4096LL * freePages);
-  EXPECT_EQ(database_.maximumSize(), 4096LL * pragma("PRAGMA max_page_count"));
-  database_.runVacuumCommand();
-  EXPECT_EQ(database_.freeSpaceSize(), 0);
+  EXPECT_EQ(m_database.freeSpaceSize(), 4096LL * freePages);
+  EXPECT_EQ(m_database.maximumSize(), 4096LL * pragma("PRAGMA max_page_count"));
+  m_database.runVacuumCommand();
+  EXPECT_EQ(m_database.freeSpaceSize(), 0);
 }
 
 TEST_F(SQLiteCommandsTest, SetMaximumSizeSendsWholePages) {
@@ -120,8 +120,8 @@ TEST_F(SQLiteCommandsTest, SetMaximumSizeSendsWholePages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     LogCapture log;
-    SqlRecorder recorder(database_.handle());
-    database_.setMaximumSize(c.bytes);
+    SqlRecorder recorder(m_database.handle());
+    m_database.setMaximumSize(c.bytes);
     Statements sent = recorder.statements();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), c.sql);
@@ -157,22 +157,22 @@ TEST_F(SQLiteCommandsTest, SynchronousAndFullsyncPragmas) {
                         {SQLiteDatabase::SyncFull, "PRAGMA synchronous = 2", 2}};
   LogCapture log;
   for (const Case& c : cases) {
-    SqlRecorder recorder(database_.handle());
-    database_.setSynchronous(c.mode);
+    SqlRecorder recorder(m_database.handle());
+    m_database.setSynchronous(c.mode);
     EXPECT_EQ(recorder.statements(), Statements{c.sql});
     EXPECT_EQ(pragma("PRAGMA synchronous"), c.value);
   }
-  SqlRecorder recorder(database_.handle());
-  database_.setFullsync(true);
-  database_.setFullsync(false);
+  SqlRecorder recorder(m_database.handle());
+  m_database.setFullsync(true);
+  m_database.setFullsync(false);
   EXPECT_EQ(recorder.statements(), (Statements{"PRAGMA fullfsync = 1;", "PRAGMA fullfsync = 0;"}));
   EXPECT_TRUE(log.messages().empty());
 }
 
 TEST_F(SQLiteCommandsTest, VacuumInsideTransactionOnlyLogs) {
-  ASSERT_TRUE(database_.executeCommand(myString("BEGIN;")));
+  ASSERT_TRUE(m_database.executeCommand(myString("BEGIN;")));
   LogCapture log;
-  database_.runVacuumCommand();
+  m_database.runVacuumCommand();
   EXPECT_EQ(log.messages(),
             (Statements{"sqlite3_step failed (1)\nQuery - VACUUM;\nError - cannot VACUUM from within a transaction",
                         "SQLiteStatement::executeCommand:step - VACUUM; failed"}));
@@ -197,9 +197,9 @@ TEST_F(SQLiteCommandsTest, TransactionStates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SqlRecorder recorder(database_.handle());
+    SqlRecorder recorder(m_database.handle());
     {
-      SQLiteTransaction transaction(database_);
+      SQLiteTransaction transaction(m_database);
       EXPECT_FALSE(transaction.isActive());
       for (Call call : c.calls) {
         if (call == Begin) transaction.begin();
@@ -209,47 +209,47 @@ TEST_F(SQLiteCommandsTest, TransactionStates) {
       }
       EXPECT_EQ(recorder.statements(), c.sql);
       EXPECT_EQ(transaction.isActive(), c.activeAfter);
-      EXPECT_EQ(database_.inTransaction(), c.activeAfter);
+      EXPECT_EQ(m_database.inTransaction(), c.activeAfter);
       recorder.clear();
     }
     // Destroying a transaction rolls back exactly when it is still active.
     EXPECT_EQ(recorder.statements(), c.activeAfter ? Statements{"ROLLBACK;"} : Statements{});
-    EXPECT_FALSE(database_.inTransaction());
+    EXPECT_FALSE(m_database.inTransaction());
     // stop ended only the object: SQLite's transaction stays open until the
     // connection ends it.
-    if (sqlite3_get_autocommit(database_.handle()) == 0) {
-      ASSERT_TRUE(database_.executeCommand(myString("ROLLBACK;")));
+    if (sqlite3_get_autocommit(m_database.handle()) == 0) {
+      ASSERT_TRUE(m_database.executeCommand(myString("ROLLBACK;")));
     }
   }
 }
 
 TEST_F(SQLiteCommandsTest, CommittedWorkIsVisibleAndRolledBackWorkIsGone) {
   {
-    SQLiteTransaction transaction(database_);
+    SQLiteTransaction transaction(m_database);
     transaction.begin();
-    ASSERT_TRUE(database_.executeCommand(myString("INSERT INTO t VALUES (1)")));
+    ASSERT_TRUE(m_database.executeCommand(myString("INSERT INTO t VALUES (1)")));
     transaction.commit();
   }
   {
-    SQLiteTransaction transaction(database_);
+    SQLiteTransaction transaction(m_database);
     transaction.begin();
-    ASSERT_TRUE(database_.executeCommand(myString("INSERT INTO t VALUES (2)")));
+    ASSERT_TRUE(m_database.executeCommand(myString("INSERT INTO t VALUES (2)")));
   }  // rolled back here
-  RawConnection other(path_);
+  RawConnection other(m_path);
   EXPECT_EQ(other.column("SELECT x FROM t"), Statements{"1"});
 }
 
 // A "BEGIN;" that fails leaves the transaction inactive; its commit and its
 // destruction run no SQL.
 TEST_F(SQLiteCommandsTest, FailedBeginLeavesTransactionInactive) {
-  ASSERT_TRUE(database_.executeCommand(myString("BEGIN;")));
+  ASSERT_TRUE(m_database.executeCommand(myString("BEGIN;")));
   LogCapture log;
-  SqlRecorder recorder(database_.handle());
+  SqlRecorder recorder(m_database.handle());
   {
-    SQLiteTransaction transaction(database_);
+    SQLiteTransaction transaction(m_database);
     transaction.begin();
     EXPECT_FALSE(transaction.isActive());
-    EXPECT_FALSE(database_.inTransaction());
+    EXPECT_FALSE(m_database.inTransaction());
     transaction.commit();
   }
   EXPECT_EQ(recorder.statements(), Statements{"BEGIN;"});
@@ -261,15 +261,15 @@ TEST_F(SQLiteCommandsTest, FailedBeginLeavesTransactionInactive) {
 
 // A "COMMIT;" that fails still ends the object's transaction.
 TEST_F(SQLiteCommandsTest, FailedCommitStillEndsTransaction) {
-  SQLiteTransaction transaction(database_);
+  SQLiteTransaction transaction(m_database);
   transaction.begin();
   ASSERT_TRUE(transaction.isActive());
-  ASSERT_TRUE(database_.executeCommand(myString("COMMIT;")));  // behind its back
+  ASSERT_TRUE(m_database.executeCommand(myString("COMMIT;")));  // behind its back
   LogCapture log;
-  SqlRecorder recorder(database_.handle());
+  SqlRecorder recorder(m_database.handle());
   transaction.commit();
   EXPECT_FALSE(transaction.isActive());
-  EXPECT_FALSE(database_.inTransaction());
+  EXPECT_FALSE(m_database.inTransaction());
   EXPECT_EQ(recorder.statements(), Statements{"COMMIT;"});
   EXPECT_EQ(log.messages().size(), 2u);
 }

@@ -44,7 +44,7 @@ TEST(SQLiteDatabaseTest, OpeningInMissingDirectoryFailsWithSQLiteReason) {
 
   // The failed object is closed and can be opened again elsewhere.
   EXPECT_TRUE(database.open(myString(dir.file("words.db").c_str())));
-  EXPECT_EQ(database.lastOpenResult(), SQLITE_OK);
+  EXPECT_EQ(database.lastOpenResult(), SQLResultOk);
 }
 
 TEST(SQLiteDatabaseTest, OpeningNewPathCreatesEmptyDatabase) {
@@ -86,13 +86,13 @@ TEST(SQLiteDatabaseTest, ReopeningClosesFirstConnection) {
 
   RawConnection other(first);
   sqlite3_busy_timeout(other.handle(), 0);
-  EXPECT_EQ(other.exec("BEGIN IMMEDIATE;"), SQLITE_BUSY);
+  EXPECT_EQ(other.exec("BEGIN IMMEDIATE;"), SQLResultBusy);
 
   ASSERT_TRUE(database.open(myString(dir.file("second.db").c_str())));
-  EXPECT_EQ(other.exec("BEGIN IMMEDIATE;"), SQLITE_OK);
+  EXPECT_EQ(other.exec("BEGIN IMMEDIATE;"), SQLResultOk);
   // The uncommitted insert of the closed connection was rolled back.
   EXPECT_EQ(other.column("SELECT count(*) FROM t"), std::vector<std::string>{"0"});
-  EXPECT_EQ(other.exec("COMMIT;"), SQLITE_OK);
+  EXPECT_EQ(other.exec("COMMIT;"), SQLResultOk);
 }
 
 TEST(SQLiteDatabaseTest, QueriesWithoutConnection) {
@@ -122,8 +122,8 @@ TEST(SQLiteDatabaseTest, QueriesWithConnection) {
   EXPECT_FALSE(database.executeCommand(myString("INSERT INTO nowhere VALUES (1)")));
   EXPECT_EQ(database.lastError(), SQLResultError);
   EXPECT_STREQ(database.lastErrorMsg(), "no such table: nowhere");
-  EXPECT_EQ(database.setBusyTimeout(50), SQLITE_OK);
-  EXPECT_EQ(database.setBusyHandler(nullptr), SQLITE_OK);
+  EXPECT_EQ(database.setBusyTimeout(50), SQLResultOk);
+  EXPECT_EQ(database.setBusyHandler(nullptr), SQLResultOk);
   database.close();
   EXPECT_EQ(database.handle(), nullptr);
   EXPECT_EQ(database.lastChanges(), 0);
@@ -134,10 +134,10 @@ TEST(SQLiteFileSystemTest, OpenDatabaseCreatesReadWriteFile) {
   std::string path = dir.file("fs.db");
   SQLiteFileSystem::registerSQLiteVFS();
   sqlite3* handle = nullptr;
-  ASSERT_EQ(SQLiteFileSystem::openDatabase(myString(path.c_str()), &handle), SQLITE_OK);
+  ASSERT_EQ(SQLiteFileSystem::openDatabase(myString(path.c_str()), &handle), SQLResultOk);
   ASSERT_NE(handle, nullptr);
   EXPECT_EQ(sqlite3_db_readonly(handle, "main"), 0);
-  EXPECT_EQ(sqlite3_exec(handle, "CREATE TABLE t (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(handle, "CREATE TABLE t (x)", nullptr, nullptr, nullptr), SQLResultOk);
   sqlite3_close(handle);
   EXPECT_TRUE(fileExists(path));
 }

@@ -34,7 +34,7 @@ const char kCellsQuery[] = "SELECT i, r, t, b, n FROM cells ORDER BY rowid";
 class SQLiteStatementTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(database_.open(myString(dir_.file("cells.db").c_str())));
+    ASSERT_TRUE(m_database.open(myString(m_dir.file("cells.db").c_str())));
     ASSERT_TRUE(run("CREATE TABLE cells (i INTEGER, r REAL, t TEXT, b BLOB, n)"));
     ASSERT_TRUE(run("INSERT INTO cells VALUES (1, 1.5, 'one', x'0102030405', NULL)"));
     ASSERT_TRUE(run("INSERT INTO cells VALUES (2, 2.5, 'two', x'', NULL)"));
@@ -42,20 +42,20 @@ class SQLiteStatementTest : public ::testing::Test {
     ASSERT_TRUE(run("CREATE TABLE bound (v)"));
   }
 
-  bool run(const char* sql) { return database_.executeCommand(myString(sql)); }
+  bool run(const char* sql) { return m_database.executeCommand(myString(sql)); }
 
   // typeof(v) and quote(v) of every row of the table `bound`.
   std::vector<std::string> boundRows() {
     std::vector<std::string> rows;
-    SQLiteStatement select(database_, myString("SELECT typeof(v) || ':' || quote(v) FROM bound"));
+    SQLiteStatement select(m_database, myString("SELECT typeof(v) || ':' || quote(v) FROM bound"));
     Vector<myString> texts;
     EXPECT_TRUE(select.returnTextResults(0, texts));
     for (unsigned int i = 0; i < texts.m_count; ++i) rows.push_back(bytesOf(texts[i]));
     return rows;
   }
 
-  TempDir dir_;
-  SQLiteDatabase database_;
+  TempDir m_dir;
+  SQLiteDatabase m_database;
 };
 
 // What a getter read, as text, so that all getters fit one table.
@@ -113,7 +113,7 @@ TEST_F(SQLiteStatementTest, GettersCompileAndStepToFirstRowThemselves) {
   LogCapture log;
   for (size_t g = 0; g < getters().size(); ++g) {
     SCOPED_TRACE(getters()[g].name);
-    SQLiteStatement statement(database_, myString(kCellsQuery));
+    SQLiteStatement statement(m_database, myString(kCellsQuery));
     EXPECT_EQ(getters()[g].read(statement, 0), expected[g]);
     // The statement stays on the first row: a second read sees the same row,
     // and step() moves on to the second one.
@@ -125,7 +125,7 @@ TEST_F(SQLiteStatementTest, GettersCompileAndStepToFirstRowThemselves) {
 }
 
 TEST_F(SQLiteStatementTest, PragmaReadWithOneGetterCall) {
-  SQLiteStatement statement(database_, myString("PRAGMA page_size"));
+  SQLiteStatement statement(m_database, myString("PRAGMA page_size"));
   EXPECT_EQ(statement.getColumnInt(0), 4096);
 }
 
@@ -136,7 +136,7 @@ TEST_F(SQLiteStatementTest, GettersGiveEmptyValues) {
     SCOPED_TRACE(getter.name);
     {
       LogCapture log;
-      SQLiteStatement statement(database_, myString(kCellsQuery));
+      SQLiteStatement statement(m_database, myString(kCellsQuery));
       ASSERT_EQ(statement.prepare(), SQLResultOk);
       ASSERT_EQ(statement.step(), SQLResultRow);
       ASSERT_EQ(statement.columnCount(), 5);
@@ -146,13 +146,13 @@ TEST_F(SQLiteStatementTest, GettersGiveEmptyValues) {
     }
     {
       LogCapture log;
-      SQLiteStatement statement(database_, myString("SELECT i FROM cells WHERE i > 10"));
+      SQLiteStatement statement(m_database, myString("SELECT i FROM cells WHERE i > 10"));
       EXPECT_EQ(getter.read(statement, 0), getter.empty);
       EXPECT_TRUE(log.messages().empty());
     }
     {
       LogCapture log;
-      SQLiteStatement statement(database_, myString("SELECT i FROM nowhere"));
+      SQLiteStatement statement(m_database, myString("SELECT i FROM nowhere"));
       EXPECT_EQ(getter.read(statement, 0), getter.empty);
       EXPECT_EQ(log.messages(), std::vector<std::string>{
                                     "sqlite3_prepare failed (1)\nSELECT i FROM nowhere\nno such table: nowhere"});
@@ -161,7 +161,7 @@ TEST_F(SQLiteStatementTest, GettersGiveEmptyValues) {
 }
 
 TEST_F(SQLiteStatementTest, TextGettersGiveEmptyStringForNull) {
-  SQLiteStatement statement(database_, myString(kCellsQuery));
+  SQLiteStatement statement(m_database, myString(kCellsQuery));
   EXPECT_EQ(bytesOf(statement.getColumnText(4)), "");
   EXPECT_EQ(bytesOf(statement.getColumnTextW(4)), "");
   EXPECT_EQ(statement.getColumnValue(4).m_type, SQLValue::kNone);
@@ -169,7 +169,7 @@ TEST_F(SQLiteStatementTest, TextGettersGiveEmptyStringForNull) {
 
 TEST_F(SQLiteStatementTest, StepWithoutCompiledStatementLogsAndReturnsZero) {
   LogCapture log;
-  SQLiteStatement statement(database_, myString("SELEC nonsense"));
+  SQLiteStatement statement(m_database, myString("SELEC nonsense"));
   EXPECT_EQ(statement.prepare(), SQLResultError);
   EXPECT_EQ(statement.step(), 0);
   EXPECT_EQ(log.messages(), (std::vector<std::string>{
@@ -197,7 +197,7 @@ TEST_F(SQLiteStatementTest, ExecuteCommandOutcomes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
     LogCapture log;
-    SQLiteStatement statement(database_, myString(c.sql));
+    SQLiteStatement statement(m_database, myString(c.sql));
     EXPECT_EQ(statement.executeCommand(), c.result);
     EXPECT_EQ(log.messages(), c.log);
     EXPECT_TRUE(statement.isExpired());  // finalized (or never compiled)
@@ -207,7 +207,7 @@ TEST_F(SQLiteStatementTest, ExecuteCommandOutcomes) {
 
 // A statement compiled and bound by the caller is stepped as it stands.
 TEST_F(SQLiteStatementTest, ExecuteCommandRunsCallersBoundStatement) {
-  SQLiteStatement statement(database_, myString("INSERT INTO bound VALUES (?)"));
+  SQLiteStatement statement(m_database, myString("INSERT INTO bound VALUES (?)"));
   ASSERT_EQ(statement.prepare(), SQLResultOk);
   EXPECT_EQ(statement.bindParameterCount(), 1);
   EXPECT_EQ(statement.bindInt(1, 42), SQLResultOk);
@@ -226,7 +226,7 @@ TEST_F(SQLiteStatementTest, ReturnsAtLeastOneResult) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
     LogCapture log;
-    SQLiteStatement statement(database_, myString(c.sql));
+    SQLiteStatement statement(m_database, myString(c.sql));
     EXPECT_EQ(statement.returnsAtLeastOneResult(), c.result);
     EXPECT_EQ(log.messages().size(), c.logLines);
     EXPECT_TRUE(statement.isExpired());
@@ -234,7 +234,7 @@ TEST_F(SQLiteStatementTest, ReturnsAtLeastOneResult) {
 }
 
 TEST_F(SQLiteStatementTest, BindsStoreEachType) {
-  SQLiteStatement insert(database_, myString("INSERT INTO bound VALUES (?)"));
+  SQLiteStatement insert(m_database, myString("INSERT INTO bound VALUES (?)"));
   auto runWith = [&](const std::function<int(SQLiteStatement&)>& bind) {
     ASSERT_EQ(insert.prepare(), SQLResultOk);
     EXPECT_EQ(bind(insert), SQLResultOk);
@@ -277,7 +277,7 @@ TEST_F(SQLiteStatementTest, BindValueByType) {
     value.m_type = c.type;
     value.m_number = 2.5;
     value.m_text = "abc";
-    SQLiteStatement insert(database_, myString("INSERT INTO bound VALUES (?)"));
+    SQLiteStatement insert(m_database, myString("INSERT INTO bound VALUES (?)"));
     ASSERT_EQ(insert.prepare(), SQLResultOk);
     ASSERT_EQ(insert.bindInt(1, 9), SQLResultOk);
     EXPECT_EQ(insert.bindValue(1, value), c.result);
@@ -287,7 +287,7 @@ TEST_F(SQLiteStatementTest, BindValueByType) {
 }
 
 TEST_F(SQLiteStatementTest, BindWithoutCompiledStatement) {
-  SQLiteStatement statement(database_, myString("INSERT INTO bound VALUES (?)"));
+  SQLiteStatement statement(m_database, myString("INSERT INTO bound VALUES (?)"));
   EXPECT_EQ(statement.bindBlob(1, "x", 1), SQLResultError);
   EXPECT_EQ(statement.bindParameterCount(), 0);
   EXPECT_EQ(statement.reset(), 0);
@@ -298,16 +298,16 @@ TEST_F(SQLiteStatementTest, BindWithoutCompiledStatement) {
 
 TEST_F(SQLiteStatementTest, WideTextStoresArabicAsUnicodeAndReadsBackSameBytes) {
   myString word(kBookAnsi);
-  SQLiteStatement insert(database_, myString("INSERT INTO bound VALUES (?)"));
+  SQLiteStatement insert(m_database, myString("INSERT INTO bound VALUES (?)"));
   ASSERT_EQ(insert.prepare(), SQLResultOk);
   EXPECT_EQ(insert.bindTextW(1, word), SQLResultOk);
   ASSERT_TRUE(insert.executeCommand());
 
-  SQLiteStatement wide(database_, myString("SELECT v FROM bound"));
+  SQLiteStatement wide(m_database, myString("SELECT v FROM bound"));
   EXPECT_EQ(bytesOf(wide.getColumnTextW(0)), kBookAnsi);
-  SQLiteStatement narrow(database_, myString("SELECT v FROM bound"));
+  SQLiteStatement narrow(m_database, myString("SELECT v FROM bound"));
   EXPECT_EQ(bytesOf(narrow.getColumnText(0)), kBookUtf8);
-  SQLiteStatement length(database_, myString("SELECT length(v) FROM bound"));
+  SQLiteStatement length(m_database, myString("SELECT length(v) FROM bound"));
   EXPECT_EQ(length.getColumnInt(0), 6);  // six characters, not twelve bytes
 }
 
@@ -315,14 +315,14 @@ TEST_F(SQLiteStatementTest, WideTextStoresArabicAsUnicodeAndReadsBackSameBytes) 
 TEST_F(SQLiteStatementTest, WideTextRoundTripsEveryNonZeroByte) {
   myString all;
   for (int b = 1; b < 256; ++b) all.append(static_cast<char>(b));
-  SQLiteStatement insert(database_, myString("INSERT INTO bound VALUES (?)"));
+  SQLiteStatement insert(m_database, myString("INSERT INTO bound VALUES (?)"));
   ASSERT_EQ(insert.prepare(), SQLResultOk);
   ASSERT_EQ(insert.bindTextW(1, all), SQLResultOk);
   ASSERT_TRUE(insert.executeCommand());
-  SQLiteStatement read(database_, myString("SELECT v FROM bound"));
+  SQLiteStatement read(m_database, myString("SELECT v FROM bound"));
   EXPECT_EQ(bytesOf(read.getColumnTextW(0)), bytesOf(all));
   // Into a string of its own: its block is reused when large enough.
-  SQLiteStatement into(database_, myString("SELECT v FROM bound"));
+  SQLiteStatement into(m_database, myString("SELECT v FROM bound"));
   myString out;
   out.reserve(300);
   const char* block = out.c_str();
@@ -333,7 +333,7 @@ TEST_F(SQLiteStatementTest, WideTextRoundTripsEveryNonZeroByte) {
 }
 
 TEST_F(SQLiteStatementTest, ColumnValueByType) {
-  SQLiteStatement statement(database_, myString(kCellsQuery));
+  SQLiteStatement statement(m_database, myString(kCellsQuery));
   const std::vector<std::string> expected = {"number:" + std::to_string(1.0), "number:" + std::to_string(1.5),
                                              "text:one", "text:\x01\x02\x03\x04\x05", "type:0"};
   for (int column = 0; column < 5; ++column) {
@@ -347,7 +347,7 @@ TEST_F(SQLiteStatementTest, ColumnValueByType) {
 }
 
 TEST_F(SQLiteStatementTest, ColumnNamesAndCounts) {
-  SQLiteStatement statement(database_, myString("SELECT i AS first, t FROM cells WHERE i = 1"));
+  SQLiteStatement statement(m_database, myString("SELECT i AS first, t FROM cells WHERE i = 1"));
   EXPECT_TRUE(statement.isExpired());
   ASSERT_EQ(statement.prepare(), SQLResultOk);
   EXPECT_FALSE(statement.isExpired());
@@ -361,7 +361,7 @@ TEST_F(SQLiteStatementTest, ColumnNamesAndCounts) {
 }
 
 TEST_F(SQLiteStatementTest, ResetKeepsBindingsAndRestarts) {
-  SQLiteStatement statement(database_, myString("SELECT i FROM cells WHERE i >= ? ORDER BY i"));
+  SQLiteStatement statement(m_database, myString("SELECT i FROM cells WHERE i >= ? ORDER BY i"));
   ASSERT_EQ(statement.prepare(), SQLResultOk);
   ASSERT_EQ(statement.bindInt(1, 2), SQLResultOk);
   ASSERT_EQ(statement.step(), SQLResultRow);
@@ -375,11 +375,11 @@ TEST_F(SQLiteStatementTest, ResetKeepsBindingsAndRestarts) {
 // finalize reports the error of the statement's last run.
 TEST_F(SQLiteStatementTest, FinalizeReturnsLastRunError) {
   LogCapture log;
-  SQLiteStatement clean(database_, myString(kCellsQuery));
+  SQLiteStatement clean(m_database, myString(kCellsQuery));
   ASSERT_EQ(clean.prepare(), SQLResultOk);
   ASSERT_EQ(clean.step(), SQLResultRow);
   EXPECT_EQ(clean.finalize(), SQLResultOk);
-  SQLiteStatement failing(database_, myString("SELECT abs(-9223372036854775808)"));
+  SQLiteStatement failing(m_database, myString("SELECT abs(-9223372036854775808)"));
   ASSERT_EQ(failing.prepare(), SQLResultOk);
   EXPECT_EQ(failing.step(), SQLResultError);
   EXPECT_EQ(failing.finalize(), SQLResultError);
@@ -390,18 +390,18 @@ TEST_F(SQLiteStatementTest, FinalizeReturnsLastRunError) {
 // which would keep the connection from closing.
 TEST_F(SQLiteStatementTest, PrepareTwiceLeavesNoStatementBehind) {
   {
-    SQLiteStatement statement(database_, myString(kCellsQuery));
+    SQLiteStatement statement(m_database, myString(kCellsQuery));
     ASSERT_EQ(statement.prepare(), SQLResultOk);
     ASSERT_EQ(statement.prepare(), SQLResultOk);
     EXPECT_EQ(statement.getColumnInt(0), 0);  // compiled, not yet on a row
     ASSERT_EQ(statement.step(), SQLResultRow);
     EXPECT_EQ(statement.getColumnInt(0), 1);
   }
-  EXPECT_EQ(sqlite3_next_stmt(database_.handle(), nullptr), nullptr);
+  EXPECT_EQ(sqlite3_next_stmt(m_database.handle(), nullptr), nullptr);
 }
 
 TEST_F(SQLiteStatementTest, CollectingFamily) {
-  SQLiteStatement statement(database_, myString(kCellsQuery));
+  SQLiteStatement statement(m_database, myString(kCellsQuery));
   Vector<int> ints;
   EXPECT_TRUE(statement.returnIntResults(0, ints));
   ASSERT_EQ(ints.m_count, 3u);
@@ -443,7 +443,7 @@ TEST_F(SQLiteStatementTest, ReturnIntResultsEdgeCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
     LogCapture log;
-    SQLiteStatement statement(database_, myString(c.sql));
+    SQLiteStatement statement(m_database, myString(c.sql));
     Vector<int> out;
     out.insert(99, 0);  // emptied first
     EXPECT_EQ(statement.returnIntResults(0, out), c.result);
@@ -455,7 +455,7 @@ TEST_F(SQLiteStatementTest, ReturnIntResultsEdgeCases) {
 
 // The collecting family always runs the query from its start.
 TEST_F(SQLiteStatementTest, ReturnIntResultsRestartsFromFirstRow) {
-  SQLiteStatement statement(database_, myString(kCellsQuery));
+  SQLiteStatement statement(m_database, myString(kCellsQuery));
   ASSERT_EQ(statement.prepare(), SQLResultOk);
   ASSERT_EQ(statement.step(), SQLResultRow);
   ASSERT_EQ(statement.step(), SQLResultRow);
@@ -465,7 +465,7 @@ TEST_F(SQLiteStatementTest, ReturnIntResultsRestartsFromFirstRow) {
 }
 
 TEST_F(SQLiteStatementTest, ColumnBlobRunsQueryAfresh) {
-  SQLiteStatement statement(database_, myString(kCellsQuery));
+  SQLiteStatement statement(m_database, myString(kCellsQuery));
   ASSERT_EQ(statement.prepare(), SQLResultOk);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(statement.step(), SQLResultRow);
   ASSERT_EQ(statement.getColumnInt(0), 3);
@@ -483,7 +483,7 @@ TEST_F(SQLiteStatementTest, ColumnBlobFailures) {
   const char kOverflowQuery[] = "SELECT CASE WHEN i < 3 THEN i ELSE abs(-9223372036854775808) END FROM cells";
   {
     LogCapture log;
-    SQLiteStatement statement(database_, myString("SELECT b FROM nowhere"));
+    SQLiteStatement statement(m_database, myString("SELECT b FROM nowhere"));
     int size = -1;
     EXPECT_EQ(statement.getColumnBlob(0, size), nullptr);
     EXPECT_EQ(size, 0);
@@ -493,14 +493,14 @@ TEST_F(SQLiteStatementTest, ColumnBlobFailures) {
   }
   {
     LogCapture log;
-    SQLiteStatement statement(database_, myString("SELECT b FROM cells WHERE 0"));
+    SQLiteStatement statement(m_database, myString("SELECT b FROM cells WHERE 0"));
     int size = -1;
     EXPECT_EQ(statement.getColumnBlob(0, size), nullptr);
     EXPECT_EQ(log.messages(), std::vector<std::string>{"Step wasn't a row"});
   }
   {
     // The previous run ended in an error: finalizing it reports that.
-    SQLiteStatement statement(database_, myString(kOverflowQuery));
+    SQLiteStatement statement(m_database, myString(kOverflowQuery));
     ASSERT_EQ(statement.prepare(), SQLResultOk);
     ASSERT_EQ(statement.step(), SQLResultRow);
     ASSERT_EQ(statement.step(), SQLResultRow);
@@ -515,7 +515,7 @@ TEST_F(SQLiteStatementTest, ColumnBlobFailures) {
 }
 
 TEST_F(SQLiteStatementTest, ColumnBlobAsVectorHoldsExactlyTheBytes) {
-  SQLiteStatement statement(database_, myString(kCellsQuery));
+  SQLiteStatement statement(m_database, myString(kCellsQuery));
   Vector<char> out;
   for (int i = 0; i < 10; ++i) out.insert('z', out.m_count);
   statement.getColumnBlobAsVector(3, out);

@@ -42,7 +42,7 @@ TEST(StorageAllocationFailureTest, BindTextWReportsFailedWideCopy) {
   myString word("abcdef");
   {
     AllocationFailure failure(kMalloc, 1, kWideCopyOfSixBytes);
-    EXPECT_EQ(insert.bindTextW(1, word), SQLITE_NOMEM);
+    EXPECT_EQ(insert.bindTextW(1, word), SQLResultNoMem);
     EXPECT_EQ(failure.failures(), 1);
   }
   EXPECT_EQ(word.m_wideData, nullptr);

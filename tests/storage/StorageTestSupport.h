@@ -21,25 +21,25 @@ inline std::string bytesOf(const myString& s) { return std::string(s.c_str(), s.
 // A connection of its own to a file, opened with plain sqlite3_open.
 class RawConnection {
  public:
-  explicit RawConnection(const std::string& path) : db_(nullptr) {
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
-      sqlite3_close(db_);
-      db_ = nullptr;
+  explicit RawConnection(const std::string& path) : m_db(nullptr) {
+    if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK) {
+      sqlite3_close(m_db);
+      m_db = nullptr;
     }
   }
-  ~RawConnection() { sqlite3_close(db_); }
+  ~RawConnection() { sqlite3_close(m_db); }
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
 
-  sqlite3* handle() const { return db_; }
+  sqlite3* handle() const { return m_db; }
   // Runs sql; returns SQLite's result code.
-  int exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+  int exec(const std::string& sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr); }
   // The first column of every row as text ("NULL" for SQL NULL), or one
   // element "ERROR <code>" when the query fails.
   std::vector<std::string> column(const std::string& sql) {
     std::vector<std::string> out;
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr);
     if (rc == SQLITE_OK) {
       while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(stmt, 0);
@@ -52,7 +52,7 @@ class RawConnection {
   }
 
  private:
-  sqlite3* db_;
+  sqlite3* m_db;
 };
 
 // Runs the sqlite3 command-line program on the file with one SQL text and
@@ -74,23 +74,23 @@ inline std::string sqliteCli(const std::string& path, const std::string& sql, bo
 // Records the text of every statement a connection starts to run.
 class SqlRecorder {
  public:
-  explicit SqlRecorder(sqlite3* db) : db_(db) {
-    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &SqlRecorder::onStatement, this);
+  explicit SqlRecorder(sqlite3* db) : m_db(db) {
+    sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &SqlRecorder::onStatement, this);
   }
-  ~SqlRecorder() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+  ~SqlRecorder() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
   SqlRecorder(const SqlRecorder&) = delete;
   SqlRecorder& operator=(const SqlRecorder&) = delete;
 
-  const std::vector<std::string>& statements() const { return statements_; }
-  void clear() { statements_.clear(); }
+  const std::vector<std::string>& statements() const { return m_statements; }
+  void clear() { m_statements.clear(); }
 
  private:
   static int onStatement(unsigned, void* context, void*, void* sql) {
-    static_cast<SqlRecorder*>(context)->statements_.push_back(static_cast<const char*>(sql));
+    static_cast<SqlRecorder*>(context)->m_statements.push_back(static_cast<const char*>(sql));
     return 0;
   }
-  sqlite3* db_;
-  std::vector<std::string> statements_;
+  sqlite3* m_db;
+  std::vector<std::string> m_statements;
 };
 
 }  // namespace kestarin_test

@@ -64,6 +64,11 @@ void operator delete(void* p) noexcept { free(p); }
 void operator delete[](void* p) noexcept { free(p); }
 void operator delete(void* p, size_t) noexcept { free(p); }
 void operator delete[](void* p, size_t) noexcept { free(p); }
+// The nothrow forms too: code that frees with operator delete(p, nothrow)
+// must reach the same free as the replaced new, or AddressSanitizer reports
+// a malloc freed by its own operator delete.
+void operator delete(void* p, const std::nothrow_t&) noexcept { free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { free(p); }
 
 #ifdef KESTARIN_COUNTS_MALLOC
 extern "C" {

@@ -10,15 +10,15 @@ namespace kestarin_test {
 TempDir::TempDir() {
   std::string pattern = std::filesystem::temp_directory_path().string() + "/kestarin-test-XXXXXX";
   char* made = mkdtemp(pattern.data());
-  path_ = made != nullptr ? made : "";
+  m_path = made != nullptr ? made : "";
 }
 
 TempDir::~TempDir() {
-  if (path_.empty()) return;
+  if (m_path.empty()) return;
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(m_path, ignored);
 }
 
-std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
+std::string TempDir::file(const std::string& name) const { return m_path + "/" + name; }
 
 }  // namespace kestarin_test

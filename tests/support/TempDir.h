@@ -14,12 +14,12 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return m_path; }
   // path() + "/" + name.
   std::string file(const std::string& name) const;
 
  private:
-  std::string path_;
+  std::string m_path;
 };
 
 }  // namespace kestarin_test

@@ -3,6 +3,7 @@
 // and how counts become the frequencies of the shipped lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -88,19 +89,118 @@ TEST(BuildWordListsTest, CountNormalisesWords) {
   EXPECT_EQ(ar.out, "كتب\t3\nقلم\t1\n");
   ToolResult en = helper({"count", "en"}, "The cat and the dog's bone. THE end café\n");
   EXPECT_EQ(en.out, "the\t3\nand\t1\nbone\t1\ncat\t1\ndog's\t1\nend\t1\n");
+  // A typographic apostrophe counts as the ASCII one.
+  EXPECT_EQ(helper({"count", "en"}, "don\xE2\x80\x99t don't\n").out, "don't\t2\n");
 }
 
 TEST(BuildWordListsTest, MergeMapsCountsToALogScaleWithAFloor) {
   kestarin_test::TempDir dir;
   writeBytes(dir.file("counts.tsv"), "a\t100\nb\t10\nc\t1\nzz\t50\n");
-  writeBytes(dir.file("list.txt"), "a\nb\nc\nd\nProper\ncafé\n'quoted\n");
+  writeBytes(dir.file("list.txt"), "a\nb\nc\ndo\nProper\ncafé\n'quoted\n");
   ToolResult run = helper({"merge", "en", dir.file("counts.tsv"), dir.file("list.txt")});
   EXPECT_EQ(run.exitCode, 0);
   // 2 + round(253 x ln(count) / ln(100)): 100 -> 255, 10 -> 129, 1 -> 2;
-  // a listed word the text never shows gets 1, a counted word that is not
+  // a listed word the text never shows gets 1 (do), a counted word that is not
   // listed (zz) is left out, and so are capitalised and non-ASCII entries.
-  EXPECT_EQ(run.out, "a\t255\nb\t129\nc\t2\nd\t1\n");
+  EXPECT_EQ(run.out, "a\t255\nb\t129\nc\t2\ndo\t1\n");
   EXPECT_EQ(run.err, "build-wordlists: 4 words (3 seen in the text, 3 list lines left out)\n");
+}
+
+TEST(BuildWordListsTest, EnglishKeepsPossessivesAndVowellessWordsOnlyWhenTheTextShowsThem) {
+  kestarin_test::TempDir dir;
+  writeBytes(dir.file("counts.tsv"), "cat's\t3\ncat\t9\nhtml\t2\n");
+  writeBytes(dir.file("list.txt"), "cat\ncat's\ndog\ndog's\nhtml\nxml\nb\n");
+  ToolResult run = helper({"merge", "en", dir.file("counts.tsv"), dir.file("list.txt")});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "cat\t255\ncat's\t129\nhtml\t82\ndog\t1\n");
+  EXPECT_NE(run.err.find("3 left out unattested"), std::string::npos) << run.err;
+}
+
+TEST(BuildWordListsTest, ArabicFormsFollowTheProductiveRules) {
+  struct Case {
+    const char* stem;
+    std::vector<std::string> forms;  // some of the forms it must yield
+  };
+  const Case cases[] = {
+      {"مسافة", {"المسافة", "للمسافة", "المسافات", "مسافته", "بمسافتها", "مسافتين", "والمسافة"}},
+      {"مبرمج", {"المبرمجين", "مبرمجة", "مبرمجون", "مبرمجا", "لمبرمجي", "المبرمجات"}},
+      {"تشيكي", {"التشيكية", "تشيكية", "بالتشيكية"}},
+      {"مغلق", {"مغلقا", "مغلقة", "المغلق"}},
+      {"لغة", {"للغة", "اللغات"}},  // lam, article, lam: two lams are written
+      {"يخرج", {"سيخرج", "وسيخرج"}},  // the future prefix of an imperfect
+      {"ضغط", {"ضغطت", "وضغطوا", "ضغطنا"}},  // past-tense endings
+      {"المسافة", {"للمسافة", "والمسافة", "بالمسافة"}},  // a stem with the article
+  };
+  for (const Case& c : cases) {
+    ToolResult run = helper({"inflect", "ar"}, std::string(c.stem) + "\n");
+    EXPECT_EQ(run.exitCode, 0);
+    for (const std::string& f : c.forms) {
+      EXPECT_NE(("\n" + run.out).find("\n" + f + "\t" + c.stem + "\t"), std::string::npos) << c.stem << " -> " << f;
+    }
+    EXPECT_EQ(("\n" + run.out).find("\n" + std::string(c.stem) + "\t"), std::string::npos) << c.stem;
+  }
+  // The article takes no pronoun suffix, and a stem with it takes no ending.
+  ToolResult run = helper({"inflect", "ar"}, "المسافة\nكتاب\n");
+  EXPECT_EQ(run.out.find("\nالمسافات\t"), std::string::npos);
+  EXPECT_EQ(run.out.find("\nالكتابه\t"), std::string::npos);
+  EXPECT_NE(run.out.find("\nكتابه\tكتاب\t||ه\n"), std::string::npos);  // the rule names the pieces
+  EXPECT_EQ(helper({"inflect", "ar"}, "و\n").out, "");
+  // A stem that already starts with lam and the article: ل before it would
+  // write three lams, which Arabic never does.
+  run = helper({"inflect", "ar"}, "للقراءة\n");
+  EXPECT_NE(("\n" + run.out).find("\nوللقراءة\t"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("للل"), std::string::npos) << run.out;
+}
+
+TEST(BuildWordListsTest, VariantsAreTheOtherSpellingsOfAlefAndTheLastLetter) {
+  struct Case {
+    const char* word;
+    const char* variant;
+  };
+  const Case cases[] = {{"هذة", "هذه"}, {"إصعد", "اصعد"}, {"ألاطراف", "الأطراف"}, {"الي", "إلى"}, {"على", "علي"}};
+  for (const Case& c : cases) {
+    ToolResult run = helper({"variants", "ar"}, std::string(c.word) + "\n");
+    EXPECT_NE(run.out.find(std::string(c.word) + "\t" + c.variant + "\n"), std::string::npos) << c.word;
+    EXPECT_EQ(run.out.find(std::string("\t") + c.word + "\n"), std::string::npos) << "not itself: " << c.word;
+  }
+  // Four alef forms at each alef (one, then three), each with and without
+  // the last letter swapped when it is one that swaps, less the word itself.
+  ToolResult run = helper({"variants", "ar"}, "أعلى\n");
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4 * 2 - 1);
+  run = helper({"variants", "ar"}, "الأطراف\n");
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4 * 4 * 4 - 1);
+}
+
+TEST(BuildWordListsTest, MergeDropsMisspellingsAddsFormsAndDerivesTheirCounts) {
+  kestarin_test::TempDir dir;
+  // The rule "||ه" made كتابه (seen 10 times) from كتاب (100) and مكتبه
+  // (never seen) from مكتب (1000): its share is 10 / 1100, so مكتبه's
+  // derived count is 1000 x 10 / 1100 = 9.1.
+  writeBytes(dir.file("counts.tsv"), "مكتب\t1000\nكتاب\t100\nكتابه\t10\n");
+  writeBytes(dir.file("list.txt"), "مكتب\nكتاب\nهذة\nقلم\n");
+  writeBytes(dir.file("drop.txt"), "هذة\n");
+  writeBytes(dir.file("forms.tsv"),
+             "كتابه\tكتاب\t||ه\nمكتبه\tمكتب\t||ه\nقلمه\tقلم\t||ه\nوقلم\tقلم\tو||\n");
+  std::vector<std::string> args = {"merge", "ar", "--drop", dir.file("drop.txt"), "--forms",
+                                   dir.file("forms.tsv"), dir.file("counts.tsv"), dir.file("list.txt")};
+  ToolResult run = helper(args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // 2 + round(253 ln(c) / ln(1000)): 1000 -> 255, 100 -> 171, 10 -> 86,
+  // 9.1 -> 83; قلم is never seen, so its forms stay at the floor.
+  EXPECT_EQ(run.out, "مكتب\t255\nكتاب\t171\nكتابه\t86\nمكتبه\t83\nقلم\t1\nقلمه\t1\nوقلم\t1\n");
+  EXPECT_NE(run.err.find("1 dropped as misspellings, 0 left out unattested, 4 generated forms added of 4, "
+                         "1 unseen words with a frequency from their stem"), std::string::npos) << run.err;
+  // A limit keeps the list and cuts the forms with the lowest derived counts.
+  args.insert(args.begin() + 2, {"--limit", "5"});
+  run = helper(args);
+  EXPECT_EQ(run.out, "مكتب\t255\nكتاب\t171\nكتابه\t86\nمكتبه\t83\nقلم\t1\n") << run.err;
+  // Among forms of unseen stems the commoner rule wins: "||ه" made a form
+  // the text shows, "ب||" none, so قلمه goes before بقلم.
+  writeBytes(dir.file("forms.tsv"),
+             "كتابه\tكتاب\t||ه\nمكتبه\tمكتب\t||ه\nقلمه\tقلم\t||ه\nبقلم\tقلم\tب||\nبكتاب\tكتاب\tب||\n");
+  args[3] = "6";
+  run = helper(args);
+  EXPECT_EQ(run.out, "مكتب\t255\nكتاب\t171\nكتابه\t86\nمكتبه\t83\nقلم\t1\nقلمه\t1\n") << run.err;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -73,10 +74,44 @@ TEST(BundledDataTest, ArabicListHasFiftyThousandValidWords) {
   for (const char* w : {"في", "من", "على", "كتاب", "الإنسان"}) EXPECT_EQ(words.count(w), 1u) << w;
 }
 
+// Reads a word list into word -> frequency.
+std::map<std::string, int> frequencies(const std::string& name) {
+  std::ifstream in(dataPath(name));
+  std::map<std::string, int> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t tab = line.find('\t');
+    if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+    out[line.substr(0, tab)] = atoi(line.c_str() + tab + 1);
+  }
+  return out;
+}
+
+TEST(BundledDataTest, ArabicListHoldsInflectedFormsAndNoKnownMisspellings) {
+  std::map<std::string, int> words = frequencies("ar/words.tsv");
+  EXPECT_GE(words.size(), 250000u);
+  EXPECT_LE(words.size(), 300000u);
+  // Clitic, plural, feminine, accusative and verb forms beside their stems.
+  for (const char* w : {"المسافة", "للمسافة", "المسافات", "المبرمج", "المبرمجون", "التشيكي", "التشيكية", "مغلق",
+                        "مغلقا", "وكتابه", "بالعربية", "سيخرج", "ضغطت"}) {
+    EXPECT_EQ(words.count(w), 1u) << w;
+  }
+  for (const char* w : {"الي", "هذة", "إصعد", "ألاطراف"}) EXPECT_EQ(words.count(w), 0u) << w;
+}
+
 TEST(BundledDataTest, EnglishListHoldsLowerCaseWords) {
   std::set<std::string> words = readList("en/words.tsv", false);
   EXPECT_GE(words.size(), 50000u);
   for (const char* w : {"the", "hello", "can't", "keyboard"}) EXPECT_EQ(words.count(w), 1u) << w;
+  // A possessive or a word without a vowel is there only when the counted
+  // text shows it, so its frequency is above the floor.
+  for (const auto& e : frequencies("en/words.tsv")) {
+    const std::string& w = e.first;
+    bool possessive = w.size() > 2 && w.compare(w.size() - 2, 2, "'s") == 0;
+    if (possessive || w.find_first_of("aeiouy") == std::string::npos) {
+      EXPECT_GT(e.second, 1) << w;
+    }
+  }
 }
 
 TEST(BundledDataTest, TextsAreThere) {

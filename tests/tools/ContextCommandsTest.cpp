@@ -33,7 +33,7 @@ int lines(const std::string& text) { return (int)std::count(text.begin(), text.e
 
 class ContextCommandsTest : public ::testing::Test {
  protected:
-  std::string db() const { return dir_.file("pairs.db"); }
+  std::string db() const { return m_dir.file("pairs.db"); }
   // Learns text at the given recency stamp; returns standard output.
   std::string learn(const std::string& text, int recency) {
     ToolResult run = runTool({"learn", db(), "-", "--recency", std::to_string(recency)}, text);
@@ -41,7 +41,7 @@ class ContextCommandsTest : public ::testing::Test {
     EXPECT_EQ(run.err, "");
     return run.out;
   }
-  kestarin_test::TempDir dir_;
+  kestarin_test::TempDir m_dir;
 };
 
 TEST_F(ContextCommandsTest, LearnCountsThePairsOfATextAndNextProposesTheFollowers) {
@@ -78,8 +78,8 @@ TEST_F(ContextCommandsTest, LearningAgainAddsToTheStoredPairs) {
 }
 
 TEST_F(ContextCommandsTest, LearnReadsAFileOrStandardInput) {
-  writeText(dir_.file("text.txt"), "one two\nthree\n");
-  ToolResult run = runTool({"learn", db(), dir_.file("text.txt"), "--recency", "1"});
+  writeText(m_dir.file("text.txt"), "one two\nthree\n");
+  ToolResult run = runTool({"learn", db(), m_dir.file("text.txt"), "--recency", "1"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // The line end parts two from three.
   EXPECT_EQ(run.out.rfind(db() + ": learned 1 word pair (1 different) from 3 words", 0), 0u) << run.out;
@@ -144,9 +144,9 @@ TEST_F(ContextCommandsTest, LearnRefusesTextThatIsNotUtf8AndLearnsNothing) {
   }
   // A file is named, and an existing database keeps what it had.
   learn("one two", 1);
-  writeText(dir_.file("bad.txt"), "two three \xFE");
-  ToolResult run = runTool({"learn", db(), dir_.file("bad.txt"), "--recency", "1"});
-  EXPECT_EQ(run.err, "kestarin: " + dir_.file("bad.txt") + ": not valid UTF-8 at byte 10; nothing learned\n");
+  writeText(m_dir.file("bad.txt"), "two three \xFE");
+  ToolResult run = runTool({"learn", db(), m_dir.file("bad.txt"), "--recency", "1"});
+  EXPECT_EQ(run.err, "kestarin: " + m_dir.file("bad.txt") + ": not valid UTF-8 at byte 10; nothing learned\n");
   EXPECT_EQ(runTool({"next", db(), "two", "--recency", "1"}).out, "");
   EXPECT_EQ(runTool({"next", db(), "one", "--recency", "1"}).out, "two\t2002\n");
 }
@@ -243,10 +243,10 @@ TEST_F(ContextCommandsTest, NextProposesExactlyTheFollowersInTheSampleText) {
 }
 
 TEST_F(ContextCommandsTest, DatabasesAndTextsThatCannotBeUsed) {
-  std::string missing = dir_.file("missing");
-  writeText(dir_.file("notadb"), "this is a text file, not a database\n");
-  std::string empty = dir_.file("empty.db");
-  ASSERT_EQ(runTool({"learn", dir_.file("other.db"), "-"}, "a b").exitCode, 0);  // a real one
+  std::string missing = m_dir.file("missing");
+  writeText(m_dir.file("notadb"), "this is a text file, not a database\n");
+  std::string empty = m_dir.file("empty.db");
+  ASSERT_EQ(runTool({"learn", m_dir.file("other.db"), "-"}, "a b").exitCode, 0);  // a real one
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -254,11 +254,11 @@ TEST_F(ContextCommandsTest, DatabasesAndTextsThatCannotBeUsed) {
   };
   const Case cases[] = {
       {{"learn", db(), missing}, 1, "kestarin: cannot open " + missing + ": No such file or directory\n"},
-      {{"learn", dir_.path(), "-"}, 1, "kestarin: cannot open database " + dir_.path() + ": it is a directory\n"},
-      {{"learn", dir_.file("notadb"), "-"}, 1, "kestarin: " + dir_.file("notadb") + " is not a database\n"},
-      {{"learn", dir_.file("no/such/dir.db"), "-"}, 1, ""},
+      {{"learn", m_dir.path(), "-"}, 1, "kestarin: cannot open database " + m_dir.path() + ": it is a directory\n"},
+      {{"learn", m_dir.file("notadb"), "-"}, 1, "kestarin: " + m_dir.file("notadb") + " is not a database\n"},
+      {{"learn", m_dir.file("no/such/dir.db"), "-"}, 1, ""},
       {{"next", missing, "a"}, 1, "kestarin: cannot open database " + missing + ": No such file or directory\n"},
-      {{"next", dir_.file("notadb"), "a"}, 1, "kestarin: " + dir_.file("notadb") + " is not a database\n"},
+      {{"next", m_dir.file("notadb"), "a"}, 1, "kestarin: " + m_dir.file("notadb") + " is not a database\n"},
       {{"learn"}, 2, "kestarin learn: no database given (usage: kestarin learn DB [TEXTFILE|-])\n"},
       {{"learn", db(), "a", "b"}, 2, ""},
       {{"learn", db(), "--recency", "x"}, 2, ""},
@@ -296,8 +296,8 @@ TEST_F(ContextCommandsTest, ContextCommandsHaveHelp) {
 }
 
 TEST_F(ContextCommandsTest, TypeLearnsCommittedPairsAndShowsNextWords) {
-  std::string list = dir_.file("words.tsv");
-  std::string image = dir_.file("words.dict");
+  std::string list = m_dir.file("words.tsv");
+  std::string image = m_dir.file("words.dict");
   writeText(list, "كتاب\t120\nكتب\t110\nقلم\t60\n");
   ASSERT_EQ(runTool({"makedict", list, "-o", image}).exitCode, 0);
 
@@ -333,8 +333,8 @@ TEST_F(ContextCommandsTest, TypeLearnsCommittedPairsAndShowsNextWords) {
 // never the second word of every pair.
 TEST_F(ContextCommandsTest, TypeOffersOnlyFirstWordsBeforeTheFirstCommittedWord) {
   learn("أنا كتبت. هو كتبت. هي كتبت", 5);
-  std::string list = dir_.file("w.tsv");
-  std::string image = dir_.file("w.dict");
+  std::string list = m_dir.file("w.tsv");
+  std::string image = m_dir.file("w.dict");
   writeText(list, "كتاب\t120\n");
   ASSERT_EQ(runTool({"makedict", list, "-o", image}).exitCode, 0);
   PtySession session;

@@ -40,7 +40,7 @@ class KestarinCommandsTest : public ::testing::Test {
  protected:
   // Compiles list into an image in the test's folder and returns its path.
   std::string compile(const std::string& list, const std::vector<std::string>& extra = {}) {
-    std::string source = dir_.file("list" + std::to_string(++lists_) + ".tsv");
+    std::string source = m_dir.file("list" + std::to_string(++m_lists) + ".tsv");
     std::string image = source + ".dict";
     writeText(source, list);
     std::vector<std::string> args = {"makedict", source, "-o", image};
@@ -49,8 +49,8 @@ class KestarinCommandsTest : public ::testing::Test {
     EXPECT_EQ(made.exitCode, 0) << made.err;
     return image;
   }
-  kestarin_test::TempDir dir_;
-  int lists_ = 0;
+  kestarin_test::TempDir m_dir;
+  int m_lists = 0;
 };
 
 TEST_F(KestarinCommandsTest, CountsAreMappedToFrequenciesOnALogScale) {
@@ -71,15 +71,15 @@ TEST_F(KestarinCommandsTest, CountsAreMappedToFrequenciesOnALogScale) {
 }
 
 TEST_F(KestarinCommandsTest, MakedictReportsWordsBytesAndBytesPerWord) {
-  std::string source = dir_.file("words.tsv");
+  std::string source = m_dir.file("words.tsv");
   writeText(source, "ab\t10\nac\t20\nb\t5\nbcd\t1\n");
-  ToolResult made = runTool({"makedict", source, "-o", dir_.file("w.dict")});
+  ToolResult made = runTool({"makedict", source, "-o", m_dir.file("w.dict")});
   EXPECT_EQ(made.exitCode, 0);
-  std::ifstream image(dir_.file("w.dict"), std::ios::binary | std::ios::ate);
+  std::ifstream image(m_dir.file("w.dict"), std::ios::binary | std::ios::ate);
   long size = (long)image.tellg();
   char perWord[32];
   snprintf(perWord, sizeof perWord, "%.2f", size / 4.0);
-  EXPECT_EQ(made.out, dir_.file("w.dict") + ": 4 words, " + std::to_string(size) + " bytes, " +
+  EXPECT_EQ(made.out, m_dir.file("w.dict") + ": 4 words, " + std::to_string(size) + " bytes, " +
                           perWord + " bytes per word\n");
   EXPECT_EQ(made.err, "");  // no progress bar off a terminal
 }
@@ -101,9 +101,9 @@ TEST_F(KestarinCommandsTest, MalformedListsNameTheLine) {
       {"a\t1\na\t2\n", true, ""},  // a repeated word: the compiler names it
   };
   for (const Case& c : cases) {
-    std::string source = dir_.file("bad.tsv");
+    std::string source = m_dir.file("bad.tsv");
     writeText(source, c.list);
-    std::vector<std::string> args = {"makedict", source, "-o", dir_.file("bad.dict")};
+    std::vector<std::string> args = {"makedict", source, "-o", m_dir.file("bad.dict")};
     if (c.counts) args.push_back("--counts");
     ToolResult run = runTool(args);
     EXPECT_EQ(run.exitCode, 1) << c.list;
@@ -114,6 +114,49 @@ TEST_F(KestarinCommandsTest, MalformedListsNameTheLine) {
     }
     EXPECT_EQ(run.out, "");
   }
+}
+
+TEST_F(KestarinCommandsTest, MakedictCleansWordLists) {
+  // Kasra under the beh of كِتاب, a tatweel in كتـب, a shadda in مدّ.
+  const std::string marked = "\xEF\xBB\xBFكِتاب\t120\nكتـب\t110\nباب\t90\nمدّ\t80\n";
+  struct Case {
+    std::string list;
+    std::vector<std::string> options;
+    std::string dump;  // the image's words, in dump order
+    std::string warning;
+  };
+  const Case cases[] = {
+      // The byte order mark is skipped, the marks and the tatweel dropped.
+      {marked, {}, "كتاب\t120\nكتب\t110\nباب\t90\nمد\t80\n",
+       "dropped the Arabic marks and tatweels of 3 words (the first on line 1); "
+       "--keep-marks keeps them"},
+      {marked, {"--keep-marks"}, "كِتاب\t120\nكتـب\t110\nباب\t90\nمدّ\t80\n", ""},
+      // A list without marks compiles without a word on standard error.
+      {"\xEF\xBB\xBFباب\t90\n", {}, "باب\t90\n", ""},
+      {"# only comments\n\n", {}, "", "the word list yields no word"},
+      {"\xEF\xBB\xBF", {"--counts"}, "", "the word list yields no word"},
+  };
+  for (const Case& c : cases) {
+    std::string source = m_dir.file("list" + std::to_string(++m_lists) + ".tsv");
+    writeText(source, c.list);
+    std::vector<std::string> args = {"makedict", source, "-o", source + ".dict"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ToolResult made = runTool(args);
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(made.err, c.warning.empty() ? "" : "kestarin makedict: warning: " + source + ": " + c.warning + "\n");
+    EXPECT_EQ(runTool({"dump", source + ".dict"}).out, c.dump) << c.list;
+  }
+  // Two words that differ only by their marks are the same word.
+  std::string source = m_dir.file("same.tsv");
+  writeText(source, "كتاب\t1\nكِتاب\t2\n");
+  ToolResult run = runTool({"makedict", source, "-o", source + ".dict"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("line 2: duplicate of the word on line 1"), std::string::npos) << run.err;
+  // A word that is nothing but marks is an error of its line.
+  writeText(source, "باب\t1\nـّ\t2\n");
+  run = runTool({"makedict", source, "-o", source + ".dict"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "kestarin: " + source + ": line 2: the word is only marks or tatweels\n");
 }
 
 TEST_F(KestarinCommandsTest, SuggestTakesNearbyKeysFromTheLayout) {
@@ -156,7 +199,7 @@ TEST_F(KestarinCommandsTest, SuggestShowsTheKeysItSearches) {
 
 TEST_F(KestarinCommandsTest, SuggestWithOwnLayoutFile) {
   std::string image = compile("xy\t10\nzz\t9\n");
-  std::string layout = dir_.file("layout.txt");
+  std::string layout = m_dir.file("layout.txt");
   writeText(layout, "# two rows\nrow 0 x q\nrow 0 z y\n");
   // On this layout x is above z and y beside it: typing "zz" reaches xy
   // through nearby keys (2 x 1 x 1 x 10); zz itself, typed exactly, is
@@ -179,7 +222,7 @@ TEST_F(KestarinCommandsTest, BadUsageAndMissingFiles) {
     int exitCode;
     std::string err;  // empty: only one line is checked
   };
-  const std::string missing = dir_.file("missing");
+  const std::string missing = m_dir.file("missing");
   const Case cases[] = {
       {{"suggest", image, "ab", "--max", "0"}, 2, ""},
       {{"suggest", image, "ab", "--max", "128"}, 2, ""},
@@ -196,11 +239,11 @@ TEST_F(KestarinCommandsTest, BadUsageAndMissingFiles) {
       {{"makedict", missing, "-o", image}, 1,
        "kestarin: cannot open " + missing + ": No such file or directory\n"},
       {{"makedict", "--counts"}, 2, ""},
-      {{"dump", dir_.path()}, 1, "kestarin: cannot read " + dir_.path() + ": Is a directory\n"},
-      {{"makedict", dir_.path(), "-o", image}, 1,
-       "kestarin: cannot read " + dir_.path() + ": Is a directory\n"},
-      {{"makedict", image.substr(0, image.size() - 5), "-o", dir_.file("no/such/dir.dict")}, 1,
-       "kestarin: cannot create " + dir_.file("no/such/dir.dict") + ": No such file or directory\n"},
+      {{"dump", m_dir.path()}, 1, "kestarin: cannot read " + m_dir.path() + ": Is a directory\n"},
+      {{"makedict", m_dir.path(), "-o", image}, 1,
+       "kestarin: cannot read " + m_dir.path() + ": Is a directory\n"},
+      {{"makedict", image.substr(0, image.size() - 5), "-o", m_dir.file("no/such/dir.dict")}, 1,
+       "kestarin: cannot create " + m_dir.file("no/such/dir.dict") + ": No such file or directory\n"},
       {{"type"}, 2, ""},
       {{"type", image, "--max", "10"}, 2, ""},
   };
@@ -251,32 +294,32 @@ TEST_F(KestarinCommandsTest, NearbyKeysGivenTwiceAreSearchedOnce) {
 }
 
 TEST_F(KestarinCommandsTest, MakedictRefusesToOverwriteItsWordList) {
-  std::string list = dir_.file("words.tsv");
+  std::string list = m_dir.file("words.tsv");
   const std::string text = "ab\t10\n";
   writeText(list, text);
-  ASSERT_EQ(link(list.c_str(), dir_.file("hard.tsv").c_str()), 0);
+  ASSERT_EQ(link(list.c_str(), m_dir.file("hard.tsv").c_str()), 0);
   // The same file by its name, by another spelling of its path, and by a
   // hard link.
-  for (const std::string& output : {list, dir_.path() + "/./words.tsv", dir_.file("hard.tsv")}) {
+  for (const std::string& output : {list, m_dir.path() + "/./words.tsv", m_dir.file("hard.tsv")}) {
     ToolResult run = runTool({"makedict", list, "-o", output});
     EXPECT_EQ(run.exitCode, 2) << output;
     EXPECT_EQ(run.err, "kestarin makedict: the image " + output +
                            " is the word list itself; writing it would destroy the list (usage: "
-                           "kestarin makedict WORDLIST -o IMAGE [--counts])\n");
+                           "kestarin makedict WORDLIST -o IMAGE [--counts] [--keep-marks])\n");
     std::ifstream in(list, std::ios::binary);
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, text) << output;
   }
   // One word is "1 word".
-  ToolResult made = runTool({"makedict", list, "-o", dir_.file("one.dict")});
+  ToolResult made = runTool({"makedict", list, "-o", m_dir.file("one.dict")});
   EXPECT_EQ(made.exitCode, 0);
-  EXPECT_EQ(made.out.rfind(dir_.file("one.dict") + ": 1 word, ", 0), 0u) << made.out;
+  EXPECT_EQ(made.out.rfind(m_dir.file("one.dict") + ": 1 word, ", 0), 0u) << made.out;
 }
 
 TEST_F(KestarinCommandsTest, UnknownCommandsAndExtraArgumentsAreNamedInOneLine) {
   std::string image = compile("ab\t1\n");
-  std::string db = dir_.file("pairs.db");
-  std::string text = dir_.file("text.txt");
+  std::string db = m_dir.file("pairs.db");
+  std::string text = m_dir.file("text.txt");
   writeText(text, "ab cd\n");
   struct Case {
     std::vector<std::string> args;
@@ -293,7 +336,7 @@ TEST_F(KestarinCommandsTest, UnknownCommandsAndExtraArgumentsAreNamedInOneLine) 
        "kestarin suggest: unknown option -x (usage: kestarin suggest IMAGE TYPED [options])\n"},
       {{"makedict", text, "-o", image, "extra"},
        "kestarin makedict: unexpected argument extra (usage: kestarin makedict WORDLIST -o IMAGE "
-       "[--counts])\n"},
+       "[--counts] [--keep-marks])\n"},
       {{"learn", db, text, "extra"}, "kestarin learn: unexpected argument extra (usage: kestarin learn DB [TEXTFILE|-])\n"},
       {{"next", db, "ab", "c", "extra"},
        "kestarin next: unexpected argument extra (usage: kestarin next DB PREVWORD [TYPED] [options])\n"},
@@ -317,7 +360,7 @@ TEST_F(KestarinCommandsTest, AMovedToolFindsItsLayoutsBesideItOrTakesLayout) {
     GTEST_SKIP() << "layouts are installed in " << installed << ": a tool anywhere finds them";
   }
   std::string image = compile("work\t10\n");
-  std::string bin = dir_.file("prefix/bin");
+  std::string bin = m_dir.file("prefix/bin");
   ASSERT_EQ(system(("mkdir -p " + bin + " && cp " KESTARIN_TOOL " " + bin + "/kestarin").c_str()), 0);
   std::string tool = bin + "/kestarin";
   ToolResult run = kestarin_test::runProgram(tool, {"suggest", image, "wprk"});
@@ -328,7 +371,7 @@ TEST_F(KestarinCommandsTest, AMovedToolFindsItsLayoutsBesideItOrTakesLayout) {
   run = kestarin_test::runProgram(tool, {"suggest", image, "wprk", "--layout", layouts + "/qwerty.txt"});
   // w, r, k pressed and o beside p: 10 x 2^3 x 2 for the full length.
   EXPECT_EQ(run.out, typedLine("wprk", false) + "work\t160\n") << run.err;
-  for (const std::string& place : {dir_.file("prefix/share/kestarin/layouts"), bin + "/layouts"}) {
+  for (const std::string& place : {m_dir.file("prefix/share/kestarin/layouts"), bin + "/layouts"}) {
     ASSERT_EQ(system(("mkdir -p " + place + " && cp " + layouts + "/qwerty.txt " + place).c_str()), 0);
     run = kestarin_test::runProgram(tool, {"suggest", image, "wprk"});
     EXPECT_EQ(run.out, typedLine("wprk", false) + "work\t160\n") << place << run.err;
@@ -362,9 +405,9 @@ TEST_F(KestarinCommandsTest, PermissiveImagesComeOnlyFromPermissiveLists) {
   EXPECT_GE(count, 3);
   EXPECT_FALSE(permissive.count("ar/words.tsv"));
 
-  std::string out = dir_.file("permissive");
+  std::string out = m_dir.file("permissive");
   std::string command = "KESTARIN=" KESTARIN_TOOL " " + root + "/tools/make-permissive-dicts.sh " + out +
-                        " >" + dir_.file("log") + " 2>&1";
+                        " >" + m_dir.file("log") + " 2>&1";
   ASSERT_EQ(system(command.c_str()), 0);
   for (const std::string& list : listed) {
     std::string image = list;
@@ -404,7 +447,7 @@ TEST_F(KestarinCommandsTest, AddSpdxLabelsEachTrackedSourceOnce) {
       {"README.md", "# Read me\n", ""},
       {"layout.txt", "q w e\n", ""},
   };
-  const std::string repo = dir_.file("repo");
+  const std::string repo = m_dir.file("repo");
   std::string setup = "mkdir -p " + repo + "/tools && cp " + std::string(KESTARIN_SOURCE_DIR) +
                       "/tools/add-spdx.sh " + repo + "/tools/ && cd " + repo + " && git init -q";
   ASSERT_EQ(system(setup.c_str()), 0);
@@ -423,7 +466,7 @@ TEST_F(KestarinCommandsTest, AddSpdxLabelsEachTrackedSourceOnce) {
 
   // run(ARGS): the script's exit status, its output in *out.
   auto run = [&](const std::string& args, std::string* out) {
-    std::string log = dir_.file("log");
+    std::string log = m_dir.file("log");
     int status = system((repo + "/tools/add-spdx.sh " + args + " >" + log + " 2>&1").c_str());
     std::ifstream in(log);
     *out = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

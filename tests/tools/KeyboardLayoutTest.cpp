@@ -67,6 +67,51 @@ TEST(KeyboardLayoutTest, ArabicKeysBringTheirLongPressLettersThenTheNeighbours) 
   EXPECT_FALSE(arabic.hasKey('a'));
 }
 
+TEST(KeyboardLayoutTest, ArabicLettersWrittenForOneAnotherAreSearchedTogether) {
+  KeyboardLayout arabic = loaded("arabic.txt");
+  struct Case {
+    unsigned typed;
+    bool neighbours;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0x0644, true, "لباأإآفغر"},  // lam beside alef: alef brings its hamza forms
+      {0x062A, true, "تاأإآنعهىة"},  // teh, the other side of alef
+      {0x0647, true, "هةعختن"},      // heh also searches teh marbuta
+      {0x0647, false, "هة"},         // ... even without the neighbours
+      {0x064A, true, "يىسبثقءؤ"},    // yeh and alef maksura search each other
+      {0x0649, true, "ىيةاأإآت"},
+      {0x0649, false, "ىي"},
+      {0x0629, true, "ةىوتن"},       // teh marbuta does not search heh
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(arabic.alternatives(c.typed, c.neighbours), codes(c.expected)) << std::hex << c.typed;
+  }
+}
+
+TEST(KeyboardLayoutTest, AlsoLinesAddLettersAfterTheKeysOwn) {
+  KeyboardLayout grid;
+  std::string error;
+  ASSERT_TRUE(grid.parse("row 0 a/x b c\nalso b y\nalso b z y\nalso q r\n", "grid", &error)) << error;
+  // The key's letters, the "also" letters of two lines, then the touching
+  // keys, the one with a long-press letter bringing it along.
+  EXPECT_EQ(grid.alternatives('b', true), codes("byzaxc"));
+  EXPECT_EQ(grid.alternatives('b', false), codes("byz"));
+  EXPECT_EQ(grid.alternatives('c', true), codes("cb"));
+  EXPECT_EQ(grid.alternatives('q', true), codes("qr"));  // no key gives q
+  // A slipping finger types the touching keys' own letters only.
+  EXPECT_EQ(grid.touchingKeys('b'), (std::vector<unsigned>{'a', 'c'}));
+  EXPECT_EQ(grid.touchingKeys('x'), (std::vector<unsigned>{'b'}));
+  EXPECT_TRUE(grid.touchingKeys('q').empty());
+  const char* const bad[] = {"row 0 a\nalso b\n", "row 0 a\nalso bc d\n", "row 0 a\nalso b \xFF\n"};
+  for (const char* text : bad) {
+    EXPECT_FALSE(grid.parse(text, "t", &error)) << text;
+    EXPECT_EQ(error, "t:2: expected \"also LETTER LETTERS...\", one letter a field");
+    EXPECT_EQ(grid.keyCount(), 0);
+    EXPECT_EQ(grid.alternatives('b', false), codes("b"));  // nothing kept from the failed parse
+  }
+}
+
 TEST(KeyboardLayoutTest, TypedCodesFillPositionsAndCutLongLists) {
   KeyboardLayout qwerty = loaded("qwerty.txt");
   std::vector<int> out;
@@ -102,8 +147,8 @@ TEST(KeyboardLayoutTest, MalformedLayoutsGiveOneLineErrorsWithTheLine) {
   const Case cases[] = {
       {"", "t: the layout has no keys"},
       {"# only a comment\n\n", "t: the layout has no keys"},
-      {"row 0 a\ncolumn 1 b\n", "t:2: expected \"row OFFSET KEY...\""},
-      {"row 0\n", "t:1: expected \"row OFFSET KEY...\""},
+      {"row 0 a\ncolumn 1 b\n", "t:2: expected \"row OFFSET KEY...\" or \"also LETTER LETTERS...\""},
+      {"row 0\n", "t:1: expected \"row OFFSET KEY...\" or \"also LETTER LETTERS...\""},
       {"row x a\n", "t:1: bad row offset \"x\""},
       {"row -1 a\n", "t:1: bad row offset \"-1\""},
       {"row 0 ab\n", "t:1: bad key \"ab\" (one letter, or a letter, \"/\" and its long-press letters; each letter on one key only)"},

@@ -17,41 +17,41 @@ using kestarinconime::Terminal;
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(openpty(&m_master, &m_slave, nullptr, nullptr, nullptr), 0);
   }
   void TearDown() override {
-    close(master_);
-    close(slave_);
+    close(m_master);
+    close(m_slave);
   }
   void type(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  int master_ = -1;
-  int slave_ = -1;
+  int m_master = -1;
+  int m_slave = -1;
 };
 
 TEST_F(TerminalTest, RawModeTurnsEchoAndLineEditingOffAndBack) {
   struct termios before;
-  ASSERT_EQ(tcgetattr(slave_, &before), 0);
+  ASSERT_EQ(tcgetattr(m_slave, &before), 0);
   ASSERT_TRUE(before.c_lflag & ECHO);
   {
-    Terminal terminal(slave_);
+    Terminal terminal(m_slave);
     std::string error;
     ASSERT_TRUE(terminal.enterRawMode(&error)) << error;
     struct termios raw;
-    ASSERT_EQ(tcgetattr(slave_, &raw), 0);
+    ASSERT_EQ(tcgetattr(m_slave, &raw), 0);
     EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
     EXPECT_FALSE(raw.c_iflag & ICRNL);
     EXPECT_TRUE(raw.c_oflag & OPOST);  // "\n" still moves to a new line
   }
   struct termios after;
-  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  ASSERT_EQ(tcgetattr(m_slave, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
 TEST_F(TerminalTest, DecodesKeys) {
-  Terminal terminal(slave_);
+  Terminal terminal(m_slave);
   std::string error;
   ASSERT_TRUE(terminal.enterRawMode(&error)) << error;
   struct Case {

@@ -83,14 +83,14 @@ ToolResult runProgram(const std::string& path, const std::vector<std::string>& a
   return result;
 }
 
-PtySession::PtySession() : master_(-1), pid_(-1), mark_(0) {}
+PtySession::PtySession() : m_master(-1), m_pid(-1), m_mark(0) {}
 
 PtySession::~PtySession() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+  if (m_pid > 0) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
   }
-  if (master_ >= 0) close(master_);
+  if (m_master >= 0) close(m_master);
 }
 
 std::string isolated(const std::string& text) { return "\xE2\x81\xA7" + text + "\xE2\x81\xA9"; }
@@ -100,8 +100,8 @@ bool PtySession::start(const std::vector<std::string>& args, const std::vector<s
   size.ws_row = 40;
   size.ws_col = 120;
   std::vector<char*> argv = argvOf(args);
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ == 0) {
+  m_pid = forkpty(&m_master, nullptr, nullptr, &size);
+  if (m_pid == 0) {
     setenv("LANG", "C.UTF-8", 1);
     // The same terminal wherever the tests run: none of the variables by
     // which the tool tells a terminal's bidi support, unless env sets them.
@@ -113,13 +113,13 @@ bool PtySession::start(const std::vector<std::string>& args, const std::vector<s
     execv(KESTARIN_TOOL, argv.data());
     _exit(127);
   }
-  return pid_ > 0;
+  return m_pid > 0;
 }
 
 void PtySession::send(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     done += (size_t)n;
@@ -127,27 +127,27 @@ void PtySession::send(const std::string& bytes) {
 }
 
 bool PtySession::pump(int ms) {
-  struct pollfd p = {master_, POLLIN, 0};
+  struct pollfd p = {m_master, POLLIN, 0};
   int r = poll(&p, 1, ms);
   if (r <= 0) return r == 0;
   char buffer[4096];
-  ssize_t n = read(master_, buffer, sizeof buffer);
+  ssize_t n = read(m_master, buffer, sizeof buffer);
   if (n <= 0) return false;  // EIO once the tool has exited
-  output_.append(buffer, (size_t)n);
+  m_output.append(buffer, (size_t)n);
   return true;
 }
 
 bool PtySession::waitFor(const std::string& text, int timeoutMs) {
   long long deadline = nowMs() + timeoutMs;
   for (;;) {
-    size_t found = output_.find(text, mark_);
+    size_t found = m_output.find(text, m_mark);
     if (found != std::string::npos) {
-      mark_ = found + text.size();
+      m_mark = found + text.size();
       return true;
     }
     long long left = deadline - nowMs();
     if (left <= 0) return false;
-    if (!pump((int)left)) return output_.find(text, mark_) != std::string::npos;
+    if (!pump((int)left)) return m_output.find(text, m_mark) != std::string::npos;
   }
 }
 
@@ -155,17 +155,17 @@ int PtySession::wait(int timeoutMs) {
   long long deadline = nowMs() + timeoutMs;
   for (;;) {
     int status = 0;
-    pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      pid_ = -1;
+    pid_t done = waitpid(m_pid, &status, WNOHANG);
+    if (done == m_pid) {
+      m_pid = -1;
       while (pump(50)) {
       }
       return exitCodeOf(status);
     }
     if (nowMs() >= deadline) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+      m_pid = -1;
       return -1;
     }
     pump(20);

@@ -53,16 +53,16 @@ class PtySession {
   // or -1 when it did not exit within timeoutMs (it is then killed).
   int wait(int timeoutMs = 5000);
   // Everything the tool wrote so far.
-  const std::string& output() const { return output_; }
+  const std::string& output() const { return m_output; }
 
  private:
   // Reads what is available within ms milliseconds; false at end of output.
   bool pump(int ms);
 
-  int master_;
-  pid_t pid_;
-  std::string output_;
-  size_t mark_;
+  int m_master;
+  pid_t m_pid;
+  std::string m_output;
+  size_t m_mark;
 };
 
 }  // namespace kestarin_test

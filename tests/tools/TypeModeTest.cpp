@@ -23,19 +23,19 @@ const char kEscape[] = "\x1b";
 class TypeModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string list = dir_.file("words.tsv");
-    image_ = dir_.file("words.dict");
+    std::string list = m_dir.file("words.tsv");
+    m_image = m_dir.file("words.dict");
     std::ofstream(list, std::ios::binary) << "كتاب\t120\nكتب\t110\nكتابة\t90\nhello\t50\nhelp\t40\n";
-    ToolResult made = runTool({"makedict", list, "-o", image_});
+    ToolResult made = runTool({"makedict", list, "-o", m_image});
     ASSERT_EQ(made.exitCode, 0) << made.err;
   }
-  kestarin_test::TempDir dir_;
-  std::string image_;
+  kestarin_test::TempDir m_dir;
+  std::string m_image;
 };
 
 TEST_F(TypeModeTest, SuggestionsFollowEveryKeyAndEnterCommits) {
   PtySession session;
-  ASSERT_TRUE(session.start({"type", image_}));
+  ASSERT_TRUE(session.start({"type", m_image}));
   ASSERT_TRUE(session.waitFor("Escape quits")) << session.output();
   ASSERT_TRUE(session.waitFor("main:  -")) << session.output();  // nothing typed yet
 
@@ -68,7 +68,7 @@ TEST_F(TypeModeTest, SuggestionsFollowEveryKeyAndEnterCommits) {
 
 TEST_F(TypeModeTest, CtrlCQuitsToo) {
   PtySession session;
-  ASSERT_TRUE(session.start({"type", image_}));
+  ASSERT_TRUE(session.start({"type", m_image}));
   ASSERT_TRUE(session.waitFor("Escape quits"));
   session.send("\x03");
   EXPECT_EQ(session.wait(), 0);
@@ -76,16 +76,16 @@ TEST_F(TypeModeTest, CtrlCQuitsToo) {
 }
 
 TEST_F(TypeModeTest, RefusesInputThatIsNoTerminal) {
-  ToolResult run = runTool({"type", image_}, "كتب\n");
+  ToolResult run = runTool({"type", m_image}, "كتب\n");
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "kestarin: standard input is not a terminal\n");
 }
 
 TEST_F(TypeModeTest, MissingImageIsReportedBeforeTheTerminalChanges) {
   PtySession session;
-  ASSERT_TRUE(session.start({"type", dir_.file("none.dict")}));
+  ASSERT_TRUE(session.start({"type", m_dir.file("none.dict")}));
   EXPECT_EQ(session.wait(), 1);
-  EXPECT_NE(session.output().find("kestarin: cannot open " + dir_.file("none.dict")),
+  EXPECT_NE(session.output().find("kestarin: cannot open " + m_dir.file("none.dict")),
             std::string::npos);
 }
 
@@ -94,15 +94,15 @@ TEST_F(TypeModeTest, MissingImageIsReportedBeforeTheTerminalChanges) {
 TEST_F(TypeModeTest, LongJobsShowAProgressBarOnATerminal) {
   const std::string data = std::string(KESTARIN_SOURCE_DIR) + "/data/";
   PtySession makedict;
-  ASSERT_TRUE(makedict.start({"makedict", data + "ar/words.tsv", "-o", dir_.file("ar.dict")}));
+  ASSERT_TRUE(makedict.start({"makedict", data + "ar/words.tsv", "-o", m_dir.file("ar.dict")}));
   EXPECT_TRUE(makedict.waitFor("reading words [")) << makedict.output();
   EXPECT_TRUE(makedict.waitFor("100%")) << makedict.output();
   EXPECT_TRUE(makedict.waitFor("\r\x1b[K")) << makedict.output();
-  EXPECT_TRUE(makedict.waitFor(dir_.file("ar.dict") + ": 75887 words")) << makedict.output();
+  EXPECT_TRUE(makedict.waitFor(m_dir.file("ar.dict") + ": 300000 words")) << makedict.output();
   EXPECT_EQ(makedict.wait(), 0);
 
   PtySession learn;
-  ASSERT_TRUE(learn.start({"learn", dir_.file("c.db"), data + "ar/sample-text.txt"}));
+  ASSERT_TRUE(learn.start({"learn", m_dir.file("c.db"), data + "ar/sample-text.txt"}));
   EXPECT_TRUE(learn.waitFor("learning [")) << learn.output();
   // 366 words in 16 lines, sentences ended by full stops and Arabic commas.
   EXPECT_TRUE(learn.waitFor("learned 339 word pairs")) << learn.output();
@@ -132,7 +132,7 @@ TEST_F(TypeModeTest, ArabicIsWrittenInTheModeOfTheTerminal) {
       {{}, {"KESTARIN_BIDI=off"}, BidiText::kOff},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"type", image_};
+    std::vector<std::string> args = {"type", m_image};
     args.insert(args.end(), c.options.begin(), c.options.end());
     PtySession session;
     ASSERT_TRUE(session.start(args, c.environment));
@@ -151,7 +151,7 @@ TEST_F(TypeModeTest, ArabicIsWrittenInTheModeOfTheTerminal) {
 
 TEST_F(TypeModeTest, TheHeaderFitsEightyColumns) {
   PtySession session;
-  ASSERT_TRUE(session.start({"type", image_}));
+  ASSERT_TRUE(session.start({"type", m_image}));
   ASSERT_TRUE(session.waitFor("Escape quits\r\n")) << session.output();
   session.send(kEscape);
   EXPECT_EQ(session.wait(), 0);
@@ -170,7 +170,7 @@ TEST_F(TypeModeTest, TheHeaderFitsEightyColumns) {
 TEST_F(TypeModeTest, PrintedListsUseTheModeOnATerminalOnly) {
   using kestarinconime::BidiText;
   PtySession session;
-  ASSERT_TRUE(session.start({"suggest", image_, "كت"}));
+  ASSERT_TRUE(session.start({"suggest", m_image, "كت"}));
   EXPECT_TRUE(session.waitFor(isolated("كت") + "\t(typed, not in the dictionary)\r\n" + isolated("كتاب") +
                               "\t480\r\n"))
       << session.output();
@@ -179,19 +179,19 @@ TEST_F(TypeModeTest, PrintedListsUseTheModeOnATerminalOnly) {
   // cells (mlterm would count the marks).
   const std::string lrm = "\xE2\x80\x8E";
   PtySession onMlterm;
-  ASSERT_TRUE(onMlterm.start({"suggest", image_, "كت"}, {"MLTERM=3.9.0"}));
+  ASSERT_TRUE(onMlterm.start({"suggest", m_image, "كت"}, {"MLTERM=3.9.0"}));
   EXPECT_TRUE(onMlterm.waitFor(lrm + "كت" + lrm + "      (typed, not in the dictionary)\r\n" + lrm + "كتاب" +
                                lrm + "    480\r\n"))
       << onMlterm.output();
   EXPECT_EQ(onMlterm.wait(), 0);
-  EXPECT_EQ(runTool({"suggest", image_, "كت", "--max", "1"}).out,
+  EXPECT_EQ(runTool({"suggest", m_image, "كت", "--max", "1"}).out,
             "كت\t(typed, not in the dictionary)\nكتاب\t480\n");
-  EXPECT_EQ(runTool({"suggest", image_, "كت", "--max", "1", "--bidi", "visual"}).out,
+  EXPECT_EQ(runTool({"suggest", m_image, "كت", "--max", "1", "--bidi", "visual"}).out,
             BidiText::apply(BidiText::kVisual, "كت\t(typed, not in the dictionary)") + "\n" +
                 BidiText::apply(BidiText::kVisual, "كتاب\t480") + "\n");
-  EXPECT_EQ(runTool({"dump", image_, "--bidi", "isolate"}).out.substr(0, isolated("كتاب").size()),
+  EXPECT_EQ(runTool({"dump", m_image, "--bidi", "isolate"}).out.substr(0, isolated("كتاب").size()),
             isolated("كتاب"));
-  ToolResult bad = runTool({"dump", image_, "--bidi", "sideways"});
+  ToolResult bad = runTool({"dump", m_image, "--bidi", "sideways"});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_EQ(bad.err, "kestarin dump: --bidi takes auto, isolate, marks, visual or off, not sideways (usage: "
                      "kestarin dump IMAGE)\n");

@@ -1,6 +1,9 @@
-// kestarin makedict WORDLIST -o IMAGE [--counts]: compiles a word list into
-// an image. With --counts the numbers of the list are raw counts, mapped to
-// frequencies on a log scale (see frequencyOfCount).
+// kestarin makedict WORDLIST -o IMAGE [--counts] [--keep-marks]: compiles a
+// word list into an image. With --counts the numbers of the list are raw
+// counts, mapped to frequencies on a log scale (see frequencyOfCount). The
+// Arabic combining marks and tatweels of the words are dropped with a
+// warning unless --keep-marks is given; a list without a word is compiled
+// into an empty image with a warning.
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -48,12 +51,15 @@ int runMakedict(int argc, char** argv) {
   const char* input = nullptr;
   const char* output = nullptr;
   bool counts = false;
+  bool keepMarks = false;
   for (int i = 0; i < argc; i++) {
     if (strcmp(argv[i], "-o") == 0) {
       if (i + 1 >= argc) return usageError("makedict", "-o needs a file name");
       output = argv[++i];
     } else if (strcmp(argv[i], "--counts") == 0) {
       counts = true;
+    } else if (strcmp(argv[i], "--keep-marks") == 0) {
+      keepMarks = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       return usageError("makedict", std::string("unknown option ") + argv[i]);
     } else if (input == nullptr) {
@@ -78,7 +84,7 @@ int runMakedict(int argc, char** argv) {
 
   // Frequencies go straight to the compiler; counts are collected first,
   // since their scale depends on the largest one.
-  WordListReader reader(text, counts ? "count" : "frequency", counts ? ~0ULL : 255);
+  WordListReader reader(text, counts ? "count" : "frequency", counts ? ~0ULL : 255, keepMarks);
   kestarinconime::DictionaryCompiler compiler;
   std::vector<WordListReader::Entry> entries;
   unsigned long long maxCount = 0;
@@ -100,6 +106,15 @@ int runMakedict(int argc, char** argv) {
   }
   progress.finish();
   if (status < 0) return fail(std::string(input) + ": " + error);
+  if (reader.markedWords() > 0) {
+    fprintf(stderr,
+            "kestarin makedict: warning: %s: dropped the Arabic marks and tatweels of %d words "
+            "(the first on line %d); --keep-marks keeps them\n",
+            input, reader.markedWords(), reader.firstMarkedLine());
+  }
+  if (compiler.wordCount() == 0) {
+    fprintf(stderr, "kestarin makedict: warning: %s: the word list yields no word\n", input);
+  }
 
   std::vector<unsigned char> image;
   if (!compiler.compile(&image, &error)) return fail(std::string(input) + ": " + error);

@@ -32,30 +32,42 @@ bool parseNumber(const std::string& field, unsigned long long max, unsigned long
 
 }  // namespace
 
+// The byte order mark, when the text starts with one, is stepped over.
 WordListReader::WordListReader(const std::string& text, const char* numberName,
-                               unsigned long long maxNumber)
-    : text_(text), numberName_(numberName), maxNumber_(maxNumber), start_(0), line_(0) {}
+                               unsigned long long maxNumber, bool keepMarks)
+    : m_text(text),
+      m_numberName(numberName),
+      m_maxNumber(maxNumber),
+      m_keepMarks(keepMarks),
+      m_start(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0),
+      m_line(0),
+      m_markedWords(0),
+      m_firstMarkedLine(0) {}
+
+bool WordListReader::isDroppedMark(unsigned short c) {
+  return (c >= 0x064B && c <= 0x065F) || c == 0x0670 || c == 0x0640;
+}
 
 // Skips comment and blank lines; splits the next line at its one tab.
 int WordListReader::next(Entry* entry, std::string* error) {
-  while (start_ < text_.size()) {
-    size_t newline = text_.find('\n', start_);
-    if (newline == std::string::npos) newline = text_.size();
-    std::string content = text_.substr(start_, newline - start_);
-    start_ = newline + 1 < text_.size() ? newline + 1 : text_.size();
-    line_++;
+  while (m_start < m_text.size()) {
+    size_t newline = m_text.find('\n', m_start);
+    if (newline == std::string::npos) newline = m_text.size();
+    std::string content = m_text.substr(m_start, newline - m_start);
+    m_start = newline + 1 < m_text.size() ? newline + 1 : m_text.size();
+    m_line++;
     if (!content.empty() && content.back() == '\r') content.pop_back();
     if (!content.empty() && content[0] == '#') continue;
     if (std::all_of(content.begin(), content.end(), isBlank)) continue;
 
-    std::string where = "line " + std::to_string(line_) + ": ";
+    std::string where = "line " + std::to_string(m_line) + ": ";
     size_t tab = content.find('\t');
     if (tab == std::string::npos || tab == 0 || content.find('\t', tab + 1) != std::string::npos) {
-      *error = where + "expected word<TAB>" + numberName_;
+      *error = where + "expected word<TAB>" + m_numberName;
       return -1;
     }
-    if (!parseNumber(content.substr(tab + 1), maxNumber_, &entry->number)) {
-      *error = where + numberName_ + " must be a whole number from 0 to " + std::to_string(maxNumber_);
+    if (!parseNumber(content.substr(tab + 1), m_maxNumber, &entry->number)) {
+      *error = where + m_numberName + " must be a whole number from 0 to " + std::to_string(m_maxNumber);
       return -1;
     }
     entry->word.clear();
@@ -63,7 +75,20 @@ int WordListReader::next(Entry* entry, std::string* error) {
       *error = where + "the word is not valid UTF-8";
       return -1;
     }
-    entry->line = line_;
+    if (!m_keepMarks) {
+      std::vector<unsigned short>& w = entry->word;
+      size_t before = w.size();
+      w.erase(std::remove_if(w.begin(), w.end(), isDroppedMark), w.end());
+      if (w.size() != before) {
+        if (m_markedWords == 0) m_firstMarkedLine = m_line;
+        m_markedWords++;
+        if (w.empty()) {
+          *error = where + "the word is only marks or tatweels";
+          return -1;
+        }
+      }
+    }
+    entry->line = m_line;
     return 1;
   }
   return 0;

@@ -3,6 +3,11 @@
 // lists (comment lines start with '#', blank lines are skipped, CR LF line
 // ends are allowed, blanks may surround the number), with the range of the
 // number given by the caller: frequencies 0..255, or raw counts.
+//
+// A UTF-8 byte order mark at the start of the text is skipped. Unless told
+// to keep them, the Arabic combining marks (U+064B..U+065F, U+0670) and the
+// tatweel (U+0640) are dropped from the words, which are stored without
+// them; the reader counts the words it changed so that makedict can warn.
 #ifndef KESTARIN_TOOLS_KESTARIN_WORDLISTREADER_H
 #define KESTARIN_TOOLS_KESTARIN_WORDLISTREADER_H
 
@@ -23,7 +28,9 @@ class WordListReader {
 
   // Reads from text, which must outlive the reader. numberName ("frequency"
   // or "count") and maxNumber decide the messages and the accepted range.
-  WordListReader(const std::string& text, const char* numberName, unsigned long long maxNumber);
+  // keepMarks true leaves the combining marks and the tatweel in the words.
+  WordListReader(const std::string& text, const char* numberName, unsigned long long maxNumber,
+                 bool keepMarks = false);
 
   // Stores the next entry in *entry and returns 1; returns 0 at the end of
   // the list, or -1 with *error set to one line naming the line ("line 7:
@@ -31,14 +38,26 @@ class WordListReader {
   int next(Entry* entry, std::string* error);
 
   // Bytes of the text read so far, for a progress bar.
-  size_t position() const { return start_; }
+  size_t position() const { return m_start; }
+
+  // Words returned so far that lost combining marks or tatweels, and the
+  // line of the first of them (0 while there is none).
+  int markedWords() const { return m_markedWords; }
+  int firstMarkedLine() const { return m_firstMarkedLine; }
+
+  // Whether c is an Arabic combining mark or the tatweel, which a word list
+  // may carry but the dictionary stores without.
+  static bool isDroppedMark(unsigned short c);
 
  private:
-  const std::string& text_;
-  const char* numberName_;
-  unsigned long long maxNumber_;
-  size_t start_;
-  int line_;
+  const std::string& m_text;
+  const char* m_numberName;
+  unsigned long long m_maxNumber;
+  bool m_keepMarks;
+  size_t m_start;
+  int m_line;
+  int m_markedWords;
+  int m_firstMarkedLine;
 };
 
 }  // namespace kestarin_tool

@@ -42,14 +42,18 @@ namespace {
   "                         word (-f; default 2)\n"
 
 const Command kCommands[] = {
-    {"makedict", "WORDLIST -o IMAGE [--counts]",
+    {"makedict", "WORDLIST -o IMAGE [--counts] [--keep-marks]",
      "compile a word list (word<TAB>frequency) into an image",
      "WORDLIST holds one word<TAB>frequency a line, UTF-8, frequency 0..255; lines\n"
-     "starting with '#' and blank lines are skipped.\n"
+     "starting with '#' and blank lines are skipped; a byte order mark is skipped.\n"
      "  -o IMAGE               the image file to write\n"
      "  --counts               the numbers are raw counts (any whole number from 0):\n"
      "                         they are mapped to frequencies 1..255 on a log scale,\n"
      "                         the largest count giving 255\n"
+     "  --keep-marks           keep the Arabic combining marks (U+064B..U+065F,\n"
+     "                         U+0670) and the tatweel in the words; by default they\n"
+     "                         are dropped, with a warning naming how many words\n"
+     "Warns about a list that yields no word.\n"
      "Prints the number of words, the image size and the bytes per word; shows a\n"
      "progress bar on a terminal for long lists.\n",
      runMakedict},

@@ -11,11 +11,23 @@
 //                            .dtd) and HTML or plain text.
 //   count ar|en              word counts of the text on standard input,
 //                            "word<TAB>count", most frequent first.
-//   merge ar|en COUNTS LIST...
+//   merge ar|en [--drop FILE] [--forms FILE] [--limit N] COUNTS LIST...
 //                            the dictionary compiler's input: every valid word
 //                            of the LIST files (one word per line), with its
 //                            count mapped to 1..255 on a log scale (1 for a
-//                            word the text never shows).
+//                            word the text never shows).  --drop names words
+//                            to leave out; --forms adds generated forms
+//                            ("form<TAB>stem<TAB>rule" lines, see inflect)
+//                            and gives a word the text never shows a count
+//                            derived from its stem; --limit caps the number
+//                            of words, cutting the generated forms with the
+//                            lowest derived counts first.  English leaves out
+//                            possessives ('s) and words without a vowel that
+//                            the text never shows.
+//   inflect ar               the forms of the words on standard input by the
+//                            rules of ArabicForms, "form<TAB>stem<TAB>rule".
+//   variants ar              the other spellings of the words on standard
+//                            input (ArabicForms::variants), "word<TAB>spelling".
 //
 // Arabic words are the 37 mapped letters after the diacritics and the tatweel
 // are dropped; English words are lower-case ASCII letters with inner
@@ -34,7 +46,9 @@
 
 #include "text/Utf8.h"
 #include "tools/WordTokenizer.h"
+#include "tools/wordlists/ArabicForms.h"
 
+using kestarinconime::ArabicForms;
 using kestarinconime::WordTokenizer;
 
 namespace {
@@ -300,6 +314,10 @@ int runCount(Language lang) {
   std::string norm;
   while (fgets(buffer, sizeof buffer, stdin) != NULL) {
     line = buffer;
+    // The typographic apostrophe of "don’t" is the keyboard's ASCII one.
+    for (size_t at = line.find("\xE2\x80\x99"); at != std::string::npos; at = line.find("\xE2\x80\x99", at)) {
+      line.replace(at, 3, "'");
+    }
     WordTokenizer tok(line.data(), line.size());
     WordTokenizer::Script script;
     while (tok.next(&word, &script)) {
@@ -328,10 +346,84 @@ int frequencyOf(long count, long maxCount) {
   return f > 255 ? 255 : f;
 }
 
-// merge: the dictionary input for every valid word of the list files.
+// The derived count of a word the text never shows: the largest of
+// count(stem) x share(rule) over the forms file's lines for it, where the
+// share of a rule is the total count of its forms that the text shows over
+// the total count of their stems.
+struct DerivedCounts {
+  std::unordered_map<std::string, double> byWord;
+  std::unordered_map<std::string, double> bestShare;  // the largest share of a rule that made the word
+  std::unordered_map<std::string, double> shareOfRule;
+};
+
+// Reads "form<TAB>stem<TAB>rule" lines and computes the derived counts.
+DerivedCounts deriveCounts(const std::string& forms, const std::unordered_map<std::string, long>& counts) {
+  struct Line {
+    std::string form, stem, rule;
+  };
+  std::vector<Line> lines;
+  for (const std::string& line : splitLines(forms)) {
+    size_t t1 = line.find('\t');
+    size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+    if (t2 == std::string::npos) continue;
+    lines.push_back(Line{line.substr(0, t1), line.substr(t1 + 1, t2 - t1 - 1), line.substr(t2 + 1)});
+  }
+  auto countOf = [&counts](const std::string& w) {
+    auto it = counts.find(w);
+    return it == counts.end() ? 0L : it->second;
+  };
+  std::unordered_map<std::string, std::pair<double, double>> rules;  // forms' counts, stems' counts
+  for (const Line& l : lines) {
+    long stem = countOf(l.stem);
+    if (stem == 0) continue;
+    rules[l.rule].first += countOf(l.form);
+    rules[l.rule].second += stem;
+  }
+  DerivedCounts d;
+  for (const auto& r : rules) d.shareOfRule[r.first] = r.second.second > 0 ? r.second.first / r.second.second : 0;
+  for (const Line& l : lines) {
+    auto share = d.shareOfRule.find(l.rule);
+    double derived = share == d.shareOfRule.end() ? 0 : countOf(l.stem) * share->second;
+    double& best = d.byWord[l.form];
+    best = std::max(best, derived);
+    double& bestShare = d.bestShare[l.form];
+    bestShare = std::max(bestShare, share == d.shareOfRule.end() ? 0.0 : share->second);
+  }
+  return d;
+}
+
+// Maps a derived count like frequencyOf maps a count; below 1 it is the floor.
+int frequencyOfDerived(double count, long maxCount) {
+  if (count < 1.0) return 1;
+  if (maxCount <= 1) return 2;
+  double scaled = 253.0 * std::log(count) / std::log(static_cast<double>(maxCount));
+  int f = 2 + static_cast<int>(scaled + 0.5);
+  return f > 255 ? 255 : f;
+}
+
+// Whether an English word is a possessive or has no vowel: kept only when
+// the text shows it.
+bool needsEvidence(const std::string& w) {
+  if (w.size() >= 2 && w.compare(w.size() - 2, 2, "'s") == 0) return true;
+  return w.find_first_of("aeiouy") == std::string::npos;
+}
+
+// merge: the dictionary input for every valid word of the list files and of
+// the generated forms, cut to the limit.
 int runMerge(Language lang, int argc, char** argv) {
+  const char* dropPath = nullptr;
+  const char* formsPath = nullptr;
+  long limit = 0;
+  while (argc >= 2 && strncmp(argv[0], "--", 2) == 0) {
+    if (strcmp(argv[0], "--drop") == 0) dropPath = argv[1];
+    else if (strcmp(argv[0], "--forms") == 0) formsPath = argv[1];
+    else if (strcmp(argv[0], "--limit") == 0) limit = atol(argv[1]);
+    else break;
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 2) {
-    fprintf(stderr, "usage: build-wordlists merge ar|en COUNTS LIST...\n");
+    fprintf(stderr, "usage: build-wordlists merge ar|en [--drop FILE] [--forms FILE] [--limit N] COUNTS LIST...\n");
     return 2;
   }
   std::string data;
@@ -342,9 +434,26 @@ int runMerge(Language lang, int argc, char** argv) {
     if (tab == std::string::npos) continue;
     counts[line.substr(0, tab)] = atol(line.c_str() + tab + 1);
   }
+  std::unordered_set<std::string> dropped;
+  if (dropPath != nullptr) {
+    if (!readFile(dropPath, &data)) return 1;
+    for (const std::string& line : splitLines(data)) dropped.insert(line.substr(0, line.find('\t')));
+  }
+  DerivedCounts derived;
+  std::vector<std::string> forms;
+  if (formsPath != nullptr) {
+    if (!readFile(formsPath, &data)) return 1;
+    derived = deriveCounts(data, counts);
+    for (const auto& f : derived.byWord) forms.push_back(f.first);
+    std::sort(forms.begin(), forms.end());
+  }
+  auto countOf = [&counts](const std::string& w) {
+    auto it = counts.find(w);
+    return it == counts.end() ? 0L : it->second;
+  };
   std::unordered_set<std::string> words;
   std::string norm;
-  size_t rejected = 0;
+  size_t rejected = 0, droppedWords = 0, unattested = 0;
   for (int a = 1; a < argc; a++) {
     if (!readFile(argv[a], &data)) return 1;
     for (std::string line : splitLines(data)) {
@@ -358,21 +467,58 @@ int runMerge(Language lang, int argc, char** argv) {
         rejected++;
         continue;
       }
+      if (dropped.count(norm) != 0) {
+        droppedWords += words.count(norm) == 0;
+        continue;
+      }
+      if (lang == kEnglish && needsEvidence(norm) && countOf(norm) == 0) {
+        unattested += words.count(norm) == 0;
+        continue;
+      }
       words.insert(norm);
     }
   }
-  long maxCount = 0;
-  for (const std::string& w : words) {
-    auto it = counts.find(w);
-    if (it != counts.end()) maxCount = std::max(maxCount, it->second);
+  size_t listed = words.size();
+  // Generated forms: those the text shows first, then by derived count,
+  // then (for forms of stems the text never shows) by the share of the
+  // commonest rule that made them, then in byte order.
+  struct Candidate {
+    double rank;
+    double share;
+    std::string word;
+  };
+  std::vector<Candidate> extra;
+  for (const std::string& f : forms) {
+    if (words.count(f) != 0 || dropped.count(f) != 0 || !normalise(f, lang, &norm) || norm != f) continue;
+    long c = countOf(f);
+    extra.push_back(Candidate{c > 0 ? 1e18 + c : derived.byWord[f], derived.bestShare[f], f});
   }
+  std::sort(extra.begin(), extra.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.rank != b.rank) return a.rank > b.rank;
+    if (a.share != b.share) return a.share > b.share;
+    return a.word < b.word;
+  });
+  size_t room = limit > 0 && static_cast<size_t>(limit) > listed ? static_cast<size_t>(limit) - listed : 0;
+  if (limit <= 0) room = extra.size();
+  size_t added = std::min(room, extra.size());
+  for (size_t i = 0; i < added; i++) words.insert(extra[i].word);
+
+  long maxCount = 0;
+  for (const std::string& w : words) maxCount = std::max(maxCount, countOf(w));
   std::vector<std::pair<int, std::string>> out;
-  size_t seen = 0;
+  size_t seen = 0, fromStem = 0;
   for (const std::string& w : words) {
-    auto it = counts.find(w);
-    long c = it == counts.end() ? 0 : it->second;
-    if (c > 0) seen++;
-    out.push_back(std::make_pair(frequencyOf(c, maxCount), w));
+    long c = countOf(w);
+    int frequency;
+    if (c > 0) {
+      seen++;
+      frequency = frequencyOf(c, maxCount);
+    } else {
+      auto d = derived.byWord.find(w);
+      frequency = d == derived.byWord.end() ? 1 : frequencyOfDerived(d->second, maxCount);
+      fromStem += frequency > 1;
+    }
+    out.push_back(std::make_pair(frequency, w));
   }
   typedef std::pair<int, std::string> Rated;
   std::sort(out.begin(), out.end(), [](const Rated& a, const Rated& b) {
@@ -380,7 +526,58 @@ int runMerge(Language lang, int argc, char** argv) {
   });
   fprintf(stderr, "build-wordlists: %zu words (%zu seen in the text, %zu list lines left out)\n",
           out.size(), seen, rejected);
+  if (dropPath != nullptr || formsPath != nullptr || unattested > 0) {
+    fprintf(stderr,
+            "build-wordlists: %zu dropped as misspellings, %zu left out unattested, %zu generated forms "
+            "added of %zu, %zu unseen words with a frequency from their stem\n",
+            droppedWords, unattested, added, extra.size(), fromStem);
+  }
   for (const auto& e : out) printf("%s\t%d\n", e.second.c_str(), e.first);
+  return 0;
+}
+
+// Reads the words of standard input, one a line, as code points.
+std::vector<std::u32string> readWords() {
+  std::vector<std::u32string> words;
+  char buffer[4096];
+  while (fgets(buffer, sizeof buffer, stdin) != NULL) {
+    std::string line = buffer;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    std::u32string w;
+    size_t pos = 0;
+    while (pos < line.size()) w.push_back(kestarinconime::decodeUtf8(line.data(), line.size(), &pos));
+    if (!w.empty()) words.push_back(w);
+  }
+  return words;
+}
+
+std::string toUtf8(const std::u32string& w) {
+  std::string out;
+  for (char32_t c : w) kestarinconime::appendUtf8(c, &out);
+  return out;
+}
+
+// inflect: every generated form of every word of standard input.
+int runInflect() {
+  std::vector<ArabicForms::Form> forms;
+  for (const std::u32string& stem : readWords()) {
+    forms.clear();
+    ArabicForms::inflect(stem, &forms);
+    std::string s = toUtf8(stem);
+    for (const ArabicForms::Form& f : forms) printf("%s\t%s\t%s\n", toUtf8(f.word).c_str(), s.c_str(), f.rule.c_str());
+  }
+  return 0;
+}
+
+// variants: every other spelling of every word of standard input.
+int runVariants() {
+  std::vector<std::u32string> spellings;
+  for (const std::u32string& word : readWords()) {
+    spellings.clear();
+    ArabicForms::variants(word, &spellings);
+    std::string w = toUtf8(word);
+    for (const std::u32string& v : spellings) printf("%s\t%s\n", w.c_str(), toUtf8(v).c_str());
+  }
   return 0;
 }
 
@@ -391,13 +588,17 @@ int main(int argc, char** argv) {
     fprintf(stderr,
         "usage: build-wordlists extract ar|en FILE...\n"
         "       build-wordlists count ar|en < TEXT\n"
-        "       build-wordlists merge ar|en COUNTS LIST...\n");
+        "       build-wordlists merge ar|en [--drop FILE] [--forms FILE] [--limit N] COUNTS LIST...\n"
+        "       build-wordlists inflect ar < WORDS\n"
+        "       build-wordlists variants ar < WORDS\n");
     return 2;
   }
   Language lang = strcmp(argv[2], "ar") == 0 ? kArabic : kEnglish;
   if (strcmp(argv[1], "extract") == 0) return runExtract(lang, argc - 3, argv + 3);
   if (strcmp(argv[1], "count") == 0) return runCount(lang);
   if (strcmp(argv[1], "merge") == 0) return runMerge(lang, argc - 3, argv + 3);
+  if (strcmp(argv[1], "inflect") == 0 && lang == kArabic) return runInflect();
+  if (strcmp(argv[1], "variants") == 0 && lang == kArabic) return runVariants();
   fprintf(stderr, "build-wordlists: unknown command %s\n", argv[1]);
   return 2;
 }
