@@ -13,9 +13,8 @@ namespace kestarinconime {
 
 namespace {
 
-const unsigned char kEscapeMarker = 0xFF;
 // A node's child count is one byte.
-const size_t kMaxChildren = 255;
+const size_t kMaxChildren = kMaxNodeEntries;
 
 // "line N: " + what, or just what for line 0.
 std::string lineError(int line, const std::string& what) {
@@ -48,9 +47,6 @@ int parseFrequency(const std::string& field) {
   }
   return value <= 255 ? value : -1;
 }
-
-// Size in bytes of an entry's character field.
-int characterSize(unsigned short character) { return character >= kEscapeMarker ? 3 : 1; }
 
 }  // namespace
 
@@ -108,7 +104,9 @@ bool DictionaryCompiler::addWord(const std::vector<unsigned short>& word, int fr
     return false;
   }
   if ((int)word.size() > kMaxCompiledWordLength) {
-    *error = lineError(line, "word longer than 128 UTF-16 units");
+    char text[64];
+    snprintf(text, sizeof text, "word longer than %d UTF-16 units", kMaxCompiledWordLength);
+    *error = lineError(line, text);
     return false;
   }
   if (frequency < 0 || frequency > 255) {
@@ -203,7 +201,7 @@ bool DictionaryCompiler::layOut(std::string* error) {
     next += 1;
     const std::vector<Entry>& entries = nodes_[node].entries;
     for (const Entry& entry : entries) {
-      next += characterSize(entry.character) + 3 + (entry.terminal ? 1 : 0);
+      next += imageEntrySize(entry.character, entry.terminal);
     }
     for (size_t i = entries.size(); i-- > 0;) {
       if (entries[i].child >= 0) stack.push_back(entries[i].child);
@@ -212,14 +210,13 @@ bool DictionaryCompiler::layOut(std::string* error) {
   return true;
 }
 
-// Writes every node at its offset, scrambling each byte with its offset
-// except the two bytes of an escaped character.
+// Writes every node at its offset (ImageFormat.h encodes each entry).
 void DictionaryCompiler::emit(std::vector<unsigned char>* image) const {
   long long size = 0;
   for (const Node& node : nodes_) {
     long long end = node.offset + 1;
     for (const Entry& entry : node.entries) {
-      end += characterSize(entry.character) + 3 + (entry.terminal ? 1 : 0);
+      end += imageEntrySize(entry.character, entry.terminal);
     }
     size = std::max(size, end);
   }
@@ -227,24 +224,12 @@ void DictionaryCompiler::emit(std::vector<unsigned char>* image) const {
   std::vector<unsigned char>& out = *image;
   for (const Node& node : nodes_) {
     size_t q = (size_t)node.offset;
-    auto put = [&out, &q](unsigned int value) {
-      out[q] = (unsigned char)((value ^ q) & 0xFF);
-      q++;
-    };
-    put((unsigned int)node.entries.size());
+    out[q] = scrambleImageByte((unsigned int)node.entries.size(), q);
+    q++;
     for (const Entry& entry : node.entries) {
-      if (entry.character >= kEscapeMarker) {
-        put(kEscapeMarker);
-        out[q++] = (unsigned char)(entry.character >> 8);
-        out[q++] = (unsigned char)(entry.character & 0xFF);
-      } else {
-        put(entry.character);
-      }
-      unsigned int address = entry.child >= 0 ? (unsigned int)nodes_[entry.child].offset : 0;
-      put((entry.terminal ? 0x80u : 0u) | ((address >> 16) & 0x3F));
-      put((address >> 8) & 0xFF);
-      put(address & 0xFF);
-      if (entry.terminal) put((unsigned int)entry.frequency);
+      int address = entry.child >= 0 ? (int)nodes_[entry.child].offset : 0;
+      q = encodeImageEntry(out.data(), q, ImageEntry{entry.character, entry.terminal, address,
+                                                    entry.terminal ? entry.frequency : 0});
     }
   }
 }

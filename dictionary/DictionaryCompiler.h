@@ -1,6 +1,5 @@
 // DictionaryCompiler turns a word list into a dictionary image that
-// StaticWordDictionary reads (the format is described in
-// StaticWordDictionary.h).
+// StaticWordDictionary reads (the format is described in ImageFormat.h).
 //
 // Word list: UTF-8 text, one "word<TAB>frequency" a line, the frequency a
 // whole number from 0 to 255. Lines that start with '#' and lines of only
@@ -16,13 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace kestarinconime {
+#include "dictionary/ImageFormat.h"
 
-// Highest offset that a child address (22 bits) can hold.
-const int kMaxImageAddress = (1 << 22) - 1;
-// Longest word the compiler accepts, in UTF-16 units: the longest word that
-// a suggestion search can return.
-const int kMaxCompiledWordLength = 128;
+namespace kestarinconime {
 
 class DictionaryCompiler {
  public:

@@ -4,7 +4,7 @@
 
 #include <stdio.h>
 
-#include "dictionary/StaticWordDictionary.h"
+#include "dictionary/ImageFormat.h"
 #include "text/UnicodeHelper.h"
 
 namespace kestarinconime {
@@ -33,15 +33,13 @@ bool DictionaryDecoder::decode(const unsigned char* image, int length,
     *error = "empty image";
     return false;
   }
-  // The dictionary's own decoders read the fields; it only borrows the image.
-  StaticWordDictionary reader(const_cast<unsigned char*>(image), 0, 0, length);
   UnicodeHelper helper;
   std::vector<bool> visited((size_t)length, false);
   std::vector<unsigned short> word;
   std::vector<Frame> stack;
 
   visited[0] = true;
-  int rootCount = (image[0] ^ 0) & 0xFF;
+  int rootCount = decodeImageNodeCount(image, length, 0);
   stack.push_back(Frame{1, rootCount, 0});
   while (!stack.empty()) {
     Frame& frame = stack.back();
@@ -51,21 +49,17 @@ bool DictionaryDecoder::decode(const unsigned char* image, int length,
     }
     frame.remaining--;
     const int entryStart = frame.cursor;
-    int pos = frame.cursor;
-    int character = reader.getChar(&pos);
-    int flags = pos < length ? (image[pos] ^ pos) & 0xFF : -1;
-    int address = flags < 0 ? -1 : reader.getAddress(&pos);
-    bool terminal = flags >= 0 && (flags & 0x80) != 0;
-    if (character < 0 || address < 0 || (terminal && pos >= length)) {
+    ImageEntry entry;
+    const int pos = decodeImageEntryChecked(image, length, entryStart, &entry);
+    if (pos < 0) {
       *error = offsetError("the entry at offset %d runs past the end of the image (%d bytes)",
                            entryStart, length);
       return false;
     }
-    int frequency = 0;
-    if (terminal) {
-      frequency = (image[pos] ^ pos) & 0xFF;
-      pos++;
-    }
+    const int character = entry.character;
+    const bool terminal = entry.terminal;
+    const int address = entry.address;
+    const int frequency = entry.frequency;
     frame.cursor = pos;
     const size_t depth = frame.depth;
     word.resize(depth);
@@ -83,7 +77,7 @@ bool DictionaryDecoder::decode(const unsigned char* image, int length,
       return false;
     }
     visited[(size_t)address] = true;
-    int count = (image[address] ^ address) & 0xFF;
+    int count = decodeImageNodeCount(image, length, address);
     stack.push_back(Frame{address + 1, count, depth + 1});
   }
   return true;

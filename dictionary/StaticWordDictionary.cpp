@@ -15,7 +15,7 @@ namespace {
 // The highest image offset a child address can name (22 bits), plus the
 // largest node (a count and 255 entries of at most 7 bytes): no walk can
 // reach a byte beyond, so longer images get no larger budget.
-const int kReachableImageBytes = 0x3FFFFF + 1 + 1 + 255 * 7;
+const int kReachableImageBytes = kMaxImageAddress + 1 + 1 + kMaxNodeEntries * kMaxEntryBytes;
 
 // Longest word that isValidWord looks up. The lookup recurses once per
 // character; the limit keeps the recursion within a small thread stack
@@ -24,6 +24,13 @@ const int kMaxLookupLength = 1024;
 
 // Weight of a typed position matched by a nearby key rather than the key pressed.
 const int kNeighbourWeight = 1;
+
+// The apostrophe, which a search passes over unless it is the key pressed.
+const int kApostrophe = 0x27;
+
+// The largest multiplier whose product with any frequency fits an int, so
+// that scores below it are ordered as the frequencies are.
+const int kMaxExactMultiplier = 0x7FFFFFFF / 255;
 
 // 32-bit product that wraps on overflow, as the scores are defined.
 int wrappingProduct(int a, int b) {
@@ -50,19 +57,66 @@ StaticWordDictionary::StaticWordDictionary(void* image, int typedLetterMultiplie
       firstCapital(0),
       unicodeHelper(new (std::nothrow) UnicodeHelper()),
       entryBudget(0),
-      work() {
+      work(),
+      imageCheck(ImageChecker::check(this->image, this->imageLength)),
+      mayPrune(false),
+      bufferSlots(0),
+      levelOneEntries(nullptr) {
   memset(word, 0, sizeof word);
   memset(addedIds, 0, sizeof addedIds);
+  memset(matchTargets, 0, sizeof matchTargets);
+  memset(rootEntry, 0, sizeof rootEntry);
+  memset(levelOneRow, 0, sizeof levelOneRow);
+  if (imageCheck.passed) indexRoot();
   if (unicodeHelper == nullptr) {
     logError("StaticWordDictionary::StaticWordDictionary:Failed allocating UnicodeHelper");
   }
 }
 
-StaticWordDictionary::~StaticWordDictionary() { delete unicodeHelper; }
+StaticWordDictionary::~StaticWordDictionary() {
+  delete unicodeHelper;
+  delete[] levelOneEntries;
+}
+
+// The check has made sure that every node reachable from the root lies
+// whole in the image and holds each character once.
+void StaticWordDictionary::indexRoot() {
+  const int n = descrambleImageByte(image[0], 0);
+  int rows = 0;
+  int cursor = 1;
+  for (int i = 0; i < n; i++) {
+    const int at = cursor;
+    Entry entry;
+    cursor = decodeImageEntry(image, at, &entry);
+    if (entry.character >= kImageEscapeByte) continue;
+    rootEntry[entry.character] = (unsigned short)at;
+    if (entry.address != 0) rows++;
+  }
+  if (rows == 0) return;
+  levelOneEntries = new (std::nothrow) unsigned short[(size_t)rows * kImageEscapeByte]();
+  if (levelOneEntries == nullptr) return;
+  int row = 0;
+  for (int c = 0; c < kImageEscapeByte; c++) {
+    if (rootEntry[c] == 0) continue;
+    Entry entry;
+    decodeImageEntry(image, rootEntry[c], &entry);
+    if (entry.address == 0) continue;
+    unsigned short* offsets = levelOneEntries + (size_t)row * kImageEscapeByte;
+    levelOneRow[c] = (unsigned char)(++row);
+    const int child = entry.address;
+    const int m = descrambleImageByte(image[child], child);
+    cursor = child + 1;
+    for (int i = 0; i < m; i++) {
+      const int at = cursor;
+      const int character = decodeImageEntryCharacter(image, at, &cursor);
+      if (character < kImageEscapeByte) offsets[character] = (unsigned short)(at - child);
+    }
+  }
+}
 
 inline int StaticWordDictionary::readByte(int q) const {
   if (q < 0 || q >= imageLength || image == nullptr) return -1;
-  return (image[q] ^ q) & 0xFF;
+  return descrambleImageByte(image[q], q);
 }
 
 int StaticWordDictionary::getChar(int* pos) {
@@ -72,7 +126,7 @@ int StaticWordDictionary::getChar(int* pos) {
     *pos = imageLength;
     return -1;
   }
-  if (c != 0xFF) {
+  if (c != kImageEscapeByte) {
     *pos = p + 1;
     return c;
   }
@@ -82,7 +136,7 @@ int StaticWordDictionary::getChar(int* pos) {
     return -1;
   }
   *pos = p + 3;
-  return image[p + 1] * 256 + image[p + 2];
+  return decodeImageEscapedCharacter(image, p + 1);
 }
 
 int StaticWordDictionary::getAddress(int* pos) {
@@ -95,7 +149,7 @@ int StaticWordDictionary::getAddress(int* pos) {
   int b1 = readByte(p + 1);
   int b2 = readByte(p + 2);
   *pos = p + 3;
-  return (b0 & 0x3F) * 65536 + b1 * 256 + b2;
+  return decodeImageAddress(b0, b1, b2);
 }
 
 inline int StaticWordDictionary::readChildCount(int pos) const {
@@ -113,46 +167,17 @@ inline bool StaticWordDictionary::nodeFits(int pos, int n) const {
 inline bool StaticWordDictionary::readEntryInNode(int* pos, Entry* entry) {
   if (entryBudget <= 0) return false;
   entryBudget -= kEntryUnits;
-  const unsigned char* bytes = image;
-  int p = *pos;
-  int c = (bytes[p] ^ p) & 0xFF;
-  p++;
-  if (c == 0xFF) {
-    c = bytes[p] * 256 + bytes[p + 1];
-    p += 2;
-  }
-  int b0 = (bytes[p] ^ p) & 0xFF;
-  int b1 = (bytes[p + 1] ^ (p + 1)) & 0xFF;
-  int b2 = (bytes[p + 2] ^ (p + 2)) & 0xFF;
-  p += 3;
-  entry->character = c;
-  entry->terminal = (b0 & 0x80) != 0;
-  entry->address = (b0 & 0x3F) * 65536 + b1 * 256 + b2;
-  entry->frequency = 0;
-  if (entry->terminal) {
-    entry->frequency = (bytes[p] ^ p) & 0xFF;
-    p++;
-  }
-  *pos = p;
+  *pos = decodeImageEntry(image, *pos, entry);
   return true;
 }
 
 bool StaticWordDictionary::readEntry(int* pos, Entry* entry) {
   if (entryBudget <= 0) return false;
   entryBudget -= kEntryUnits;
-  entry->character = getChar(pos);
-  if (entry->character < 0) return false;
-  int flags = readByte(*pos);
-  if (flags < 0) return false;
-  entry->terminal = (flags & 0x80) != 0;
-  entry->address = getAddress(pos);
-  if (entry->address < 0) return false;
-  entry->frequency = 0;
-  if (entry->terminal) {
-    entry->frequency = readByte(*pos);
-    if (entry->frequency < 0) return false;
-    (*pos)++;
-  }
+  if (image == nullptr) return false;
+  const int next = decodeImageEntryChecked(image, imageLength, *pos, entry);
+  if (next < 0) return false;
+  *pos = next;
   return true;
 }
 
@@ -250,12 +275,24 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
     unicodeHelper->ConvertUnicodeTo1256_2B(typedCodes + (size_t)p * (size_t)maxAlternatives,
                                            maxAlternatives);
   }
+  // A capital first key is looked up as its small letter and the words
+  // found are given back capitalised.
+  if (typedLength > 0 && typedCodes[0] >= 0x41 && typedCodes[0] <= 0x5A) {
+    firstCapital = 1;
+    typedCodes[0] = unicodeHelper->toLowerCase((unsigned short)typedCodes[0]);
+  }
   // 20 characters per typed position, and never deeper than the working
   // word: the same bound as 20 x typedLength without its overflow.
   int maxDepth = typedLength > kMaxWordDepth / 20 ? kMaxWordDepth : 20 * typedLength;
   const int budget = entryBudgetForImage();
   entryBudget = budget;
-  getWordsRec(0, 0, maxDepth, false, 1, 0);
+  if (imageCheck.passed && prepareFastWalk()) {
+    // The fast walk takes nothing from the budget (a checked image bounds
+    // it; see ImageChecker.h) but the typed-word comparisons.
+    fastWordsRec(0, 0, maxDepth, 1, 0);
+  } else {
+    getWordsRec(0, 0, maxDepth, false, 1, 0);
+  }
   closeWork(budget);
 
   // Slots from wordCount on were zeroed above and never written since (the
@@ -283,11 +320,7 @@ void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool co
   int n = readChildCount(pos);
   const bool fits = nodeFits(pos, n);
   int cursor = pos + 1;
-  int* codes = typedCodes + (size_t)inputIndex * (size_t)maxAlternatives;
-  if (depth == 0 && codes[0] >= 0x41 && codes[0] <= 0x5A) {
-    firstCapital = 1;
-    codes[0] = unicodeHelper->toLowerCase((unsigned short)codes[0]);
-  }
+  const int* codes = typedCodes + (size_t)inputIndex * (size_t)maxAlternatives;
 
   for (int i = 0; i < n; i++) {
     Entry entry;
@@ -295,7 +328,7 @@ void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool co
     const int id = cursor;  // the offset just past the entry identifies it
     const unsigned short c = (unsigned short)entry.character;
 
-    if (c == 0x27 && codes[0] != 0x27) {
+    if (c == kApostrophe && codes[0] != kApostrophe) {
       // An apostrophe the user did not type is passed over without using up
       // a typed position; a word ending at it is not offered.
       word[depth] = c;
@@ -363,6 +396,239 @@ void StaticWordDictionary::completeRec(int pos, int depth, int maxDepth, int mul
     pos = next;
     depth++;
   }
+}
+
+bool StaticWordDictionary::prepareFastWalk() {
+  // A walk never reaches a typed position deeper than the working word.
+  const int reachable = typedLength < kWorkingWordSize ? typedLength : kWorkingWordSize;
+  for (int p = 0; p < reachable; p++) {
+    const int* codes = typedCodes + (size_t)p * (size_t)maxAlternatives;
+    const bool passesApostrophe = codes[0] != kApostrophe;
+    int targets = passesApostrophe && imageCheck.hasApostrophe ? 1 : 0;
+    if (maxAlternatives == 1 || codes[1] <= 0) {
+      // One key and no neighbours, the commonest position.
+      if (codes[0] > 0 && codes[0] <= 0xFFFF) targets++;
+      matchTargets[p] = targets;
+      continue;
+    }
+    int listed = 0;
+    while (listed < maxAlternatives && codes[listed] > 0) listed++;
+    for (int j = 0; j < listed; j++) {
+      for (int k = 0; k < j; k++) {
+        if (codes[k] == codes[j]) return false;
+      }
+      // Characters are 16 bits; an apostrophe listed behind another key
+      // is passed over, never matched.
+      if (codes[j] <= 0xFFFF && !(passesApostrophe && codes[j] == kApostrophe)) targets++;
+    }
+    matchTargets[p] = targets;
+  }
+  bufferSlots = maxWords > kMaxBufferWords ? kMaxBufferWords : maxWords;
+  mayPrune = imageCheck.sortedByBest && bufferSlots > 0;
+  return true;
+}
+
+// Whether character is among the codes of a typed position (its list ends
+// at maxAlternatives codes or at the first code of 0 or less).
+inline bool StaticWordDictionary::listsCode(const int* codes, int character) const {
+  for (int j = 0; j < maxAlternatives && codes[j] > 0; j++) {
+    if (codes[j] == character) return true;
+  }
+  return false;
+}
+
+void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int multiplier,
+                                        int inputIndex) {
+  const unsigned char* bytes = image;
+  // The index of the node that the next round walks, when it is the child
+  // of the root entry just taken (rootEntry, levelOneEntries).
+  const unsigned short* nextOffsets = nullptr;
+  // The walk below a node's last wanted entry is the last thing the node
+  // does: it continues in this frame, as in completeRec.
+  for (;;) {
+    const unsigned short* offsets = nextOffsets;
+    nextOffsets = nullptr;
+    if (inputIndex >= typedLength) {
+      fastCompleteRec(pos, depth, maxDepth, multiplier, false);
+      return;
+    }
+    if (depth > maxDepth) return;
+    const int n = descrambleImageByte(bytes[pos], pos);
+    int cursor = pos + 1;
+    const int* codes = typedCodes + (size_t)inputIndex * (size_t)maxAlternatives;
+    // A node holds each character once, so every entry that takes part
+    // uses up one target; the entries after the last one would match
+    // nothing.
+    int wanted = matchTargets[inputIndex];
+    const bool single = maxAlternatives == 1 || codes[1] <= 0;
+    // An apostrophe the user did not type is passed over, even when it is
+    // listed as a nearby key.
+    const bool passesApostrophe = codes[0] != kApostrophe;
+    int next = 0;
+    int nextDepth = depth + 1;
+    int nextMultiplier = multiplier;
+    int nextIndex = inputIndex;
+    int first = 0;
+    if (single && wanted == 1 && !(passesApostrophe && imageCheck.hasApostrophe)) {
+      // One entry can take part, the one of the key pressed: found through
+      // the index in the root and its children, by a tight scan below, it
+      // is the loop's only round.
+      if (pos == 0 && codes[0] < kImageEscapeByte) {
+        cursor = rootEntry[codes[0]];
+        if (cursor == 0) return;
+        const int row = levelOneRow[codes[0]];
+        if (row != 0 && levelOneEntries != nullptr) {
+          nextOffsets = levelOneEntries + (size_t)(row - 1) * kImageEscapeByte;
+        }
+      } else if (offsets != nullptr && codes[0] < kImageEscapeByte) {
+        if (offsets[codes[0]] == 0) return;
+        cursor = pos + offsets[codes[0]];
+      } else {
+        cursor = findImageEntry(bytes, cursor, n, codes[0]);
+        if (cursor < 0) return;
+      }
+      first = n - 1;
+    }
+    for (int i = first; i < n && wanted > 0; i++) {
+      // Most entries match nothing: their character and size are enough.
+      int after;
+      const int character = decodeImageEntryCharacter(bytes, cursor, &after);
+      const bool passedOver = passesApostrophe && character == kApostrophe;
+      const bool listed =
+          !passedOver && (single ? character == codes[0] : listsCode(codes, character));
+      if (!listed && !passedOver) {
+        cursor = after;
+        continue;
+      }
+      Entry entry;
+      cursor = decodeImageEntry(bytes, cursor, &entry);
+      const int id = cursor;
+      const unsigned short c = (unsigned short)entry.character;
+      wanted--;
+
+      if (!listed) {
+        // An apostrophe the user did not type: passed over without using
+        // up a typed position.
+        word[depth] = c;
+        if (entry.address == 0) continue;
+        if (wanted == 0) {
+          next = entry.address;
+        } else {
+          fastWordsRec(entry.address, depth + 1, maxDepth, multiplier, inputIndex);
+        }
+        continue;
+      }
+      // The codes of a position are distinct: the first that matches is the only one.
+      int j = 0;
+      while (codes[j] != entry.character) j++;
+      const int weight = j == 0 ? typedLetterMultiplier : kNeighbourWeight;
+      word[depth] = (inputIndex == 0 && firstCapital == 1) ? unicodeHelper->toUpperCaseCodePage(c)
+                                                           : c;
+      const int matchedMultiplier = wrappingProduct(multiplier, weight);
+      if (inputIndex + 1 == typedLength) {
+        if (entry.terminal && !sameAsTyped(word, depth + 1)) {
+          int score = wrappingProduct(wrappingProduct(fullWordMultiplier, matchedMultiplier),
+                                      entry.frequency);
+          addWord(word, depth + 1, score, id);
+        }
+        if (entry.address != 0) {
+          fastCompleteRec(entry.address, depth + 1, maxDepth, matchedMultiplier, false);
+        }
+      } else if (entry.address != 0) {
+        if (wanted == 0) {
+          next = entry.address;
+          nextMultiplier = matchedMultiplier;
+          nextIndex = inputIndex + 1;
+        } else {
+          fastWordsRec(entry.address, depth + 1, maxDepth, matchedMultiplier, inputIndex + 1);
+        }
+      }
+    }
+    if (next == 0) return;
+    pos = next;
+    depth = nextDepth;
+    multiplier = nextMultiplier;
+    inputIndex = nextIndex;
+  }
+}
+
+// Like completeRec, over a checked image. Entries stand in order of the best
+// frequency at or below them, so once the buffer is full and one entry's
+// best word would rank below its last slot, no later entry of the node can
+// do better and the node is left. The full buffer's last score only rises,
+// so the words left out would all have been refused. The first entry of a
+// node reached through a judged entry holds that entry's best (nodes are
+// sorted), so it is not judged again: judging walks down a chain of first
+// entries, and doing it at every level of a descent would cost the square
+// of its depth. Leaving a judgement out only offers words that the buffer
+// refuses.
+void StaticWordDictionary::fastCompleteRec(int pos, int depth, int maxDepth, int multiplier,
+                                           bool firstJudged) {
+  const unsigned char* bytes = image;
+  const bool prune = mayPrune && multiplier > 0 && multiplier <= kMaxExactMultiplier;
+  int firstToJudge = firstJudged ? 1 : 0;
+  for (;;) {
+    if (depth > maxDepth) return;
+    const int n = descrambleImageByte(bytes[pos], pos);
+    int cursor = pos + 1;
+    int next = 0;
+    for (int i = 0; i < n; i++) {
+      Entry entry;
+      cursor = decodeImageEntry(bytes, cursor, &entry);
+      if (prune && i >= firstToJudge && wordCount >= bufferSlots &&
+          !belowCanRank(entry, multiplier, depth)) {
+        return;
+      }
+      word[depth] = (unsigned short)entry.character;
+      if (entry.terminal) {
+        addWord(word, depth + 1, wrappingProduct(multiplier, entry.frequency), cursor);
+      }
+      if (entry.address == 0) continue;
+      if (i + 1 == n) {
+        next = entry.address;
+      } else {
+        fastCompleteRec(entry.address, depth + 1, maxDepth, multiplier, true);
+      }
+    }
+    if (next == 0) return;
+    pos = next;
+    depth++;
+    firstToJudge = 1;
+  }
+}
+
+// The best frequency below an entry is that of its child's first entry,
+// and so on down: the first entries' chain holds it. A word scored like the
+// buffer's last slot still ranks when it is shorter than that slot's word
+// (among equal scores the shorter stands first, then the earlier); every
+// word at or below the entry has at least depth + 1 units.
+bool StaticWordDictionary::belowCanRank(const Entry& entry, int multiplier, int depth) const {
+  const long long last = scores[bufferSlots - 1];
+  bool tie = false;
+  if (entry.terminal) {
+    const long long score = (long long)multiplier * entry.frequency;
+    if (score > last) return true;
+    tie = score == last;
+  }
+  const unsigned char* bytes = image;
+  int address = entry.address;
+  while (address != 0) {
+    if (descrambleImageByte(bytes[address], address) == 0) break;
+    Entry first;
+    decodeImageEntry(bytes, address + 1, &first);
+    if (first.terminal) {
+      const long long score = (long long)multiplier * first.frequency;
+      if (score > last) return true;
+      tie |= score == last;
+    }
+    address = first.address;
+  }
+  if (!tie) return false;
+  // The buffer holds whole words, each shorter than a slot.
+  const unsigned short* held = outWords + (size_t)(bufferSlots - 1) * (size_t)maxWordLength;
+  int heldLength = 0;
+  while (heldLength < maxWordLength && held[heldLength] != 0) heldLength++;
+  return depth + 1 < heldLength;
 }
 
 // Every unit compared is a unit of the walk's budget, counted with the

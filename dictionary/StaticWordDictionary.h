@@ -3,16 +3,17 @@
 // it, and runs the proximity suggestion search that turns the keys typed so
 // far, with their nearby keys, into the best stored words and completions.
 //
-// Image format. No header: the root node at offset 0, every other node at
-// the offset that its parent's entry gives. A node is a child count n (0 to
-// 255) followed by n entries; an entry is a character (one byte 0x00..0xFE,
-// or the escape byte 0xFF followed by the character's two bytes, high
-// first), three bytes of flags and child address (bit 7 of the first is the
-// terminal flag, bit 6 is ignored, the 22 remaining bits are the absolute
-// offset of the child node, 0 for none) and, on a terminal entry, one
-// frequency byte. Every byte except the two of an escaped character is
-// stored XOR-ed with the low 8 bits of its own offset. Characters are in the
-// dictionary's alphabet: UnicodeHelper::UnicodeToAnsi1256 of the UTF-16 unit.
+// Image format: see ImageFormat.h, which reads and writes one entry for
+// this class, the decoder and the compiler.
+//
+// Checked images. The constructor runs the structural check of
+// ImageChecker.h once. On an image that passed, a search walks without
+// per-byte checks, stops scanning a node at a typed position once it has
+// met every code of the position (and the apostrophe, where the image has
+// one), and, when the nodes are ordered by the best frequency below them as
+// the compiler orders them, leaves a completion node as soon as one entry's
+// best word cannot enter the full result buffer. The results are exactly
+// those of the fully checked walk that every other image gets.
 //
 // Untrusted images. The dictionary is given the image's length and reads no
 // byte outside it: a field that does not fit ends the node being read. A
@@ -24,14 +25,17 @@
 #ifndef KESTARINCONIME_DICTIONARY_STATICWORDDICTIONARY_H
 #define KESTARINCONIME_DICTIONARY_STATICWORDDICTIONARY_H
 
+#include "dictionary/ImageChecker.h"
+#include "dictionary/ImageFormat.h"
 #include "dictionary/RankedSuggestionBuffer.h"
 #include "text/UnicodeHelper.h"
 
 namespace kestarinconime {
 
 // Units of the working word: the walk never writes a character at a depth
-// beyond kMaxWordDepth, so no word longer than 128 units is ever returned.
-const int kWorkingWordSize = 128;
+// beyond kMaxWordDepth, so no word longer than the longest word an image
+// holds (128 units) is ever returned.
+const int kWorkingWordSize = kMaxCompiledWordLength;
 const int kMaxWordDepth = kWorkingWordSize - 1;
 
 // Work budget of one walk: kEntryBudgetBase plus kEntryBudgetPerByte units
@@ -59,9 +63,6 @@ const int kMaxWordDepth = kWorkingWordSize - 1;
 // kind could meet the budget, and it would then get fewer results, never
 // wrong ones.
 const int kEntryBudgetBase = 1 << 16;
-// The largest child entry: escaped character (3), flags and address (3),
-// frequency (1).
-const int kMaxEntryBytes = 7;
 const int kEntryBudgetPerByte = 2;
 const int kEntryUnits = 4;
 const int kComparisonUnits = 2;
@@ -71,12 +72,17 @@ class StaticWordDictionary {
   // Stores the image and the two multipliers; the first int is the
   // typed-letter multiplier, the second the full-word multiplier. The image
   // holds imageLength bytes (a negative length counts as 0) and must stay
-  // valid for the object's lifetime; it is neither read nor checked here.
-  // When its UnicodeHelper cannot be allocated the failure is logged and
-  // every search returns 0.
+  // valid for the object's lifetime. The image is checked here once
+  // (ImageChecker::check, result in imageCheck); an image that fails is
+  // still used, with the fully checked walk. When its UnicodeHelper cannot
+  // be allocated the failure is logged and every search returns 0. A
+  // checked image's root and its children are indexed by character (see
+  // rootEntry); without memory for the children's index the searches scan
+  // them, with the same results.
   StaticWordDictionary(void* image, int typedLetterMultiplier, int fullWordMultiplier,
                        int imageLength);
-  // Deletes the UnicodeHelper. Neither frees the image nor releases the asset.
+  // Deletes the UnicodeHelper and the index of the root's children. Neither
+  // frees the image nor releases the asset.
   ~StaticWordDictionary();
   StaticWordDictionary(const StaticWordDictionary&) = delete;
   StaticWordDictionary& operator=(const StaticWordDictionary&) = delete;
@@ -156,15 +162,20 @@ class StaticWordDictionary {
     long long offerSteps;   // steps of the ranked buffer
   };
   Work work;
+  // The structural check of the image, made by the constructor. Searches
+  // take the fast walk only when imageCheck.passed is set; clearing it
+  // gives every later search the fully checked walk (same results, see
+  // above). The fast walk takes no entry, descent, comparison or offer
+  // step from the budget but the comparisons of sameAsTyped, so its work
+  // record holds only those.
+  ImageCheckResult imageCheck;
+  // Whether the children of the root are indexed by character (a checked
+  // image whose index could be allocated; see levelOneEntries).
+  bool indexesRootChildren() const { return levelOneEntries != nullptr; }
 
  private:
   // One decoded child entry.
-  struct Entry {
-    int character;
-    bool terminal;
-    int address;
-    int frequency;  // 0 unless terminal
-  };
+  typedef ImageEntry Entry;
 
   // The descrambled byte at offset q, or -1 outside the image.
   int readByte(int q) const;
@@ -191,6 +202,52 @@ class StaticWordDictionary {
   // Offers word[0 .. length-1] with the given score to the buffer; the id is
   // the image offset just past the entry.
   void offer(int length, int score, int id);
+
+  // The fast walk of a checked image. Fills matchTargets for the typed
+  // positions a walk can reach and returns true, or returns false when a
+  // position lists a code twice: such a search explores a branch once per
+  // listing and may spend the entry budget, which only the checked walk
+  // counts, so it takes that walk.
+  bool prepareFastWalk();
+  // Whether character is one of the listed codes at codes.
+  bool listsCode(const int* codes, int character) const;
+  // getWordsRec over a checked image: the same offers in the same order.
+  void fastWordsRec(int pos, int depth, int maxDepth, int multiplier, int inputIndex);
+  // completeRec over a checked image: the same offers in the same order,
+  // leaving out only candidates that the full buffer would refuse.
+  // firstJudged says that the entry leading to pos was found able to rank,
+  // so the node's first entry need not be judged again.
+  void fastCompleteRec(int pos, int depth, int maxDepth, int multiplier, bool firstJudged);
+  // Whether a word at or below entry, scored multiplier x frequency, could
+  // still enter the buffer. Needs a full buffer, an image sorted by best
+  // frequency and a multiplier whose products do not wrap.
+  // The entry's own word (word[0 .. depth]) has depth + 1 units.
+  bool belowCanRank(const Entry& entry, int multiplier, int depth) const;
+
+  // Per typed position of the fast walk: how many entries of a node can
+  // take part (one per distinct code, one for a passed-over apostrophe);
+  // the scan of the node ends when all of them are met.
+  int matchTargets[kWorkingWordSize];
+  // Whether the running fast walk may leave nodes whose best word cannot
+  // rank (see belowCanRank), and the buffer's slot count.
+  bool mayPrune;
+  int bufferSlots;
+  // On a checked image, the offset of the root's entry for each one-byte
+  // character (0 when the root has none), filled by the constructor: the
+  // root and its children are the widest nodes, and every search of one
+  // key per position would otherwise scan them entry by entry. 512 bytes,
+  // no allocation.
+  unsigned short rootEntry[kImageEscapeByte];
+  // The same for the children of the root: one row of kImageEscapeByte
+  // offsets, counted from the child's start, for each root entry of a
+  // one-byte character that has a child (510 bytes a row, one allocation).
+  // levelOneRow[c] is 1 + the row of the root entry for c, or 0 for none.
+  // Null when the image failed the check or the allocation failed: the
+  // searches then scan those nodes, with the same results.
+  unsigned short* levelOneEntries;
+  unsigned char levelOneRow[kImageEscapeByte];
+  // Fills rootEntry, levelOneEntries and levelOneRow from a checked image.
+  void indexRoot();
 };
 
 }  // namespace kestarinconime

@@ -69,6 +69,13 @@ jint openNative(JNIEnv* env, jobject /*self*/, jobject assetManager, jstring pat
     AAsset_close(asset);
     return 0;
   }
+  // An image that fails the structural check is still opened, as it
+  // always was; its searches take the fully checked walk.
+  if (!dictionary->imageCheck.passed) {
+    char what[200];
+    ImageChecker::describe(dictionary->imageCheck, imageLength, what, sizeof what);
+    logError("DICT: %s: not a dictionary image: %s\n", pathChars.get(), what);
+  }
   dictionary->asset = asset;
   jint handle = bridgeState().dictionaries.add(dictionary, HandleTable::kMainDictionary);
   if (handle == 0) {

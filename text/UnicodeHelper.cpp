@@ -52,6 +52,25 @@ constexpr ByteTable kByteTable = makeByteTable();
 static_assert(kRuns[0].firstCodePoint - kRuns[0].difference == kFirstByte,
               "the first run starts the byte table");
 
+// The code page bytes of the code points kRuns[0].firstCodePoint ..
+// kLastCodePoint, 0 for the code points in that span that no run maps,
+// built from kRuns like kByteTable. UnicodeToAnsi1256 is called for every
+// typed code of every search, and a table index is cheaper than searching
+// the runs.
+struct CodePointTable {
+  unsigned char byte[kLastCodePoint - kRuns[0].firstCodePoint + 1];
+};
+constexpr CodePointTable makeCodePointTable() {
+  CodePointTable table{};
+  for (const CodePageRun& run : kRuns) {
+    for (int c = run.firstCodePoint; c <= run.lastCodePoint; c++) {
+      table.byte[c - kRuns[0].firstCodePoint] = (unsigned char)(c - run.difference);
+    }
+  }
+  return table;
+}
+constexpr CodePointTable kCodePointTable = makeCodePointTable();
+
 // The base character of c: its table entry, or c itself above the table.
 unsigned short baseOf(unsigned short c) {
   return c < kBaseCharacterTableSize ? kBaseCharacterTable[c] : c;
@@ -60,13 +79,10 @@ unsigned short baseOf(unsigned short c) {
 }  // namespace
 
 int UnicodeHelper::UnicodeToAnsi1256(int code) {
-  if (code < kRuns[0].firstCodePoint || code > kLastCodePoint) return code;
-  for (const CodePageRun& run : kRuns) {
-    if (code >= run.firstCodePoint && code <= run.lastCodePoint) {
-      return code - run.difference;
-    }
-  }
-  return code;
+  const unsigned offset = (unsigned)code - (unsigned)kRuns[0].firstCodePoint;
+  if (offset > (unsigned)(kLastCodePoint - kRuns[0].firstCodePoint)) return code;
+  const int byte = kCodePointTable.byte[offset];
+  return byte != 0 ? byte : code;
 }
 
 int UnicodeHelper::Ansi1256ToUnicode(int value) {

@@ -4,6 +4,11 @@
 # -DKESTARIN_DEVICE_LINKAGE=ON compiles in (tools/fetch-sqlite.sh). Packages
 # already present are skipped; `apt-get update` runs once, and only when
 # something has to be installed.
+#
+# Usage: tools/install-deps.sh          (build, tests, benchmarks)
+#        tools/install-deps.sh --bench  (also aspell and aspell-ar-large, from
+#                                        which tools/bench.sh builds its second
+#                                        Arabic word list)
 set -eu
 
 PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config zip unzip
@@ -11,6 +16,9 @@ libsqlite3-dev sqlite3 android-liblog-dev android-libandroidfw-dev
 android-platform-frameworks-native-headers aapt zipalign binutils
 openjdk-17-jdk-headless junit5 libgtest-dev libgmock-dev libbenchmark-dev
 unicode-data libmarisa-dev marisa valgrind libfribidi-dev git"
+if [ "${1:-}" = "--bench" ]; then
+    PACKAGES="$PACKAGES aspell aspell-ar-large"
+fi
 
 # Installs the packages of $missing.
 install_missing() {

@@ -390,7 +390,7 @@ void ContextComparison::registerBenchmarks(RatioReport* report) {
     })->Unit(benchmark::kMicrosecond);
     report->addLimit("keystroke, typed " + std::to_string(length) +
                          " (main + context, 4 codes)",
-                     name, 1e-3);
+                     name, 300e-6);
   }
 
   for (size_t s = 0; s < sizes_.size(); s++) {

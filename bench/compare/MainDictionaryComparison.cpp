@@ -12,6 +12,7 @@
 #include <random>
 
 #include "support/HeapCounter.h"
+#include "dictionary/ImageChecker.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "text/Utf8.h"
 
@@ -23,7 +24,7 @@ using kestarin_test::HeapCounter;
 using kestarinconime::StaticWordDictionary;
 
 const int kTypedWords = 64;
-const int kCompletionMaxLength = 6;
+const int kCompletionMaxLength = kMaxTypedLength;
 // Completions are compared with a full-word multiplier of 1: every word
 // below a prefix then scores typedLetterMultiplier^length x frequency, so
 // the main dictionary ranks by frequency, shorter first, exactly as the
@@ -86,20 +87,23 @@ int marisaComplete(const marisa::Trie& trie, const std::vector<unsigned char>& f
 }
 
 std::string format(const char* fmt, double a, double b = 0, double c = 0) {
-  char text[160];
+  char text[256];
   snprintf(text, sizeof text, fmt, a, b, c);
   return text;
 }
 
 // Runs searches over image with the typed codes of one length, cycling
 // through the typed words; the codes are copied first because the search
-// converts them in place.
+// converts them in place. checkedWalk makes the dictionary walk the image
+// as one that failed the structural check.
 void runSearches(benchmark::State& state, const std::vector<unsigned char>* image,
                  const std::vector<std::vector<int>>* codes, int length, int alternatives,
-                 int fullWordMultiplier) {
+                 int fullWordMultiplier, bool checkedWalk = false) {
   StaticWordDictionary dictionary(const_cast<unsigned char*>(image->data()),
                                   kTypedLetterMultiplier, fullWordMultiplier,
                                   (int)image->size());
+  // The walk an image that failed the structural check gets.
+  if (checkedWalk) dictionary.imageCheck.passed = false;
   std::vector<int> scratch((size_t)length * alternatives);
   std::vector<unsigned short> outWords((size_t)kMaxResults * kResultSlotUnits);
   std::vector<int> scores(kMaxResults);
@@ -232,10 +236,13 @@ std::string MainDictionaryComparison::allocationFigure(std::string* heapFigure) 
                                (int)image.size());
   long long openCalls = HeapCounter::stop();
   struct mallinfo2 after = mallinfo2();
-  *heapFigure = format("%.0f bytes in %.0f allocations (the object and its UnicodeHelper; "
+  *heapFigure = format("%.0f bytes in %.0f allocations (the object, its UnicodeHelper and, on "
+                       "a checked image, the index of the root's children; "
                        "sizeof(StaticWordDictionary) = %.0f); the image is mapped, not copied",
                        (double)(after.uordblks - before.uordblks), (double)openCalls,
                        (double)sizeof(StaticWordDictionary));
+  *heapFigure += dictionary->imageCheck.passed ? "; the image passed the check"
+                                               : "; the image FAILED the check";
 
   std::vector<unsigned short> outWords((size_t)kMaxResults * kResultSlotUnits);
   std::vector<int> scores(kMaxResults);
@@ -293,6 +300,38 @@ void MainDictionaryComparison::registerBenchmarks(RatioReport* report) {
     report->addSpeedup("completions, typed " + std::to_string(length) + " (vs marisa)", ours,
                        theirs, 2.0);
   }
+  // The same completions on the fully checked walk, as context for the fast one.
+  for (int length = 1; length <= kCompletionMaxLength; length++) {
+    std::string suffix = "/typed:" + std::to_string(length);
+    std::string checked = "Completion/kestarin-checked-walk" + suffix;
+    const std::vector<std::vector<int>>* codes = &codes_[0][length];
+    benchmark::RegisterBenchmark(checked.c_str(), [this, codes, length](benchmark::State& state) {
+      runSearches(state, &fullImage(), codes, length, 1, kCompletionFullWordMultiplier, true);
+    })->Unit(benchmark::kMicrosecond);
+    report->addSpeedup("fast walk vs checked walk, completions " + std::to_string(length),
+                       "Completion/kestarin" + suffix, checked, 0);
+  }
+
+  // The structural check that every open makes, and the whole open.
+  benchmark::RegisterBenchmark("Open/check", [this](benchmark::State& state) {
+    const std::vector<unsigned char>& image = fullImage();
+    long long passed = 0;
+    for (auto _ : state) {
+      passed += kestarinconime::ImageChecker::check(image.data(), (int)image.size()).passed;
+    }
+    state.counters["passed"] = (double)passed / (double)state.iterations();
+  })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Open/dictionary", [this](benchmark::State& state) {
+    const std::vector<unsigned char>& image = fullImage();
+    for (auto _ : state) {
+      StaticWordDictionary dictionary(const_cast<unsigned char*>(image.data()),
+                                      kTypedLetterMultiplier, kProximityFullWordMultiplier,
+                                      (int)image.size());
+      benchmark::DoNotOptimize(dictionary.imageCheck.passed);
+    }
+  })->Unit(benchmark::kMicrosecond);
+  report->addLimit("image check at open (whole list)", "Open/check", 2e-3);
+  report->addLimit("dictionary open, check included", "Open/dictionary", 0);
 
   for (size_t s = 0; s < sizes_.size(); s++) {
     for (int length = 1; length <= kMaxTypedLength; length++) {
@@ -337,6 +376,10 @@ void MainDictionaryComparison::registerBenchmarks(RatioReport* report) {
   std::string calls = allocationFigure(&heap);
   report->addFigure("main dictionary: heap of an open dictionary", heap);
   report->addFigure("main dictionary: heap allocations per search", calls);
+  report->addFigure("image check: memory",
+                    "no heap and no index kept; about 9 KiB of stack whatever the image size "
+                    "(a path of up to 128 nodes of 64 bytes, each with a 256-bit character "
+                    "bitmap, and 1 KiB to compare escaped characters)");
 }
 
 }  // namespace kestarin_bench

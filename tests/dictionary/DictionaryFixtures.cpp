@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/DictionaryCompiler.h"
+#include "dictionary/ImageFormat.h"
 #include "text/UnicodeHelper.h"
 #include "text/Utf8.h"
 
@@ -30,17 +31,10 @@ void HandImage::byte(int value) {
 void HandImage::node(int childCount) { byte(childCount); }
 
 void HandImage::entry(int character, bool terminal, int childAddress, int frequency) {
-  if (character > 0xFE) {
-    byte(0xFF);
-    bytes_.push_back((unsigned char)(character >> 8));
-    bytes_.push_back((unsigned char)(character & 0xFF));
-  } else {
-    byte(character);
-  }
-  byte((terminal ? 0x80 : 0) | ((childAddress >> 16) & 0x3F));
-  byte((childAddress >> 8) & 0xFF);
-  byte(childAddress & 0xFF);
-  if (terminal) byte(frequency);
+  kestarinconime::ImageEntry entry{character, terminal, childAddress, terminal ? frequency : 0};
+  size_t q = bytes_.size();
+  bytes_.resize(q + (size_t)kestarinconime::imageEntrySize(character, terminal));
+  kestarinconime::encodeImageEntry(bytes_.data(), q, entry);
 }
 
 void HandImage::patchAddress(int flagsOffset, int address) {

@@ -211,6 +211,10 @@ TEST(HostileImageTest, AWellFormedImageStaysFarWithinTheBudget) {
     if (seen.insert(word).second) list += word + "\t" + std::to_string(random() % 256) + "\n";
   }
   LoadedDictionary loaded(compileList(list));
+  // The budget is the checked walk's: the one an image that failed the
+  // structural check gets.
+  ASSERT_TRUE(loaded.dictionary.imageCheck.passed);
+  loaded.dictionary.imageCheck.passed = false;
   const int budget = kEntryBudgetBase + kEntryBudgetPerByte * (int)loaded.image.size();
   std::string everyLetter;
   for (char c = 'a'; c <= 'z'; c++) everyLetter += c;

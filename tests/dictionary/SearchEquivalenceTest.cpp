@@ -6,16 +6,28 @@
 // result slots (also those after a word's terminating zero, which hold what
 // a longer word left there), every score, the count and the converted typed
 // codes must come out the same.
+//
+// The fast walk of a checked image (no per-byte checks, a typed position's
+// scan ending at its last match, completions leaving nodes whose best word
+// cannot rank) is compared with the fully checked walk on the same image,
+// unit for unit: on compiled images, on hand-laid images whose entries
+// stand in random order, and on the bundled Arabic dictionary.
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
+#include <fstream>
+#include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <vector>
 
+#include "DictionaryFixtures.h"
 #include "dictionary/DictionaryCompiler.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "text/UnicodeHelper.h"
+#include "text/Utf8.h"
 
 namespace {
 
@@ -192,24 +204,33 @@ const unsigned short kLetters[] = {0x0643, 0x062A, 0x0627, 0x0628, 0x0644, 'a', 
                                    '\'', 0x0100};
 const int kLetterCount = sizeof kLetters / sizeof kLetters[0];
 
+// The image of wanted distinct random words of kLetters with random
+// frequencies; empty, with a failure added, if the compiler refuses.
+std::vector<unsigned char> randomCompiledImage(std::mt19937* random, int wanted) {
+  DictionaryCompiler compiler;
+  std::set<std::vector<unsigned short>> seen;
+  std::string error;
+  for (int line = 1; (int)seen.size() < wanted; line++) {
+    std::vector<unsigned short> word(1 + (*random)() % 9);
+    for (unsigned short& c : word) c = kLetters[(*random)() % kLetterCount];
+    if (!seen.insert(word).second) continue;
+    if (!compiler.addWord(word, (int)((*random)() % 256), line, &error)) {
+      ADD_FAILURE() << error;
+      return {};
+    }
+  }
+  std::vector<unsigned char> image;
+  if (!compiler.compile(&image, &error)) ADD_FAILURE() << error;
+  return image;
+}
+
 TEST(SearchEquivalenceTest, RandomSearchesMatchTheModelUnitForUnit) {
   std::mt19937 random(20261222);
   int compared = 0;
   int full = 0;
   for (int dictionaryRound = 0; dictionaryRound < 40; dictionaryRound++) {
-    DictionaryCompiler compiler;
-    std::set<std::vector<unsigned short>> seen;
-    int wanted = 20 + (int)(random() % 400);
-    for (int line = 1; (int)seen.size() < wanted; line++) {
-      std::vector<unsigned short> word(1 + random() % 9);
-      for (unsigned short& c : word) c = kLetters[random() % kLetterCount];
-      if (!seen.insert(word).second) continue;
-      std::string error;
-      ASSERT_TRUE(compiler.addWord(word, (int)(random() % 256), line, &error)) << error;
-    }
-    std::vector<unsigned char> image;
-    std::string error;
-    ASSERT_TRUE(compiler.compile(&image, &error)) << error;
+    std::vector<unsigned char> image = randomCompiledImage(&random, 20 + (int)(random() % 400));
+    ASSERT_FALSE(image.empty());
     int typedMultiplier = 1 + (int)(random() % 3);
     int fullMultiplier = 1 + (int)(random() % 3);
     StaticWordDictionary dictionary(image.data(), typedMultiplier, fullMultiplier,
@@ -248,6 +269,231 @@ TEST(SearchEquivalenceTest, RandomSearchesMatchTheModelUnitForUnit) {
   // The cases must reach full buffers, where hopeless candidates are refused early.
   EXPECT_EQ(compared, 2000);
   EXPECT_GT(full, 500);
+}
+
+// One search's results in full: count, every score and unit, the codes as
+// the search left them.
+struct SearchOutcome {
+  int count;
+  std::vector<int> scores;
+  std::vector<unsigned short> words;
+  std::vector<int> codes;
+  bool operator==(const SearchOutcome& other) const {
+    return count == other.count && scores == other.scores && words == other.words &&
+           codes == other.codes;
+  }
+};
+
+SearchOutcome runSearch(StaticWordDictionary* dictionary, std::vector<int> codes, int typedLength,
+                        int maxWordLength, int maxWords, int alternatives) {
+  SearchOutcome out;
+  out.words.assign((size_t)(maxWords * maxWordLength), 0x5555);
+  out.scores.assign((size_t)maxWords, 77);
+  out.count = dictionary->getSuggestions(codes.data(), typedLength, out.words.data(),
+                                         out.scores.data(), maxWordLength, maxWords, alternatives);
+  out.codes = codes;
+  return out;
+}
+
+// Whether the last search of dictionary took the fast walk: it decodes no
+// entry and makes no descent under the work budget.
+bool tookFastWalk(const StaticWordDictionary& dictionary) {
+  return dictionary.work.entries == 0 && dictionary.work.descents == 0;
+}
+
+// Compares the two walks over one image on a series of searches and
+// returns how many of them the checked image ran on its fast walk and how
+// many filled the buffer. The checked walk must stay within its budget,
+// where the two give the same results.
+struct WalkComparison {
+  int fast = 0;
+  int full = 0;
+};
+void compareWalks(const std::vector<unsigned char>& image, const std::vector<int>& letters,
+                  std::mt19937* random, int searches, int maxTyped, WalkComparison* totals) {
+  int typedMultiplier = 1 + (int)((*random)() % 3);
+  int fullMultiplier = 1 + (int)((*random)() % 3);
+  StaticWordDictionary checked(const_cast<unsigned char*>(image.data()), typedMultiplier,
+                               fullMultiplier, (int)image.size());
+  StaticWordDictionary unchecked(const_cast<unsigned char*>(image.data()), typedMultiplier,
+                                 fullMultiplier, (int)image.size());
+  ASSERT_TRUE(checked.imageCheck.passed);
+  unchecked.imageCheck.passed = false;
+  for (int search = 0; search < searches; search++) {
+    int typedLength = (int)((*random)() % (maxTyped + 1));
+    int alternatives = 1 + (int)((*random)() % 4);
+    int maxWords = 1 + (int)((*random)() % 20);
+    int maxWordLength = 3 + (int)((*random)() % 12);
+    // Codes of a position mostly distinct, as a keyboard gives them; one
+    // position in ten may repeat a code, which takes the checked walk.
+    std::vector<int> codes((size_t)(typedLength * alternatives + 1), 0);
+    for (int p = 0; p < typedLength; p++) {
+      bool mayRepeat = (*random)() % 10 == 0;
+      for (int j = 0; j < alternatives; j++) {
+        int draw = (int)((*random)() % (letters.size() + 2));
+        int code = draw < (int)letters.size() ? letters[draw] : (draw == (int)letters.size() ? 0 : 'A');
+        int* position = &codes[(size_t)(p * alternatives)];
+        if (!mayRepeat && code > 0 && std::find(position, position + j, code) != position + j) {
+          code = 0;
+        }
+        position[j] = code;
+      }
+    }
+    SearchOutcome fast = runSearch(&checked, codes, typedLength, maxWordLength, maxWords,
+                                   alternatives);
+    if (tookFastWalk(checked)) totals->fast++;
+    SearchOutcome slow = runSearch(&unchecked, codes, typedLength, maxWordLength, maxWords,
+                                   alternatives);
+    ASSERT_GT(unchecked.entryBudget, 0) << "search " << search << " spent the budget";
+    ASSERT_TRUE(fast == slow) << "search " << search << " typed " << typedLength << " codes "
+                              << alternatives << " words " << maxWords;
+    if (fast.count == maxWords) totals->full++;
+  }
+}
+
+std::vector<int> lettersOf(const unsigned short* units, int count) {
+  return std::vector<int>(units, units + count);
+}
+
+TEST(SearchEquivalenceTest, FastWalkOfCompiledImagesMatchesTheCheckedWalk) {
+  std::mt19937 random(16016);
+  WalkComparison totals;
+  for (int round = 0; round < 40; round++) {
+    std::vector<unsigned char> image = randomCompiledImage(&random, 20 + (int)(random() % 600));
+    ASSERT_FALSE(image.empty());
+    ASSERT_TRUE(kestarinconime::ImageChecker::check(image.data(), (int)image.size()).sortedByBest);
+    compareWalks(image, lettersOf(kLetters, kLetterCount), &random, 60, 5, &totals);
+  }
+  EXPECT_GT(totals.fast, 1600);
+  EXPECT_GT(totals.full, 600);
+}
+
+// A trie laid out depth first with its entries in random order: checked,
+// but not sorted by best frequency, so completions never leave a node early.
+std::vector<unsigned char> shuffledImage(std::mt19937* random, int wordCount) {
+  struct Node {
+    std::map<int, std::pair<int, int>> entries;  // character -> (frequency or -1, child or -1)
+  };
+  std::vector<Node> nodes(1);
+  for (int w = 0; w < wordCount; w++) {
+    int length = 1 + (int)((*random)() % 7);
+    int node = 0;
+    for (int k = 0; k < length; k++) {
+      int c = kLetters[(*random)() % kLetterCount];
+      std::pair<int, int>& entry = nodes[node].entries.emplace(c, std::make_pair(-1, -1)).first->second;
+      if (k + 1 == length) {
+        if (entry.first < 0) entry.first = (int)((*random)() % 256);
+        break;
+      }
+      if (entry.second < 0) {
+        entry.second = (int)nodes.size();
+        nodes.emplace_back();
+      }
+      node = entry.second;
+    }
+  }
+  // Entry order per node, then offsets depth first, then the bytes.
+  std::vector<std::vector<int>> order(nodes.size());
+  for (size_t n = 0; n < nodes.size(); n++) {
+    for (const auto& e : nodes[n].entries) order[n].push_back(e.first);
+    std::shuffle(order[n].begin(), order[n].end(), *random);
+  }
+  std::vector<int> offset(nodes.size(), 0);
+  std::vector<int> layout;
+  std::vector<int> stack(1, 0);
+  int next = 0;
+  while (!stack.empty()) {
+    int n = stack.back();
+    stack.pop_back();
+    layout.push_back(n);
+    offset[n] = next;
+    next += 1;
+    for (int c : order[n]) next += kestarinconime::imageEntrySize(c, nodes[n].entries[c].first >= 0);
+    for (size_t i = order[n].size(); i-- > 0;) {
+      int child = nodes[n].entries[order[n][i]].second;
+      if (child >= 0) stack.push_back(child);
+    }
+  }
+  kestarin_test::HandImage hand;
+  for (int n : layout) {
+    EXPECT_EQ(hand.offset(), offset[n]);
+    hand.node((int)order[n].size());
+    for (int c : order[n]) {
+      const std::pair<int, int>& e = nodes[n].entries[c];
+      hand.entry(c, e.first >= 0, e.second >= 0 ? offset[e.second] : 0, e.first >= 0 ? e.first : 0);
+    }
+  }
+  return hand.bytes();
+}
+
+TEST(SearchEquivalenceTest, FastWalkOfUnsortedImagesMatchesTheCheckedWalk) {
+  std::mt19937 random(1616);
+  WalkComparison totals;
+  int unsorted = 0;
+  for (int round = 0; round < 40; round++) {
+    std::vector<unsigned char> image = shuffledImage(&random, 20 + (int)(random() % 500));
+    if (!kestarinconime::ImageChecker::check(image.data(), (int)image.size()).sortedByBest) {
+      unsorted++;
+    }
+    compareWalks(image, lettersOf(kLetters, kLetterCount), &random, 60, 5, &totals);
+  }
+  EXPECT_GT(unsorted, 30);
+  EXPECT_GT(totals.fast, 1600);
+  EXPECT_GT(totals.full, 250);
+}
+
+// The bundled Arabic dictionary, searched with the first letters of its
+// own words and random other letters as nearby keys, 1 to 8 positions.
+TEST(SearchEquivalenceTest, FastWalkOfTheBundledDictionaryMatchesTheCheckedWalk) {
+  std::ifstream file(KESTARIN_SOURCE_DIR "/data/ar/words.tsv", std::ios::binary);
+  ASSERT_TRUE(file.good());
+  std::stringstream text;
+  text << file.rdbuf();
+  std::vector<unsigned char> image = kestarin_test::compileList(text.str());
+  ASSERT_FALSE(image.empty());
+  StaticWordDictionary checked(image.data(), 2, 2, (int)image.size());
+  StaticWordDictionary unchecked(image.data(), 2, 2, (int)image.size());
+  ASSERT_TRUE(checked.imageCheck.passed);
+  ASSERT_TRUE(checked.imageCheck.sortedByBest);
+  unchecked.imageCheck.passed = false;
+
+  // The 37 Arabic letters the dictionary stores.
+  std::vector<int> letters;
+  for (int c = 0x0621; c <= 0x063A; c++) letters.push_back(c);
+  for (int c = 0x0641; c <= 0x064A; c++) letters.push_back(c);
+  std::vector<std::vector<unsigned short>> words;
+  std::istringstream lines(text.str());
+  std::string line;
+  while (std::getline(lines, line) && words.size() < 2000) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<unsigned short> units;
+    ASSERT_TRUE(kestarinconime::utf8ToUtf16(line.data(), line.find('\t'), &units));
+    if (units.size() >= 8) words.push_back(units);
+  }
+  ASSERT_GT(words.size(), 500u);
+  std::mt19937 random(75887);
+  int compared = 0;
+  for (int round = 0; round < 300; round++) {
+    const std::vector<unsigned short>& word = words[random() % words.size()];
+    int typedLength = 1 + (int)(random() % 8);
+    int alternatives = round % 2 == 0 ? 1 : 4;
+    std::vector<int> codes((size_t)(typedLength * alternatives), 0);
+    for (int p = 0; p < typedLength; p++) {
+      codes[(size_t)(p * alternatives)] = word[p];
+      for (int j = 1; j < alternatives; j++) {
+        int code = letters[random() % letters.size()];
+        int* position = &codes[(size_t)(p * alternatives)];
+        if (std::find(position, position + j, code) == position + j) position[j] = code;
+      }
+    }
+    SearchOutcome fast = runSearch(&checked, codes, typedLength, 32, 16, alternatives);
+    ASSERT_TRUE(tookFastWalk(checked)) << "round " << round << " did not take the fast walk";
+    SearchOutcome slow = runSearch(&unchecked, codes, typedLength, 32, 16, alternatives);
+    ASSERT_GT(unchecked.entryBudget, 0) << "round " << round << " spent the budget";
+    ASSERT_TRUE(fast == slow) << "round " << round << " typed " << typedLength;
+    if (fast.count > 0) compared++;
+  }
+  EXPECT_GT(compared, 250);
 }
 
 }  // namespace

@@ -7,13 +7,15 @@
 //    terminate, and leave the result arrays in the buffer's shape: at most
 //    min(maxWords, 127) words, scores positive and not increasing, every
 //    slot zero-terminated, the slots after the count zero. The same search
-//    run twice gives the same result.
+//    run twice gives the same result. When the image passes the structural
+//    check, the fast walk and the fully checked walk give the same result.
 //  - odd: the input is a small word list (letters of a 12-letter alphabet,
 //    Latin and Arabic) that DictionaryCompiler turns into an image; a
 //    std::map of the words is the model. Every listed word is found, words
 //    not listed are not, and a search with typed codes drawn from the same
 //    alphabet returns exactly the model's best candidates with the scores
-//    that the scoring rule gives them.
+//    that the scoring rule gives them. The image passes the structural
+//    check, and its fast walk and its fully checked walk agree.
 #include <string.h>
 
 #include <algorithm>
@@ -77,6 +79,26 @@ Results search(StaticWordDictionary* dict, const std::vector<int>& codes, int ty
   return r;
 }
 
+// On an image that passed the structural check: the same search over the
+// same image with the fully checked walk gives exactly the same result,
+// unless that walk ran out of its work budget.
+void compareWithCheckedWalk(const uint8_t* image, int length, int typedLetterMultiplier,
+                            int fullWordMultiplier, const Results& fast,
+                            const std::vector<int>& codes, int typedLength, int maxWordLength,
+                            int maxWords, int maxAlternatives) {
+  StaticWordDictionary checked(const_cast<uint8_t*>(image), typedLetterMultiplier,
+                               fullWordMultiplier, length);
+  checked.imageCheck.passed = false;
+  Results slow = search(&checked, codes, typedLength, maxWordLength, maxWords, maxAlternatives);
+  // A checked walk that spent its work budget stopped early; the fast walk
+  // has none to spend (a checked image bounds it), so only a walk that
+  // finished can be compared.
+  if (checked.entryBudget <= 0) return;
+  FUZZ_CHECK(fast.count == slow.count && fast.scores == slow.scores && fast.words == slow.words,
+             "the fast walk and the checked walk differ (count %d and %d)", fast.count,
+             slow.count);
+}
+
 void fuzzRawImage(FuzzInput& in) {
   int typedLength = in.range(-1, 24);
   int maxAlternatives = in.range(-1, 6);
@@ -106,6 +128,10 @@ void fuzzRawImage(FuzzInput& in) {
   FUZZ_CHECK(first.count == second.count && first.scores == second.scores &&
                  first.words == second.words,
              "the same search gave two results");
+  if (dict.imageCheck.passed) {
+    compareWithCheckedWalk(block, (int)image.size(), typedLetterMultiplier, fullWordMultiplier,
+                           first, codes, typedLength, maxWordLength, maxWords, maxAlternatives);
+  }
   delete[] block;
 }
 
@@ -135,6 +161,8 @@ void fuzzCompiledImage(FuzzInput& in) {
   int typedLetterMultiplier = in.range(1, 4);
   int fullWordMultiplier = in.range(1, 4);
   StaticWordDictionary dict(block, typedLetterMultiplier, fullWordMultiplier, (int)image.size());
+  FUZZ_CHECK(dict.imageCheck.passed && dict.imageCheck.sortedByBest,
+             "a compiled image failed the structural check");
 
   // Lookups: every stored word in the dictionary's alphabet, and its
   // prefixes and one-letter extensions, which are found only when stored.
@@ -210,6 +238,8 @@ void fuzzCompiledImage(FuzzInput& in) {
     candidates.push_back({w, score});
   }
   Results r = search(&dict, codes, typedLength, maxWordLength, maxWords, maxAlternatives);
+  compareWithCheckedWalk(block, (int)image.size(), typedLetterMultiplier, fullWordMultiplier, r,
+                         codes, typedLength, maxWordLength, maxWords, maxAlternatives);
   int expected = std::min((int)candidates.size(), maxWords);
   FUZZ_CHECK(r.count == expected, "count %d, model %d", r.count, expected);
   std::vector<int> modelScores;

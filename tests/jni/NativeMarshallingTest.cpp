@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "FakeJvm.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -156,6 +157,35 @@ TEST_F(NativeMarshallingTest, OpenReleasesThePathOnEveryPath) {
   arrange(0);
   EXPECT_EQ(open_(env(), nullptr, kAssetManagerObject, ref(path), 2, 3), 0);
   EXPECT_EQ(fake_.requests, 0);
+}
+
+// A file that is not a dictionary image opens as before, with one log line
+// that says what the check found; a real image opens without a line.
+TEST_F(NativeMarshallingTest, OpenLogsOneLineForAFileThatIsNotADictionaryImage) {
+  FakeString notImage{"words.tsv"};
+  kestarin_test::LogCapture capture;
+  arrange(0);
+  jint handle = open_(env(), nullptr, kAssetManagerObject, ref(notImage), 2, 3);
+  EXPECT_GT(handle, 0);
+  ASSERT_EQ(capture.messages().size(), 1u);
+  const std::string line = capture.messages()[0];
+  EXPECT_EQ(line.rfind("DICT: words.tsv: not a dictionary image: ", 0), 0u) << line;
+  EXPECT_EQ(line.back(), '\n');
+  // Its searches walk it fully checked and stay inside it.
+  FakeArray codes = intArray({'h', 'e'});
+  FakeArray words = charArray(std::u16string(4 * 8, u'z'));
+  FakeArray scores = intArray({7, 7, 7, 7});
+  arrange(0);
+  jint found = search_(env(), nullptr, handle, ref(codes), 2, charRef(words), ref(scores), 8, 4, 1);
+  EXPECT_GE(found, 0);
+  EXPECT_LE(found, 4);
+  close_(env(), nullptr, handle);
+
+  capture.clear();
+  handle = openMain();
+  EXPECT_GT(handle, 0);
+  EXPECT_TRUE(capture.messages().empty());
+  close_(env(), nullptr, handle);
 }
 
 TEST_F(NativeMarshallingTest, MainSearchReleasesInOrderWithTheRightModes) {

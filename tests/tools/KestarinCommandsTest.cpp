@@ -258,6 +258,33 @@ TEST_F(KestarinCommandsTest, BadUsageAndMissingFiles) {
   }
 }
 
+// A word list, or random bytes, given where an image belongs: every command
+// that reads an image refuses it in one line and prints nothing else.
+TEST_F(KestarinCommandsTest, FilesThatAreNotDictionaryImagesAreRefused) {
+  const std::string list = m_dir.file("words.tsv");
+  writeText(list, "hello\t100\nhelp\t90\nhell\t80\n");
+  const std::string noise = m_dir.file("noise.bin");
+  std::string bytes;
+  for (int i = 0; i < 3000; i++) bytes += (char)(1 + (i * 7919) % 251);
+  writeText(noise, bytes);
+  for (const std::string& file : {list, noise}) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"check", file, "hello"}, {"suggest", file, "hel"}, {"dump", file}, {"type", file}};
+    for (const std::vector<std::string>& args : commands) {
+      ToolResult run = runTool(args, "hel\n");
+      EXPECT_EQ(run.exitCode, 1) << args[0] << " " << file;
+      EXPECT_EQ(lines(run.err), 1) << args[0] << ": " << run.err;
+      EXPECT_EQ(run.err.rfind("kestarin: " + file + ": not a dictionary image: ", 0), 0u)
+          << args[0] << ": " << run.err;
+      EXPECT_EQ(run.out, "") << args[0];
+    }
+  }
+  // The line names what the check found.
+  EXPECT_EQ(runTool({"dump", list}).err,
+            "kestarin: " + list + ": not a dictionary image: the entry at offset 1 names child "
+            "offset 3043179, outside the image\n");  // (0x6E & 0x3F, 0x6F, 0x6B)
+}
+
 TEST_F(KestarinCommandsTest, EveryCommandHasHelp) {
   for (const char* command : {"makedict", "dump", "check", "suggest", "type"}) {
     for (const char* flag : {"--help", "-h"}) {

@@ -7,7 +7,9 @@
 namespace kestarin_tool {
 
 // Reads the image at path into *bytes. Returns false, with *error set, when
-// the file cannot be read, is empty or is too large for an int length.
+// the file cannot be read, is empty, is too large for an int length or
+// fails the structural check of a dictionary image ("PATH: not a
+// dictionary image: what the check found").
 bool loadImage(const std::string& path, std::string* bytes, std::string* error);
 
 }  // namespace kestarin_tool
