@@ -50,8 +50,8 @@ int parseFrequency(const std::string& field) {
 
 }  // namespace
 
-DictionaryCompiler::DictionaryCompiler() : words_(0) {
-  nodes_.push_back(Node{std::vector<Entry>(), 0});
+DictionaryCompiler::DictionaryCompiler() : m_words(0) {
+  m_nodes.push_back(Node{std::vector<Entry>(), 0});
 }
 
 bool DictionaryCompiler::addWordList(const std::string& text, std::string* error) {
@@ -88,13 +88,13 @@ bool DictionaryCompiler::addWordList(const std::string& text, std::string* error
 }
 
 int DictionaryCompiler::childFor(int node, unsigned short character) {
-  std::vector<Entry>& entries = nodes_[node].entries;
+  std::vector<Entry>& entries = m_nodes[node].entries;
   for (size_t i = 0; i < entries.size(); i++) {
-    if (entries[i].character == character) return (int)i;
+    if (entries[i].character == character) return static_cast<int>(i);
   }
   if (entries.size() >= kMaxChildren) return -1;
   entries.push_back(Entry{character, false, 0, 0, -1, 0});
-  return (int)entries.size() - 1;
+  return static_cast<int>(entries.size()) - 1;
 }
 
 bool DictionaryCompiler::addWord(const std::vector<unsigned short>& word, int frequency,
@@ -103,7 +103,7 @@ bool DictionaryCompiler::addWord(const std::vector<unsigned short>& word, int fr
     *error = lineError(line, "empty word");
     return false;
   }
-  if ((int)word.size() > kMaxCompiledWordLength) {
+  if (static_cast<int>(word.size()) > kMaxCompiledWordLength) {
     char text[64];
     snprintf(text, sizeof text, "word longer than %d UTF-16 units", kMaxCompiledWordLength);
     *error = lineError(line, text);
@@ -121,14 +121,14 @@ bool DictionaryCompiler::addWord(const std::vector<unsigned short>& word, int fr
       *error = lineError(line, "control character " + codePointName(unit) + " in the word");
       return false;
     }
-    stored[i] = (unsigned short)helper.UnicodeToAnsi1256(unit);
+    stored[i] = static_cast<unsigned short>(helper.UnicodeToAnsi1256(unit));
     // The image holds no code page tag: a byte value of an Arabic letter
     // always reads back as that letter.
     int readBack = helper.Ansi1256ToUnicode(stored[i]);
     if (readBack != unit) {
       *error = lineError(line, "character " + codePointName(unit) +
                                    " cannot be stored: the image would give it back as " +
-                                   codePointName((unsigned int)readBack));
+                                   codePointName(static_cast<unsigned int>(readBack)));
       return false;
     }
   }
@@ -141,7 +141,7 @@ bool DictionaryCompiler::addWord(const std::vector<unsigned short>& word, int fr
       return false;
     }
     if (i + 1 == stored.size()) {
-      Entry& last = nodes_[node].entries[k];
+      Entry& last = m_nodes[node].entries[k];
       if (last.terminal) {
         char text[64];
         snprintf(text, sizeof text, "duplicate of the word on line %d", last.line);
@@ -153,13 +153,13 @@ bool DictionaryCompiler::addWord(const std::vector<unsigned short>& word, int fr
       last.line = line;
       break;
     }
-    if (nodes_[node].entries[k].child < 0) {
-      nodes_.push_back(Node{std::vector<Entry>(), 0});
-      nodes_[node].entries[k].child = (int)nodes_.size() - 1;
+    if (m_nodes[node].entries[k].child < 0) {
+      m_nodes.push_back(Node{std::vector<Entry>(), 0});
+      m_nodes[node].entries[k].child = static_cast<int>(m_nodes.size()) - 1;
     }
-    node = nodes_[node].entries[k].child;
+    node = m_nodes[node].entries[k].child;
   }
-  words_++;
+  m_words++;
   return true;
 }
 
@@ -167,12 +167,12 @@ bool DictionaryCompiler::addWord(const std::vector<unsigned short>& word, int fr
 // Returns the best frequency of node's whole subtree (-1 when it is empty).
 int DictionaryCompiler::computeBest(int node) {
   int nodeBest = -1;
-  for (Entry& entry : nodes_[node].entries) {
+  for (Entry& entry : m_nodes[node].entries) {
     entry.best = entry.terminal ? entry.frequency : -1;
     if (entry.child >= 0) entry.best = std::max(entry.best, computeBest(entry.child));
     nodeBest = std::max(nodeBest, entry.best);
   }
-  std::vector<Entry>& entries = nodes_[node].entries;
+  std::vector<Entry>& entries = m_nodes[node].entries;
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (a.best != b.best) return a.best > b.best;
     return a.character < b.character;
@@ -188,7 +188,7 @@ bool DictionaryCompiler::layOut(std::string* error) {
   while (!stack.empty()) {
     int node = stack.back();
     stack.pop_back();
-    nodes_[node].offset = next;
+    m_nodes[node].offset = next;
     if (node != 0 && next > kMaxImageAddress) {
       char text[160];
       snprintf(text, sizeof text,
@@ -199,7 +199,7 @@ bool DictionaryCompiler::layOut(std::string* error) {
       return false;
     }
     next += 1;
-    const std::vector<Entry>& entries = nodes_[node].entries;
+    const std::vector<Entry>& entries = m_nodes[node].entries;
     for (const Entry& entry : entries) {
       next += imageEntrySize(entry.character, entry.terminal);
     }
@@ -213,21 +213,21 @@ bool DictionaryCompiler::layOut(std::string* error) {
 // Writes every node at its offset (ImageFormat.h encodes each entry).
 void DictionaryCompiler::emit(std::vector<unsigned char>* image) const {
   long long size = 0;
-  for (const Node& node : nodes_) {
+  for (const Node& node : m_nodes) {
     long long end = node.offset + 1;
     for (const Entry& entry : node.entries) {
       end += imageEntrySize(entry.character, entry.terminal);
     }
     size = std::max(size, end);
   }
-  image->assign((size_t)size, 0);
+  image->assign(static_cast<size_t>(size), 0);
   std::vector<unsigned char>& out = *image;
-  for (const Node& node : nodes_) {
-    size_t q = (size_t)node.offset;
-    out[q] = scrambleImageByte((unsigned int)node.entries.size(), q);
+  for (const Node& node : m_nodes) {
+    size_t q = static_cast<size_t>(node.offset);
+    out[q] = scrambleImageByte(static_cast<unsigned int>(node.entries.size()), q);
     q++;
     for (const Entry& entry : node.entries) {
-      int address = entry.child >= 0 ? (int)nodes_[entry.child].offset : 0;
+      int address = entry.child >= 0 ? static_cast<int>(m_nodes[entry.child].offset) : 0;
       q = encodeImageEntry(out.data(), q, ImageEntry{entry.character, entry.terminal, address,
                                                     entry.terminal ? entry.frequency : 0});
     }

@@ -42,7 +42,7 @@ class DictionaryCompiler {
                std::string* error);
 
   // Number of words added.
-  int wordCount() const { return words_; }
+  int wordCount() const { return m_words; }
 
   // Writes the image of all words added into *image. Returns false, with
   // *error set, when a node would lie past the 22-bit address limit.
@@ -54,7 +54,7 @@ class DictionaryCompiler {
     bool terminal;
     int frequency;
     int line;   // where the word ending here was added
-    int child;  // index into nodes_, or -1
+    int child;  // index into m_nodes, or -1
     int best;   // best frequency at or below this entry
   };
   struct Node {
@@ -69,8 +69,8 @@ class DictionaryCompiler {
   bool layOut(std::string* error);
   void emit(std::vector<unsigned char>* image) const;
 
-  std::vector<Node> nodes_;
-  int words_;
+  std::vector<Node> m_nodes;
+  int m_words;
 };
 
 }  // namespace kestarinconime

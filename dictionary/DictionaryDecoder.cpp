@@ -34,7 +34,7 @@ bool DictionaryDecoder::decode(const unsigned char* image, int length,
     return false;
   }
   UnicodeHelper helper;
-  std::vector<bool> visited((size_t)length, false);
+  std::vector<bool> visited(static_cast<size_t>(length), false);
   std::vector<unsigned short> word;
   std::vector<Frame> stack;
 
@@ -63,7 +63,7 @@ bool DictionaryDecoder::decode(const unsigned char* image, int length,
     frame.cursor = pos;
     const size_t depth = frame.depth;
     word.resize(depth);
-    word.push_back((unsigned short)helper.Ansi1256ToUnicode(character));
+    word.push_back(static_cast<unsigned short>(helper.Ansi1256ToUnicode(character)));
     if (terminal) words->push_back(DecodedWord{word, frequency});
     if (address == 0) continue;
     if (address >= length) {
@@ -71,12 +71,12 @@ bool DictionaryDecoder::decode(const unsigned char* image, int length,
                            entryStart, address);
       return false;
     }
-    if (visited[(size_t)address]) {
+    if (visited[static_cast<size_t>(address)]) {
       *error = offsetError("the entry at offset %d names node %d, which is reached twice",
                            entryStart, address);
       return false;
     }
-    visited[(size_t)address] = true;
+    visited[static_cast<size_t>(address)] = true;
     int count = decodeImageNodeCount(image, length, address);
     stack.push_back(Frame{address + 1, count, depth + 1});
   }

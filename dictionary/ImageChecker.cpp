@@ -36,7 +36,8 @@ ImageCheckResult failure(ImageFault fault, int offset, int detail) {
 
 void enter(Frame* frame, const unsigned char* image, int length, int pos) {
   const int n = decodeImageNodeCount(image, length, pos);
-  const bool fits = (long long)pos + 1 + (long long)kMaxEntryBytes * n <= length;
+  const bool fits =
+      static_cast<long long>(pos) + 1 + static_cast<long long>(kMaxEntryBytes) * n <= length;
   *frame = Frame{pos, pos + 1, n, -1, INT_MAX, -1, false, fits, {0, 0, 0, 0}};
 }
 
@@ -176,7 +177,7 @@ void ImageChecker::describe(const ImageCheckResult& result, int length, char* te
       break;
     case ImageFault::kRepeatedCharacter:
       snprintf(text, size, "the node at offset %d holds character 0x%X twice", result.offset,
-               (unsigned int)result.detail);
+               static_cast<unsigned int>(result.detail));
       break;
     case ImageFault::kTooDeep:
       snprintf(text, size,

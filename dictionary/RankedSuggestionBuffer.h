@@ -135,7 +135,9 @@ struct RankedSuggestionBuffer {
     return score <= 0 || (*wordCount >= slots && score < scores[slots - 1]);
   }
 
-  unsigned short* slot(int k) const { return outWords + (size_t)k * (size_t)maxWordLength; }
+  unsigned short* slot(int k) const {
+    return outWords + static_cast<size_t>(k) * static_cast<size_t>(maxWordLength);
+  }
 
   // The first slot that the candidate outranks: a higher score, or an equal
   // score and a shorter word. A slot's string is measured only on a tie,
@@ -169,7 +171,9 @@ struct RankedSuggestionBuffer {
     for (; k < *wordCount && found < 0; k++) {
       const unsigned short* held = slot(k);
       int i = 0;
-      while (i < length && held[i] == (unsigned short)(UnsignedChar)word[i]) i++;
+      while (i < length &&
+             held[i] == static_cast<unsigned short>(static_cast<UnsignedChar>(word[i])))
+        i++;
       compared += i + 1;
       if (i == length && held[length] == 0) found = k;
     }
@@ -183,11 +187,14 @@ struct RankedSuggestionBuffer {
   void moveIntoHeld(int k, int held, const CharT* word, int length, int score,
                     long long* taken) const {
     int moved = held - k;
-    *taken += ((long long)length + 1 + (long long)moved * (long long)maxWordLength) / kMovedUnitsPerStep;
+    *taken += (static_cast<long long>(length) + 1 +
+               static_cast<long long>(moved) * static_cast<long long>(maxWordLength)) /
+              kMovedUnitsPerStep;
     if (moved > 0) {
-      memmove(scores + k + 1, scores + k, (size_t)moved * sizeof(int));
-      memmove(slot(k + 1), slot(k),
-              (size_t)moved * (size_t)maxWordLength * sizeof(unsigned short));
+      memmove(scores + k + 1, scores + k, static_cast<size_t>(moved) * sizeof(int));
+      memmove(
+          slot(k + 1), slot(k),
+          static_cast<size_t>(moved) * static_cast<size_t>(maxWordLength) * sizeof(unsigned short));
     }
     writeSlot(k, word, length, score);
   }
@@ -199,7 +206,7 @@ struct RankedSuggestionBuffer {
     unsigned short* target = slot(k);
     typedef typename std::make_unsigned<CharT>::type UnsignedChar;
     for (int i = 0; i < length; i++) {
-      target[i] = (unsigned short)(UnsignedChar)word[i];
+      target[i] = static_cast<unsigned short>(static_cast<UnsignedChar>(word[i]));
     }
     target[length] = 0;
   }
@@ -212,13 +219,14 @@ struct RankedSuggestionBuffer {
   void insertAt(int k, const CharT* word, int length, int score, int slots,
                 long long* taken) const {
     int moved = (*wordCount < slots ? *wordCount : slots - 1) - k;
-    long long units = (long long)length + 1;
-    if (moved > 0) units += (long long)moved * (long long)maxWordLength;
+    long long units = static_cast<long long>(length) + 1;
+    if (moved > 0) units += static_cast<long long>(moved) * static_cast<long long>(maxWordLength);
     *taken += units / kMovedUnitsPerStep;
     if (moved > 0) {
-      memmove(scores + k + 1, scores + k, (size_t)moved * sizeof(int));
-      memmove(slot(k + 1), slot(k),
-              (size_t)moved * (size_t)maxWordLength * sizeof(unsigned short));
+      memmove(scores + k + 1, scores + k, static_cast<size_t>(moved) * sizeof(int));
+      memmove(
+          slot(k + 1), slot(k),
+          static_cast<size_t>(moved) * static_cast<size_t>(maxWordLength) * sizeof(unsigned short));
     }
     writeSlot(k, word, length, score);
   }

@@ -34,7 +34,7 @@ const int kMaxExactMultiplier = 0x7FFFFFFF / 255;
 
 // 32-bit product that wraps on overflow, as the scores are defined.
 int wrappingProduct(int a, int b) {
-  return (int)((unsigned int)a * (unsigned int)b);
+  return static_cast<int>(static_cast<unsigned int>(a) * static_cast<unsigned int>(b));
 }
 
 }  // namespace
@@ -89,11 +89,12 @@ void StaticWordDictionary::indexRoot() {
     Entry entry;
     cursor = decodeImageEntry(image, at, &entry);
     if (entry.character >= kImageEscapeByte) continue;
-    rootEntry[entry.character] = (unsigned short)at;
+    rootEntry[entry.character] = static_cast<unsigned short>(at);
     if (entry.address != 0) rows++;
   }
   if (rows == 0) return;
-  levelOneEntries = new (std::nothrow) unsigned short[(size_t)rows * kImageEscapeByte]();
+  levelOneEntries =
+      new (std::nothrow) unsigned short[static_cast<size_t>(rows) * kImageEscapeByte]();
   if (levelOneEntries == nullptr) return;
   int row = 0;
   for (int c = 0; c < kImageEscapeByte; c++) {
@@ -101,15 +102,16 @@ void StaticWordDictionary::indexRoot() {
     Entry entry;
     decodeImageEntry(image, rootEntry[c], &entry);
     if (entry.address == 0) continue;
-    unsigned short* offsets = levelOneEntries + (size_t)row * kImageEscapeByte;
-    levelOneRow[c] = (unsigned char)(++row);
+    unsigned short* offsets = levelOneEntries + static_cast<size_t>(row) * kImageEscapeByte;
+    levelOneRow[c] = static_cast<unsigned char>(++row);
     const int child = entry.address;
     const int m = descrambleImageByte(image[child], child);
     cursor = child + 1;
     for (int i = 0; i < m; i++) {
       const int at = cursor;
       const int character = decodeImageEntryCharacter(image, at, &cursor);
-      if (character < kImageEscapeByte) offsets[character] = (unsigned short)(at - child);
+      if (character < kImageEscapeByte)
+        offsets[character] = static_cast<unsigned short>(at - child);
     }
   }
 }
@@ -158,7 +160,8 @@ inline int StaticWordDictionary::readChildCount(int pos) const {
 }
 
 inline bool StaticWordDictionary::nodeFits(int pos, int n) const {
-  return pos >= 0 && (long long)pos + 1 + (long long)kMaxEntryBytes * n <= imageLength;
+  return pos >= 0 && static_cast<long long>(pos) + 1 + static_cast<long long>(kMaxEntryBytes) * n <=
+                         imageLength;
 }
 
 // Decodes the entry at *pos like readEntry, without the bounds checks: the
@@ -188,10 +191,10 @@ int StaticWordDictionary::entryBudgetForImage() {
 }
 
 void StaticWordDictionary::closeWork(int budget) {
-  work.entries =
-      ((long long)budget - entryBudget - kComparisonUnits * work.comparisons - work.offerSteps) /
-          kEntryUnits -
-      work.descents;
+  work.entries = (static_cast<long long>(budget) - entryBudget -
+                  kComparisonUnits * work.comparisons - work.offerSteps) /
+                     kEntryUnits -
+                 work.descents;
   if (entryBudget < 0) entryBudget = 0;
 }
 
@@ -243,7 +246,7 @@ void StaticWordDictionary::offer(int length, int score, int id) {
                                    &wordCount, addedIds, unicodeHelper, &steps};
   buffer.addWord(word, length, score, id);
   work.offerSteps += steps;
-  entryBudget -= (int)steps;
+  entryBudget -= static_cast<int>(steps);
 }
 
 int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
@@ -262,24 +265,26 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
   // Without a slot, or without room in one, the buffer refuses every
   // candidate, so the search returns 0; the codes are still converted and
   // the first one lowered, as in every search.
-  const size_t slotUnits = maxWordLength > 0 ? (size_t)maxWordLength : 0;
+  const size_t slotUnits = maxWordLength > 0 ? static_cast<size_t>(maxWordLength) : 0;
   if (maxWords > 0) {
-    memset(scores, 0, (size_t)maxWords * sizeof(int));
-    if (slotUnits > 0) memset(outWords, 0, (size_t)maxWords * slotUnits * sizeof(unsigned short));
+    memset(scores, 0, static_cast<size_t>(maxWords) * sizeof(int));
+    if (slotUnits > 0)
+      memset(outWords, 0, static_cast<size_t>(maxWords) * slotUnits * sizeof(unsigned short));
   }
   if (typedLength < 0 || (typedLength > 0 && maxAlternatives <= 0)) return 0;
   // A dictionary whose helper could not be made cannot convert the codes.
   if (unicodeHelper == nullptr) return 0;
 
   for (int p = 0; p < typedLength; p++) {
-    unicodeHelper->ConvertUnicodeTo1256_2B(typedCodes + (size_t)p * (size_t)maxAlternatives,
-                                           maxAlternatives);
+    unicodeHelper->ConvertUnicodeTo1256_2B(
+        typedCodes + static_cast<size_t>(p) * static_cast<size_t>(maxAlternatives),
+        maxAlternatives);
   }
   // A capital first key is looked up as its small letter and the words
   // found are given back capitalised.
   if (typedLength > 0 && typedCodes[0] >= 0x41 && typedCodes[0] <= 0x5A) {
     firstCapital = 1;
-    typedCodes[0] = unicodeHelper->toLowerCase((unsigned short)typedCodes[0]);
+    typedCodes[0] = unicodeHelper->toLowerCase(static_cast<unsigned short>(typedCodes[0]));
   }
   // 20 characters per typed position, and never deeper than the working
   // word: the same bound as 20 x typedLength without its overflow.
@@ -299,7 +304,8 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
   // buffer fills its slots from the front), and a zero unit converts to
   // itself: only the held slots need converting.
   for (int k = 0; k < wordCount; k++) {
-    unicodeHelper->Convert1256_2BToUnicode(outWords + (size_t)k * slotUnits, maxWordLength);
+    unicodeHelper->Convert1256_2BToUnicode(outWords + static_cast<size_t>(k) * slotUnits,
+                                           maxWordLength);
   }
   return wordCount;
 }
@@ -320,13 +326,14 @@ void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool co
   int n = readChildCount(pos);
   const bool fits = nodeFits(pos, n);
   int cursor = pos + 1;
-  const int* codes = typedCodes + (size_t)inputIndex * (size_t)maxAlternatives;
+  const int* codes =
+      typedCodes + static_cast<size_t>(inputIndex) * static_cast<size_t>(maxAlternatives);
 
   for (int i = 0; i < n; i++) {
     Entry entry;
     if (!(fits ? readEntryInNode(&cursor, &entry) : readEntry(&cursor, &entry))) return;
     const int id = cursor;  // the offset just past the entry identifies it
-    const unsigned short c = (unsigned short)entry.character;
+    const unsigned short c = static_cast<unsigned short>(entry.character);
 
     if (c == kApostrophe && codes[0] != kApostrophe) {
       // An apostrophe the user did not type is passed over without using up
@@ -383,7 +390,7 @@ void StaticWordDictionary::completeRec(int pos, int depth, int maxDepth, int mul
     for (int i = 0; i < n; i++) {
       Entry entry;
       if (!(fits ? readEntryInNode(&cursor, &entry) : readEntry(&cursor, &entry))) return;
-      word[depth] = (unsigned short)entry.character;
+      word[depth] = static_cast<unsigned short>(entry.character);
       if (entry.terminal) offer(depth + 1, wrappingProduct(multiplier, entry.frequency), cursor);
       if (entry.address == 0) continue;
       if (i + 1 == n) {
@@ -402,7 +409,7 @@ bool StaticWordDictionary::prepareFastWalk() {
   // A walk never reaches a typed position deeper than the working word.
   const int reachable = typedLength < kWorkingWordSize ? typedLength : kWorkingWordSize;
   for (int p = 0; p < reachable; p++) {
-    const int* codes = typedCodes + (size_t)p * (size_t)maxAlternatives;
+    const int* codes = typedCodes + static_cast<size_t>(p) * static_cast<size_t>(maxAlternatives);
     const bool passesApostrophe = codes[0] != kApostrophe;
     int targets = passesApostrophe && imageCheck.hasApostrophe ? 1 : 0;
     if (maxAlternatives == 1 || codes[1] <= 0) {
@@ -455,7 +462,8 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
     if (depth > maxDepth) return;
     const int n = descrambleImageByte(bytes[pos], pos);
     int cursor = pos + 1;
-    const int* codes = typedCodes + (size_t)inputIndex * (size_t)maxAlternatives;
+    const int* codes =
+        typedCodes + static_cast<size_t>(inputIndex) * static_cast<size_t>(maxAlternatives);
     // A node holds each character once, so every entry that takes part
     // uses up one target; the entries after the last one would match
     // nothing.
@@ -478,7 +486,7 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
         if (cursor == 0) return;
         const int row = levelOneRow[codes[0]];
         if (row != 0 && levelOneEntries != nullptr) {
-          nextOffsets = levelOneEntries + (size_t)(row - 1) * kImageEscapeByte;
+          nextOffsets = levelOneEntries + static_cast<size_t>(row - 1) * kImageEscapeByte;
         }
       } else if (offsets != nullptr && codes[0] < kImageEscapeByte) {
         if (offsets[codes[0]] == 0) return;
@@ -503,7 +511,7 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
       Entry entry;
       cursor = decodeImageEntry(bytes, cursor, &entry);
       const int id = cursor;
-      const unsigned short c = (unsigned short)entry.character;
+      const unsigned short c = static_cast<unsigned short>(entry.character);
       wanted--;
 
       if (!listed) {
@@ -579,7 +587,7 @@ void StaticWordDictionary::fastCompleteRec(int pos, int depth, int maxDepth, int
           !belowCanRank(entry, multiplier, depth)) {
         return;
       }
-      word[depth] = (unsigned short)entry.character;
+      word[depth] = static_cast<unsigned short>(entry.character);
       if (entry.terminal) {
         addWord(word, depth + 1, wrappingProduct(multiplier, entry.frequency), cursor);
       }
@@ -606,7 +614,7 @@ bool StaticWordDictionary::belowCanRank(const Entry& entry, int multiplier, int 
   const long long last = scores[bufferSlots - 1];
   bool tie = false;
   if (entry.terminal) {
-    const long long score = (long long)multiplier * entry.frequency;
+    const long long score = static_cast<long long>(multiplier) * entry.frequency;
     if (score > last) return true;
     tie = score == last;
   }
@@ -617,7 +625,7 @@ bool StaticWordDictionary::belowCanRank(const Entry& entry, int multiplier, int 
     Entry first;
     decodeImageEntry(bytes, address + 1, &first);
     if (first.terminal) {
-      const long long score = (long long)multiplier * first.frequency;
+      const long long score = static_cast<long long>(multiplier) * first.frequency;
       if (score > last) return true;
       tie |= score == last;
     }
@@ -625,7 +633,8 @@ bool StaticWordDictionary::belowCanRank(const Entry& entry, int multiplier, int 
   }
   if (!tie) return false;
   // The buffer holds whole words, each shorter than a slot.
-  const unsigned short* held = outWords + (size_t)(bufferSlots - 1) * (size_t)maxWordLength;
+  const unsigned short* held =
+      outWords + static_cast<size_t>(bufferSlots - 1) * static_cast<size_t>(maxWordLength);
   int heldLength = 0;
   while (heldLength < maxWordLength && held[heldLength] != 0) heldLength++;
   return depth + 1 < heldLength;
@@ -639,7 +648,8 @@ bool StaticWordDictionary::sameAsTyped(unsigned short* word, int length) {
   for (int k = 0; k < length; k++) {
     entryBudget -= kComparisonUnits;
     work.comparisons++;
-    if (word[k] != typedCodes[(size_t)k * (size_t)maxAlternatives]) return false;
+    if (word[k] != typedCodes[static_cast<size_t>(k) * static_cast<size_t>(maxAlternatives)])
+      return false;
   }
   return true;
 }

@@ -152,23 +152,23 @@ std::string indexSizeFigure(const std::string& path, int pairs) {
 bool ContextComparison::prepare(const MainDictionaryComparison* mainDictionary,
                                 const kestarinconime::KeyboardLayout& layout,
                                 std::string* error) {
-  main_ = mainDictionary;
+  m_main = mainDictionary;
   for (int pairs : {100000, 1000000}) {
-    sizes_.push_back(pairs);
-    paths_.push_back(pairsFile(pairs));
-    if (paths_.back().empty()) {
+    m_sizes.push_back(pairs);
+    m_paths.push_back(pairsFile(pairs));
+    if (m_paths.back().empty()) {
       *error = "cannot make the pair file of " + std::to_string(pairs) + " pairs";
       return false;
     }
   }
-  contextCodes_.resize(kMaxTypedLength + 1);
+  m_contextCodes.resize(kMaxTypedLength + 1);
   for (int length = 1; length <= kMaxTypedLength; length++) {
-    for (int i = 0; i < main_->typedWordCount(); i++) {
-      const std::vector<unsigned short>& word = main_->typedWord(i);
+    for (int i = 0; i < m_main->typedWordCount(); i++) {
+      const std::vector<unsigned short>& word = m_main->typedWord(i);
       std::vector<unsigned> letters(word.begin(), word.begin() + length);
       std::vector<int> codes;
       layout.typedCodes(letters, kProximityCodes, true, -1, &codes);
-      contextCodes_[length].push_back(codes);
+      m_contextCodes[length].push_back(codes);
     }
   }
   return true;
@@ -193,9 +193,9 @@ std::string ContextComparison::memoryFigure(const std::string& path, int pairs) 
 }
 
 void ContextComparison::registerBenchmarks(RatioReport* report) {
-  for (size_t s = 0; s < sizes_.size(); s++) {
-    const int pairs = sizes_[s];
-    const std::string path = paths_[s];
+  for (size_t s = 0; s < m_sizes.size(); s++) {
+    const int pairs = m_sizes[s];
+    const std::string path = m_paths[s];
     const std::string label = pairsLabel(pairs);
 
     benchmark::RegisterBenchmark(("Context/load/kestarin/" + label).c_str(),
@@ -362,9 +362,9 @@ void ContextComparison::registerBenchmarks(RatioReport* report) {
 
   for (int length = 1; length <= kMaxTypedLength; length++) {
     std::string name = "Keystroke/typed:" + std::to_string(length);
-    const std::string path = paths_[0];
+    const std::string path = m_paths[0];
     benchmark::RegisterBenchmark(name.c_str(), [this, path, length](benchmark::State& state) {
-      const std::vector<unsigned char>& image = main_->fullImage();
+      const std::vector<unsigned char>& image = m_main->fullImage();
       StaticWordDictionary dictionary(const_cast<unsigned char*>(image.data()), kMultiplier,
                                       kMultiplier, (int)image.size());
       ContextDict dict(kMultiplier, kMultiplier);
@@ -379,12 +379,12 @@ void ContextComparison::registerBenchmarks(RatioReport* report) {
       long long found = 0;
       int next = 0;
       for (auto _ : state) {
-        scratch = main_->typedCodes(length, kProximityCodes, next);
+        scratch = m_main->typedCodes(length, kProximityCodes, next);
         found += dictionary.getSuggestions(scratch.data(), length, words.data(), scores.data(),
                                            kResultSlotUnits, kMaxResults, kProximityCodes);
-        found += contextSearch(&dict, q, contextCodes_[length][next], length, &contextScratch,
+        found += contextSearch(&dict, q, m_contextCodes[length][next], length, &contextScratch,
                                contextWords.data(), contextScores.data());
-        next = (next + 1) % main_->typedWordCount();
+        next = (next + 1) % m_main->typedWordCount();
       }
       state.counters["words"] = (double)found / (double)state.iterations();
     })->Unit(benchmark::kMicrosecond);
@@ -393,14 +393,14 @@ void ContextComparison::registerBenchmarks(RatioReport* report) {
                      name, 300e-6);
   }
 
-  for (size_t s = 0; s < sizes_.size(); s++) {
-    report->addFigure("context memory, " + std::to_string(sizes_[s]) + " pairs",
-                      memoryFigure(paths_[s], sizes_[s]));
-    report->addFigure("pair index in the file, " + std::to_string(sizes_[s]) + " pairs",
-                      indexSizeFigure(paths_[s], sizes_[s]));
+  for (size_t s = 0; s < m_sizes.size(); s++) {
+    report->addFigure("context memory, " + std::to_string(m_sizes[s]) + " pairs",
+                      memoryFigure(m_paths[s], m_sizes[s]));
+    report->addFigure("pair index in the file, " + std::to_string(m_sizes[s]) + " pairs",
+                      indexSizeFigure(m_paths[s], m_sizes[s]));
     ContextDict dict(kMultiplier, kMultiplier);
-    dict.initData(paths_[s].c_str());
-    const FirstWordFacts facts = firstWordFacts(sizes_[s]);
+    dict.initData(m_paths[s].c_str());
+    const FirstWordFacts facts = firstWordFacts(m_sizes[s]);
     const Question& q = question();
     char text[300];
     snprintf(text, sizeof text,
@@ -410,7 +410,7 @@ void ContextComparison::registerBenchmarks(RatioReport* report) {
              allocationsPerSearch(&dict, facts.busiest, 0), facts.followers,
              allocationsPerSearch(&dict, u"", facts.letter), HeapCounter::countsMalloc() ? "yes" : "new only");
     report->addFigure("context heap allocations per search after warm-up, " +
-                          std::to_string(sizes_[s]) + " pairs",
+                          std::to_string(m_sizes[s]) + " pairs",
                       text);
   }
 }

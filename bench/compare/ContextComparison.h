@@ -44,12 +44,12 @@ class ContextComparison {
   // Heap and resident bytes per pair of a dictionary loaded from path.
   std::string memoryFigure(const std::string& path, int pairs);
 
-  const MainDictionaryComparison* main_ = nullptr;
-  std::vector<int> sizes_;
-  std::vector<std::string> paths_;
-  // contextCodes_[length][i]: typed word i's first length positions with 4
+  const MainDictionaryComparison* m_main = nullptr;
+  std::vector<int> m_sizes;
+  std::vector<std::string> m_paths;
+  // m_contextCodes[length][i]: typed word i's first length positions with 4
   // codes each, -1 after the last code, as the context dictionary takes them.
-  std::vector<std::vector<std::vector<int>>> contextCodes_;
+  std::vector<std::vector<std::vector<int>>> m_contextCodes;
 };
 
 }  // namespace kestarin_bench

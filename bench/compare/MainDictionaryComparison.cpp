@@ -125,24 +125,24 @@ bool MainDictionaryComparison::prepare(const WordList& list,
                                        const kestarinconime::KeyboardLayout& layout,
                                        std::string* error) {
   const std::vector<ListWord>& all = list.words();
-  words_ = all.size();
+  m_words = all.size();
   for (size_t size : {(size_t)10000, (size_t)30000, (size_t)100000}) {
     if (size >= all.size()) break;
-    sizes_.push_back(size);
+    m_sizes.push_back(size);
   }
-  sizes_.push_back(all.size());
-  for (size_t size : sizes_) {
-    images_.emplace_back();
+  m_sizes.push_back(all.size());
+  for (size_t size : m_sizes) {
+    m_images.emplace_back();
     std::vector<ListWord> words = size == all.size() ? all : list.mostFrequent(size);
-    if (!WordList::compile(words, &images_.back(), error)) return false;
+    if (!WordList::compile(words, &m_images.back(), error)) return false;
   }
 
   marisa::Keyset keyset;
   for (const ListWord& word : all) keyset.push_back(word.utf8.data(), word.utf8.size());
-  trie_.build(keyset);
-  frequencyById_.assign(trie_.num_keys(), 0);
+  m_trie.build(keyset);
+  m_frequencyById.assign(m_trie.num_keys(), 0);
   for (size_t i = 0; i < keyset.size(); i++) {
-    frequencyById_[keyset[i].id()] = (unsigned char)all[i].frequency;
+    m_frequencyById[keyset[i].id()] = (unsigned char)all[i].frequency;
   }
 
   std::vector<ListWord> frequent = list.mostFrequent(kTypedFrom);
@@ -156,31 +156,31 @@ bool MainDictionaryComparison::prepare(const WordList& list,
   }
   std::mt19937 random(1256);
   for (int i = 0; i < kTypedWords; i++) {
-    typed_.push_back(candidates[random() % candidates.size()]->units);
+    m_typed.push_back(candidates[random() % candidates.size()]->units);
   }
 
   for (int variant = 0; variant < 2; variant++) {
     int alternatives = variant == 0 ? 1 : kProximityCodes;
-    codes_[variant].resize(kMaxTypedLength + 1);
+    m_codes[variant].resize(kMaxTypedLength + 1);
     for (int length = 1; length <= kMaxTypedLength; length++) {
-      for (const std::vector<unsigned short>& word : typed_) {
+      for (const std::vector<unsigned short>& word : m_typed) {
         std::vector<unsigned> letters(word.begin(), word.begin() + length);
         std::vector<int> codes;
         layout.typedCodes(letters, alternatives, alternatives > 1, 0, &codes);
-        codes_[variant][length].push_back(codes);
+        m_codes[variant][length].push_back(codes);
       }
     }
   }
-  for (const std::vector<unsigned short>& word : typed_) {
+  for (const std::vector<unsigned short>& word : m_typed) {
     std::string utf8;
     kestarinconime::utf16ToUtf8(word.data(), (int)word.size(), &utf8);
-    typedUtf8_.push_back(utf8);
+    m_typedUtf8.push_back(utf8);
   }
   return true;
 }
 
 const std::vector<int>& MainDictionaryComparison::typedCodes(int length, int codes, int i) const {
-  return codes_[codes == 1 ? 0 : 1][length][i];
+  return m_codes[codes == 1 ? 0 : 1][length][i];
 }
 
 int MainDictionaryComparison::crossCheck(int length, int* asked) {
@@ -195,13 +195,13 @@ int MainDictionaryComparison::crossCheck(int length, int* asked) {
   std::vector<int> scores(kMaxResults);
   int agree = 0;
   *asked = 0;
-  for (int i = 0; i < (int)typed_.size(); i++) {
-    std::vector<int> codes = codes_[0][length][i];
+  for (int i = 0; i < (int)m_typed.size(); i++) {
+    std::vector<int> codes = m_codes[0][length][i];
     int found = dictionary.getSuggestions(codes.data(), length, outWords.data(), scores.data(),
                                           kResultSlotUnits, kMaxResults, 1);
     std::string prefix;
-    kestarinconime::utf16ToUtf8(typed_[i].data(), length, &prefix);
-    int theirs = marisaComplete(trie_, frequencyById_, agent, prefix, &top, marisaOut);
+    kestarinconime::utf16ToUtf8(m_typed[i].data(), length, &prefix);
+    int theirs = marisaComplete(m_trie, m_frequencyById, agent, prefix, &top, marisaOut);
     bool same = found == theirs;
     int weight = 1 << length;
     for (int k = 0; same && k < found; k++) {
@@ -252,7 +252,7 @@ std::string MainDictionaryComparison::allocationFigure(std::string* heapFigure) 
   for (int variant = 0; variant < 2; variant++) {
     int alternatives = variant == 0 ? 1 : kProximityCodes;
     for (int length = 1; length <= kMaxTypedLength; length++) {
-      for (const std::vector<int>& codes : codes_[variant][length]) {
+      for (const std::vector<int>& codes : m_codes[variant][length]) {
         scratch = codes;
         HeapCounter::start();
         dictionary->getSuggestions(scratch.data(), length, outWords.data(), scores.data(),
@@ -274,13 +274,13 @@ void MainDictionaryComparison::registerBenchmarks(RatioReport* report) {
     std::string suffix = "/typed:" + std::to_string(length);
     std::string ours = "Completion/kestarin" + suffix;
     std::string theirs = "Completion/marisa" + suffix;
-    const std::vector<std::vector<int>>* codes = &codes_[0][length];
+    const std::vector<std::vector<int>>* codes = &m_codes[0][length];
     benchmark::RegisterBenchmark(ours.c_str(), [this, codes, length](benchmark::State& state) {
       runSearches(state, &fullImage(), codes, length, 1, kCompletionFullWordMultiplier);
     })->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(theirs.c_str(), [this, length](benchmark::State& state) {
       std::vector<std::string> prefixes;
-      for (const std::vector<unsigned short>& word : typed_) {
+      for (const std::vector<unsigned short>& word : m_typed) {
         std::string prefix;
         kestarinconime::utf16ToUtf8(word.data(), length, &prefix);
         prefixes.push_back(prefix);
@@ -291,7 +291,7 @@ void MainDictionaryComparison::registerBenchmarks(RatioReport* report) {
       long long found = 0;
       size_t next = 0;
       for (auto _ : state) {
-        found += marisaComplete(trie_, frequencyById_, agent, prefixes[next], &top, out);
+        found += marisaComplete(m_trie, m_frequencyById, agent, prefixes[next], &top, out);
         benchmark::DoNotOptimize(out);
         next = (next + 1) % prefixes.size();
       }
@@ -304,7 +304,7 @@ void MainDictionaryComparison::registerBenchmarks(RatioReport* report) {
   for (int length = 1; length <= kCompletionMaxLength; length++) {
     std::string suffix = "/typed:" + std::to_string(length);
     std::string checked = "Completion/kestarin-checked-walk" + suffix;
-    const std::vector<std::vector<int>>* codes = &codes_[0][length];
+    const std::vector<std::vector<int>>* codes = &m_codes[0][length];
     benchmark::RegisterBenchmark(checked.c_str(), [this, codes, length](benchmark::State& state) {
       runSearches(state, &fullImage(), codes, length, 1, kCompletionFullWordMultiplier, true);
     })->Unit(benchmark::kMicrosecond);
@@ -333,12 +333,12 @@ void MainDictionaryComparison::registerBenchmarks(RatioReport* report) {
   report->addLimit("image check at open (whole list)", "Open/check", 2e-3);
   report->addLimit("dictionary open, check included", "Open/dictionary", 0);
 
-  for (size_t s = 0; s < sizes_.size(); s++) {
+  for (size_t s = 0; s < m_sizes.size(); s++) {
     for (int length = 1; length <= kMaxTypedLength; length++) {
-      std::string name = "Proximity/kestarin/words:" + std::to_string(sizes_[s]) +
+      std::string name = "Proximity/kestarin/words:" + std::to_string(m_sizes[s]) +
                          "/typed:" + std::to_string(length);
-      const std::vector<unsigned char>* image = &images_[s];
-      const std::vector<std::vector<int>>* codes = &codes_[1][length];
+      const std::vector<unsigned char>* image = &m_images[s];
+      const std::vector<std::vector<int>>* codes = &m_codes[1][length];
       benchmark::RegisterBenchmark(name.c_str(), [image, codes, length](benchmark::State& state) {
         runSearches(state, image, codes, length, kProximityCodes, kProximityFullWordMultiplier);
       })->Unit(benchmark::kMicrosecond);
@@ -347,21 +347,21 @@ void MainDictionaryComparison::registerBenchmarks(RatioReport* report) {
   // Growth with the dictionary: the whole list against the smallest image.
   for (int length = 1; length <= kMaxTypedLength; length++) {
     std::string suffix = "/typed:" + std::to_string(length);
-    report->addWithin("proximity growth " + std::to_string(sizes_.front()) + " -> " +
-                          std::to_string(sizes_.back()) + " words, typed " +
+    report->addWithin("proximity growth " + std::to_string(m_sizes.front()) + " -> " +
+                          std::to_string(m_sizes.back()) + " words, typed " +
                           std::to_string(length),
-                      "Proximity/kestarin/words:" + std::to_string(sizes_.back()) + suffix,
-                      "Proximity/kestarin/words:" + std::to_string(sizes_.front()) + suffix, 0);
+                      "Proximity/kestarin/words:" + std::to_string(m_sizes.back()) + suffix,
+                      "Proximity/kestarin/words:" + std::to_string(m_sizes.front()) + suffix, 0);
   }
 
-  report->addFigure("words in the list", format("%.0f", (double)words_));
+  report->addFigure("words in the list", format("%.0f", (double)m_words));
   report->addFigure("image bytes per word (kestarin)",
-                    format("%.2f (%.0f bytes)", (double)fullImage().size() / (double)words_,
+                    format("%.2f (%.0f bytes)", (double)fullImage().size() / (double)m_words,
                            (double)fullImage().size()));
   report->addFigure("marisa bytes per word",
                     format("%.2f (%.0f bytes), %.2f with the frequency array",
-                           (double)trie_.io_size() / (double)words_, (double)trie_.io_size(),
-                           (double)(trie_.io_size() + frequencyById_.size()) / (double)words_));
+                           (double)m_trie.io_size() / (double)m_words, (double)m_trie.io_size(),
+                           (double)(m_trie.io_size() + m_frequencyById.size()) / (double)m_words));
   int agreeTotal = 0;
   int askedTotal = 0;
   for (int length = 1; length <= kCompletionMaxLength; length++) {

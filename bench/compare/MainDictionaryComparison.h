@@ -47,14 +47,14 @@ class MainDictionaryComparison {
   void registerBenchmarks(RatioReport* report);
 
   // The image of the whole list.
-  const std::vector<unsigned char>& fullImage() const { return images_.back(); }
+  const std::vector<unsigned char>& fullImage() const { return m_images.back(); }
   // The typed codes of typed word i with length positions and codes per
   // position, as the keyboard hands them (UTF-16, 0 after the last code).
   const std::vector<int>& typedCodes(int length, int codes, int i) const;
   // Number of typed words.
-  int typedWordCount() const { return (int)typed_.size(); }
+  int typedWordCount() const { return (int)m_typed.size(); }
   // UTF-16 of typed word i.
-  const std::vector<unsigned short>& typedWord(int i) const { return typed_[i]; }
+  const std::vector<unsigned short>& typedWord(int i) const { return m_typed[i]; }
 
  private:
   // Checks that both completion paths rank the same (frequency, length)
@@ -63,15 +63,15 @@ class MainDictionaryComparison {
   // Allocation calls per search over an image mapped from a file.
   std::string allocationFigure(std::string* heapFigure);
 
-  std::vector<size_t> sizes_;                   // words of each image
-  std::vector<std::vector<unsigned char>> images_;  // ascending sizes; the last is the whole list
-  marisa::Trie trie_;
-  std::vector<unsigned char> frequencyById_;
-  size_t words_ = 0;
-  std::vector<std::vector<unsigned short>> typed_;
-  std::vector<std::string> typedUtf8_;  // UTF-8 of each typed word
-  // codes_[codes == 1 ? 0 : 1][length][i]
-  std::vector<std::vector<std::vector<int>>> codes_[2];
+  std::vector<size_t> m_sizes;                   // words of each image
+  std::vector<std::vector<unsigned char>> m_images;  // ascending sizes; the last is the whole list
+  marisa::Trie m_trie;
+  std::vector<unsigned char> m_frequencyById;
+  size_t m_words = 0;
+  std::vector<std::vector<unsigned short>> m_typed;
+  std::vector<std::string> m_typedUtf8;  // UTF-8 of each typed word
+  // m_codes[codes == 1 ? 0 : 1][length][i]
+  std::vector<std::vector<std::vector<int>>> m_codes[2];
 };
 
 }  // namespace kestarin_bench

@@ -22,7 +22,7 @@ std::vector<unsigned char> compileList(const std::string& wordList);
 class HandImage {
  public:
   // Current offset: where the next node or entry starts.
-  int offset() const { return (int)bytes_.size(); }
+  int offset() const { return (int)m_bytes.size(); }
   void node(int childCount);
   // An entry with a one-byte character, or escaped when character > 0xFE.
   void entry(int character, bool terminal, int childAddress, int frequency = 0);
@@ -31,10 +31,10 @@ class HandImage {
   // Overwrites the three address bytes of the entry whose flags start at
   // flagsOffset (kept terminal flag), for forward references.
   void patchAddress(int flagsOffset, int address);
-  std::vector<unsigned char>& bytes() { return bytes_; }
+  std::vector<unsigned char>& bytes() { return m_bytes; }
 
  private:
-  std::vector<unsigned char> bytes_;
+  std::vector<unsigned char> m_bytes;
 };
 
 // An image and a dictionary over it, for one test.

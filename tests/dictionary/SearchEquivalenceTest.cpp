@@ -42,59 +42,59 @@ class ModelSearch {
  public:
   ModelSearch(const std::vector<unsigned char>& image, int typedLetterMultiplier,
               int fullWordMultiplier)
-      : image_(image), typedLetter_(typedLetterMultiplier), fullWord_(fullWordMultiplier) {}
+      : m_image(image), m_typedLetter(typedLetterMultiplier), m_fullWord(fullWordMultiplier) {}
 
   int run(int* codes, int typedLength, unsigned short* outWords, int* scores, int maxWordLength,
           int maxWords, int maxAlternatives) {
-    codes_ = codes;
-    typedLength_ = typedLength;
-    outWords_ = outWords;
-    scores_ = scores;
-    maxWordLength_ = maxWordLength;
-    slots_ = maxWords > 127 ? 127 : maxWords;
-    maxAlternatives_ = maxAlternatives;
-    firstCapital_ = 0;
-    wordCount_ = 0;
+    m_codes = codes;
+    m_typedLength = typedLength;
+    m_outWords = outWords;
+    m_scores = scores;
+    m_maxWordLength = maxWordLength;
+    m_slots = maxWords > 127 ? 127 : maxWords;
+    m_maxAlternatives = maxAlternatives;
+    m_firstCapital = 0;
+    m_wordCount = 0;
     memset(scores, 0, sizeof(int) * maxWords);
     memset(outWords, 0, sizeof(unsigned short) * maxWords * maxWordLength);
-    helper_.ConvertUnicodeTo1256_2B(codes, typedLength * maxAlternatives);
+    m_helper.ConvertUnicodeTo1256_2B(codes, typedLength * maxAlternatives);
     int maxDepth = 20 * typedLength > 127 ? 127 : 20 * typedLength;
     walk(0, 0, maxDepth, false, 1, 0);
-    helper_.Convert1256_2BToUnicode(outWords, maxWords * maxWordLength);
-    return wordCount_;
+    m_helper.Convert1256_2BToUnicode(outWords, maxWords * maxWordLength);
+    return m_wordCount;
   }
 
  private:
   static int product(int a, int b) { return (int)((unsigned)a * (unsigned)b); }
-  int byteAt(int q) const { return (image_[q] ^ q) & 0xFF; }
+  int byteAt(int q) const { return (m_image[q] ^ q) & 0xFF; }
 
   bool addWord(int length, int score, int id) {
-    if (length >= maxWordLength_) return false;
-    for (int k = 0; k < wordCount_; k++) {
-      if (ids_[k] == id) return false;
+    if (length >= m_maxWordLength) return false;
+    for (int k = 0; k < m_wordCount; k++) {
+      if (m_ids[k] == id) return false;
     }
     // A word held already keeps the better score: the slot it held gives way
     // to the slots above the new place, which move down one.
-    for (int j = 0; j < wordCount_; j++) {
-      const unsigned short* slot = outWords_ + j * maxWordLength_;
-      if (memcmp(slot, word_, sizeof(unsigned short) * length) != 0 || slot[length] != 0) continue;
-      if (score <= scores_[j]) return false;
+    for (int j = 0; j < m_wordCount; j++) {
+      const unsigned short* slot = m_outWords + j * m_maxWordLength;
+      if (memcmp(slot, m_word, sizeof(unsigned short) * length) != 0 || slot[length] != 0) continue;
+      if (score <= m_scores[j]) return false;
       int k = 0;
-      while (!(score > scores_[k] || (score == scores_[k] && length < wideLength(k)))) k++;
+      while (!(score > m_scores[k] || (score == m_scores[k] && length < wideLength(k)))) k++;
       moveDownAndPut(k, j, length, score);
       return true;
     }
-    ids_[wordCount_] = id;
+    m_ids[m_wordCount] = id;
     int k = 0;
-    for (; k < slots_; k++) {
-      unsigned short* slot = outWords_ + k * maxWordLength_;
+    for (; k < m_slots; k++) {
+      unsigned short* slot = m_outWords + k * m_maxWordLength;
       int held = 0;
       while (slot[held] != 0) held++;
-      if (score > scores_[k] || (score == scores_[k] && length < held)) break;
+      if (score > m_scores[k] || (score == m_scores[k] && length < held)) break;
     }
-    if (k == slots_) return false;
-    moveDownAndPut(k, slots_ - 1, length, score);
-    if (wordCount_ < slots_) wordCount_++;
+    if (k == m_slots) return false;
+    moveDownAndPut(k, m_slots - 1, length, score);
+    if (m_wordCount < m_slots) m_wordCount++;
     return true;
   }
 
@@ -102,26 +102,26 @@ class ModelSearch {
   // slot k.
   void moveDownAndPut(int k, int last, int length, int score) {
     for (int m = last; m > k; m--) {
-      scores_[m] = scores_[m - 1];
-      memcpy(outWords_ + m * maxWordLength_, outWords_ + (m - 1) * maxWordLength_,
-             sizeof(unsigned short) * maxWordLength_);
+      m_scores[m] = m_scores[m - 1];
+      memcpy(m_outWords + m * m_maxWordLength, m_outWords + (m - 1) * m_maxWordLength,
+             sizeof(unsigned short) * m_maxWordLength);
     }
-    scores_[k] = score;
-    memcpy(outWords_ + k * maxWordLength_, word_, sizeof(unsigned short) * length);
-    outWords_[k * maxWordLength_ + length] = 0;
+    m_scores[k] = score;
+    memcpy(m_outWords + k * m_maxWordLength, m_word, sizeof(unsigned short) * length);
+    m_outWords[k * m_maxWordLength + length] = 0;
   }
 
   int wideLength(int k) const {
-    const unsigned short* slot = outWords_ + k * maxWordLength_;
+    const unsigned short* slot = m_outWords + k * m_maxWordLength;
     int held = 0;
     while (slot[held] != 0) held++;
     return held;
   }
 
   bool sameAsTyped(int length) const {
-    if (length != typedLength_) return false;
+    if (length != m_typedLength) return false;
     for (int k = 0; k < length; k++) {
-      if (word_[k] != codes_[k * maxAlternatives_]) return false;
+      if (m_word[k] != m_codes[k * m_maxAlternatives]) return false;
     }
     return true;
   }
@@ -131,19 +131,19 @@ class ModelSearch {
     int n = byteAt(pos);
     int p = pos + 1;
     int* codes = nullptr;
-    if (inputIndex >= typedLength_) {
+    if (inputIndex >= m_typedLength) {
       completion = true;
     } else {
-      codes = codes_ + inputIndex * maxAlternatives_;
+      codes = m_codes + inputIndex * m_maxAlternatives;
       if (depth == 0 && codes[0] >= 0x41 && codes[0] <= 0x5A) {
-        firstCapital_ = 1;
-        codes[0] = helper_.toLowerCase((unsigned short)codes[0]);
+        m_firstCapital = 1;
+        codes[0] = m_helper.toLowerCase((unsigned short)codes[0]);
       }
     }
     for (int i = 0; i < n; i++) {
       int c = byteAt(p++);
       if (c == 0xFF) {
-        c = image_[p] * 256 + image_[p + 1];
+        c = m_image[p] * 256 + m_image[p + 1];
         p += 2;
       }
       bool terminal = (byteAt(p) & 0x80) != 0;
@@ -153,23 +153,23 @@ class ModelSearch {
       if (terminal) f = byteAt(p++);
       const int id = p;
       if (completion) {
-        word_[depth] = (unsigned short)c;
+        m_word[depth] = (unsigned short)c;
         if (terminal) addWord(depth + 1, product(multiplier, f), id);
         if (address != 0) walk(address, depth + 1, maxDepth, true, multiplier, inputIndex);
       } else if (c == 0x27 && codes[0] != 0x27) {
-        word_[depth] = (unsigned short)c;
+        m_word[depth] = (unsigned short)c;
         if (address != 0) walk(address, depth + 1, maxDepth, false, multiplier, inputIndex);
       } else {
-        for (int j = 0; j < maxAlternatives_ && codes[j] > 0; j++) {
+        for (int j = 0; j < m_maxAlternatives && codes[j] > 0; j++) {
           if (codes[j] != c) continue;
-          int weight = j == 0 ? typedLetter_ : 1;
-          word_[depth] = (inputIndex == 0 && firstCapital_ == 1)
-                             ? helper_.toUpperCaseCodePage((unsigned short)c)
+          int weight = j == 0 ? m_typedLetter : 1;
+          m_word[depth] = (inputIndex == 0 && m_firstCapital == 1)
+                             ? m_helper.toUpperCaseCodePage((unsigned short)c)
                              : (unsigned short)c;
           int next = product(multiplier, weight);
-          if (inputIndex + 1 == typedLength_) {
+          if (inputIndex + 1 == m_typedLength) {
             if (terminal && !sameAsTyped(depth + 1)) {
-              addWord(depth + 1, product(product(fullWord_, next), f), id);
+              addWord(depth + 1, product(product(m_fullWord, next), f), id);
             }
             if (address != 0) walk(address, depth + 1, maxDepth, true, next, inputIndex + 1);
           } else if (address != 0) {
@@ -180,21 +180,21 @@ class ModelSearch {
     }
   }
 
-  const std::vector<unsigned char>& image_;
-  UnicodeHelper helper_;
-  int typedLetter_;
-  int fullWord_;
-  int* codes_ = nullptr;
-  int typedLength_ = 0;
-  unsigned short* outWords_ = nullptr;
-  int* scores_ = nullptr;
-  int maxWordLength_ = 0;
-  int slots_ = 0;
-  int maxAlternatives_ = 0;
-  int firstCapital_ = 0;
-  int wordCount_ = 0;
-  unsigned short word_[128] = {};
-  int ids_[128] = {};
+  const std::vector<unsigned char>& m_image;
+  UnicodeHelper m_helper;
+  int m_typedLetter;
+  int m_fullWord;
+  int* m_codes = nullptr;
+  int m_typedLength = 0;
+  unsigned short* m_outWords = nullptr;
+  int* m_scores = nullptr;
+  int m_maxWordLength = 0;
+  int m_slots = 0;
+  int m_maxAlternatives = 0;
+  int m_firstCapital = 0;
+  int m_wordCount = 0;
+  unsigned short m_word[128] = {};
+  int m_ids[128] = {};
 };
 
 // Letters of the random words: Arabic letters (stored as code page bytes),

@@ -58,66 +58,66 @@ class FixtureAssetManager {
  public:
   FixtureAssetManager() {
     int32_t cookie = 0;
-    added_ = manager_.addAssetPath(android::String8(kFixtureApk), &cookie);
+    m_added = m_manager.addAssetPath(android::String8(kFixtureApk), &cookie);
   }
-  bool ok() const { return added_; }
-  jlong peer() { return static_cast<jlong>(reinterpret_cast<uintptr_t>(&manager_)); }
+  bool ok() const { return m_added; }
+  jlong peer() { return static_cast<jlong>(reinterpret_cast<uintptr_t>(&m_manager)); }
 
  private:
-  android::AssetManager manager_;
-  bool added_ = false;
+  android::AssetManager m_manager;
+  bool m_added = false;
 };
 
 class NativeMarshallingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(kestarin_test::loadLibrary(&fake_), 0x10004);
-    open_ = reinterpret_cast<OpenNative>(fake_.native("openNative"));
-    close_ = reinterpret_cast<CloseNative>(fake_.native("closeNative"));
-    search_ = reinterpret_cast<GetSuggestionsNative>(fake_.native("getSuggestionsNative"));
-    check_ = reinterpret_cast<IsValidWordNative>(fake_.native("isValidWordNative"));
-    openContext_ = reinterpret_cast<OpenContextNative>(fake_.native("openContextNative"));
-    closeContext_ = reinterpret_cast<CloseNative>(fake_.native("closeContextNative"));
-    searchContext_ =
-        reinterpret_cast<GetSuggestionsContextNative>(fake_.native("getSuggestionsContextNative"));
-    learn_ = reinterpret_cast<AddWordPairNative>(fake_.native("addWordPairNative"));
-    ASSERT_TRUE(assets_.ok()) << kFixtureApk;
-    fake_.longField = assets_.peer();
+    ASSERT_EQ(kestarin_test::loadLibrary(&m_fake), 0x10004);
+    m_open = reinterpret_cast<OpenNative>(m_fake.native("openNative"));
+    m_close = reinterpret_cast<CloseNative>(m_fake.native("closeNative"));
+    m_search = reinterpret_cast<GetSuggestionsNative>(m_fake.native("getSuggestionsNative"));
+    m_check = reinterpret_cast<IsValidWordNative>(m_fake.native("isValidWordNative"));
+    m_openContext = reinterpret_cast<OpenContextNative>(m_fake.native("openContextNative"));
+    m_closeContext = reinterpret_cast<CloseNative>(m_fake.native("closeContextNative"));
+    m_searchContext =
+        reinterpret_cast<GetSuggestionsContextNative>(m_fake.native("getSuggestionsContextNative"));
+    m_learn = reinterpret_cast<AddWordPairNative>(m_fake.native("addWordPairNative"));
+    ASSERT_TRUE(m_assets.ok()) << kFixtureApk;
+    m_fake.longField = m_assets.peer();
   }
 
   // A fresh request count and release list for the call under test.
   void arrange(int failRequest) {
-    fake_.requests = 0;
-    fake_.releases.clear();
-    fake_.errorPending = false;
-    fake_.failRequest = failRequest;
+    m_fake.requests = 0;
+    m_fake.releases.clear();
+    m_fake.errorPending = false;
+    m_fake.failRequest = failRequest;
   }
 
   jint openMain() {
     FakeString path{kDictPath};
     arrange(0);
-    return open_(env(), nullptr, kAssetManagerObject, ref(path), 2, 3);
+    return m_open(env(), nullptr, kAssetManagerObject, ref(path), 2, 3);
   }
 
   jint openContextDictionary() {
-    FakeString path{dir_.file("pairs.db")};
+    FakeString path{m_dir.file("pairs.db")};
     arrange(0);
-    return openContext_(env(), nullptr, ref(path), 2, 3);
+    return m_openContext(env(), nullptr, ref(path), 2, 3);
   }
 
-  JNIEnv* env() { return fake_.env(); }
+  JNIEnv* env() { return m_fake.env(); }
 
-  FakeJvm fake_;
-  FixtureAssetManager assets_;
-  kestarin_test::TempDir dir_;
-  OpenNative open_;
-  CloseNative close_;
-  GetSuggestionsNative search_;
-  IsValidWordNative check_;
-  OpenContextNative openContext_;
-  CloseNative closeContext_;
-  GetSuggestionsContextNative searchContext_;
-  AddWordPairNative learn_;
+  FakeJvm m_fake;
+  FixtureAssetManager m_assets;
+  kestarin_test::TempDir m_dir;
+  OpenNative m_open;
+  CloseNative m_close;
+  GetSuggestionsNative m_search;
+  IsValidWordNative m_check;
+  OpenContextNative m_openContext;
+  CloseNative m_closeContext;
+  GetSuggestionsContextNative m_searchContext;
+  AddWordPairNative m_learn;
 };
 
 // A native that gives up releases what it had obtained, the latest first.
@@ -139,24 +139,24 @@ TEST_F(NativeMarshallingTest, OpenReleasesThePathOnEveryPath) {
   FakeString missing{"res/raw/missing.dict"};
 
   arrange(1);  // the path's characters are refused
-  EXPECT_EQ(open_(env(), nullptr, kAssetManagerObject, ref(path), 2, 3), 0);
-  expectReleases(fake_, {});
+  EXPECT_EQ(m_open(env(), nullptr, kAssetManagerObject, ref(path), 2, 3), 0);
+  expectReleases(m_fake, {});
 
   arrange(0);
-  EXPECT_EQ(open_(env(), nullptr, kAssetManagerObject, ref(missing), 2, 3), 0);
-  expectReleases(fake_, {{&missing, -1}});
+  EXPECT_EQ(m_open(env(), nullptr, kAssetManagerObject, ref(missing), 2, 3), 0);
+  expectReleases(m_fake, {{&missing, -1}});
 
   arrange(0);
-  jint handle = open_(env(), nullptr, kAssetManagerObject, ref(path), 2, 3);
+  jint handle = m_open(env(), nullptr, kAssetManagerObject, ref(path), 2, 3);
   EXPECT_GT(handle, 0);
-  expectReleases(fake_, {{&path, -1}});
-  close_(env(), nullptr, handle);
+  expectReleases(m_fake, {{&path, -1}});
+  m_close(env(), nullptr, handle);
 
   // No peer: nothing is asked of the path at all.
-  fake_.longField = 0;
+  m_fake.longField = 0;
   arrange(0);
-  EXPECT_EQ(open_(env(), nullptr, kAssetManagerObject, ref(path), 2, 3), 0);
-  EXPECT_EQ(fake_.requests, 0);
+  EXPECT_EQ(m_open(env(), nullptr, kAssetManagerObject, ref(path), 2, 3), 0);
+  EXPECT_EQ(m_fake.requests, 0);
 }
 
 // A file that is not a dictionary image opens as before, with one log line
@@ -165,7 +165,7 @@ TEST_F(NativeMarshallingTest, OpenLogsOneLineForAFileThatIsNotADictionaryImage) 
   FakeString notImage{"words.tsv"};
   kestarin_test::LogCapture capture;
   arrange(0);
-  jint handle = open_(env(), nullptr, kAssetManagerObject, ref(notImage), 2, 3);
+  jint handle = m_open(env(), nullptr, kAssetManagerObject, ref(notImage), 2, 3);
   EXPECT_GT(handle, 0);
   ASSERT_EQ(capture.messages().size(), 1u);
   const std::string line = capture.messages()[0];
@@ -176,16 +176,16 @@ TEST_F(NativeMarshallingTest, OpenLogsOneLineForAFileThatIsNotADictionaryImage) 
   FakeArray words = charArray(std::u16string(4 * 8, u'z'));
   FakeArray scores = intArray({7, 7, 7, 7});
   arrange(0);
-  jint found = search_(env(), nullptr, handle, ref(codes), 2, charRef(words), ref(scores), 8, 4, 1);
+  jint found = m_search(env(), nullptr, handle, ref(codes), 2, charRef(words), ref(scores), 8, 4, 1);
   EXPECT_GE(found, 0);
   EXPECT_LE(found, 4);
-  close_(env(), nullptr, handle);
+  m_close(env(), nullptr, handle);
 
   capture.clear();
   handle = openMain();
   EXPECT_GT(handle, 0);
   EXPECT_TRUE(capture.messages().empty());
-  close_(env(), nullptr, handle);
+  m_close(env(), nullptr, handle);
 }
 
 TEST_F(NativeMarshallingTest, MainSearchReleasesInOrderWithTheRightModes) {
@@ -195,13 +195,13 @@ TEST_F(NativeMarshallingTest, MainSearchReleasesInOrderWithTheRightModes) {
   FakeArray words = charArray(std::u16string(4 * 8, u'z'));
   FakeArray scores = intArray({7, 7, 7, 7});
   arrange(0);
-  EXPECT_EQ(search_(env(), nullptr, handle, ref(codes), 3, charRef(words), ref(scores), 8, 4, 1),
+  EXPECT_EQ(m_search(env(), nullptr, handle, ref(codes), 3, charRef(words), ref(scores), 8, 4, 1),
             4);
-  expectReleases(fake_, {{&scores, 0}, {&codes, JNI_ABORT}, {&words, 0}});
+  expectReleases(m_fake, {{&scores, 0}, {&codes, JNI_ABORT}, {&words, 0}});
   EXPECT_EQ(codes.ints, (std::vector<jint>{'H', 'e', 'l'})) << "typed codes were copied back";
   EXPECT_EQ(scores.ints, (std::vector<jint>{800, 720, 640, 320}));
   EXPECT_EQ(std::u16string(words.chars.begin(), words.chars.begin() + 6), u"Hello\0"s);
-  close_(env(), nullptr, handle);
+  m_close(env(), nullptr, handle);
 }
 
 TEST_F(NativeMarshallingTest, MainSearchRefusedElementsReleaseWhatWasObtained) {
@@ -212,36 +212,36 @@ TEST_F(NativeMarshallingTest, MainSearchRefusedElementsReleaseWhatWasObtained) {
     FakeArray words = charArray(std::u16string(4 * 8, u'z'));
     FakeArray scores = intArray({7, 7, 7, 7});
     arrange(fail);
-    EXPECT_EQ(search_(env(), nullptr, handle, ref(codes), 3, charRef(words), ref(scores), 8, 4, 1),
+    EXPECT_EQ(m_search(env(), nullptr, handle, ref(codes), 3, charRef(words), ref(scores), 8, 4, 1),
               0)
         << "request " << fail << " refused";
     std::vector<FakeRelease> obtained = {{&scores, JNI_ABORT}, {&codes, JNI_ABORT}};
     obtained.resize(fail - 1);
-    expectReleases(fake_, lastFirst(obtained));
+    expectReleases(m_fake, lastFirst(obtained));
     EXPECT_EQ(scores.ints, (std::vector<jint>{7, 7, 7, 7}));
     EXPECT_EQ(words.chars, std::vector<jchar>(32, u'z'));
   }
 
   FakeArray word = charArray(u"hello");
   arrange(1);
-  EXPECT_EQ(check_(env(), nullptr, handle, charRef(word), 5), JNI_FALSE);
-  expectReleases(fake_, {});
+  EXPECT_EQ(m_check(env(), nullptr, handle, charRef(word), 5), JNI_FALSE);
+  expectReleases(m_fake, {});
   arrange(0);
-  EXPECT_EQ(check_(env(), nullptr, handle, charRef(word), 5), JNI_TRUE);
-  expectReleases(fake_, {{&word, JNI_ABORT}});
-  close_(env(), nullptr, handle);
+  EXPECT_EQ(m_check(env(), nullptr, handle, charRef(word), 5), JNI_TRUE);
+  expectReleases(m_fake, {{&word, JNI_ABORT}});
+  m_close(env(), nullptr, handle);
 }
 
 TEST_F(NativeMarshallingTest, ContextOpenReleasesThePath) {
-  FakeString path{dir_.file("open.db")};
+  FakeString path{m_dir.file("open.db")};
   arrange(1);
-  EXPECT_EQ(openContext_(env(), nullptr, ref(path), 2, 3), 0);
-  expectReleases(fake_, {});
+  EXPECT_EQ(m_openContext(env(), nullptr, ref(path), 2, 3), 0);
+  expectReleases(m_fake, {});
   arrange(0);
-  jint handle = openContext_(env(), nullptr, ref(path), 2, 3);
+  jint handle = m_openContext(env(), nullptr, ref(path), 2, 3);
   EXPECT_GT(handle, 0);
-  expectReleases(fake_, {{&path, -1}});
-  closeContext_(env(), nullptr, handle);
+  expectReleases(m_fake, {{&path, -1}});
+  m_closeContext(env(), nullptr, handle);
 }
 
 TEST_F(NativeMarshallingTest, ContextCallsReleaseInOrderAndOnRefusal) {
@@ -253,17 +253,17 @@ TEST_F(NativeMarshallingTest, ContextCallsReleaseInOrderAndOnRefusal) {
     FakeArray first = charArray(u"the");
     FakeArray second = charArray(u"cat");
     arrange(fail);
-    EXPECT_EQ(learn_(env(), nullptr, handle, charRef(first), 3, charRef(second), 3, 4), 0);
+    EXPECT_EQ(m_learn(env(), nullptr, handle, charRef(first), 3, charRef(second), 3, 4), 0);
     std::vector<FakeRelease> obtained = {{&first, JNI_ABORT}};
     obtained.resize(fail - 1);
-    expectReleases(fake_, lastFirst(obtained));
+    expectReleases(m_fake, lastFirst(obtained));
   }
   FakeArray codes = intArray({'C', -1});
   FakeArray previous = charArray(u"the");
   FakeArray words = charArray(std::u16string(2 * 6, u'z'));
   FakeArray scores = intArray({7, 7});
   arrange(0);
-  EXPECT_EQ(searchContext_(env(), nullptr, handle, ref(codes), 1, JNI_FALSE, charRef(previous), 3,
+  EXPECT_EQ(m_searchContext(env(), nullptr, handle, ref(codes), 1, JNI_FALSE, charRef(previous), 3,
                            charRef(words), ref(scores), 6, 2, 2, 5),
             0)
       << "a refused learning call learned the pair";
@@ -271,15 +271,15 @@ TEST_F(NativeMarshallingTest, ContextCallsReleaseInOrderAndOnRefusal) {
   FakeArray first = charArray(u"the");
   FakeArray second = charArray(u"cat");
   arrange(0);
-  EXPECT_EQ(learn_(env(), nullptr, handle, charRef(first), 3, charRef(second), 3, 4), 0);
-  expectReleases(fake_, {{&first, JNI_ABORT}, {&second, JNI_ABORT}});
+  EXPECT_EQ(m_learn(env(), nullptr, handle, charRef(first), 3, charRef(second), 3, 4), 0);
+  expectReleases(m_fake, {{&first, JNI_ABORT}, {&second, JNI_ABORT}});
 
   // Searching: release order and modes, then each refusal.
   arrange(0);
-  EXPECT_EQ(searchContext_(env(), nullptr, handle, ref(codes), 1, JNI_FALSE, charRef(previous), 3,
+  EXPECT_EQ(m_searchContext(env(), nullptr, handle, ref(codes), 1, JNI_FALSE, charRef(previous), 3,
                            charRef(words), ref(scores), 6, 2, 2, 5),
             1);
-  expectReleases(fake_, {{&scores, 0}, {&codes, JNI_ABORT}, {&words, 0}, {&previous, JNI_ABORT}});
+  expectReleases(m_fake, {{&scores, 0}, {&codes, JNI_ABORT}, {&words, 0}, {&previous, JNI_ABORT}});
   EXPECT_EQ(codes.ints, (std::vector<jint>{'C', -1}));
   // (1000 / (5 - 4) + 1) * 2, times 2 for the matching first letter.
   EXPECT_EQ(scores.ints, (std::vector<jint>{4004, 0}));
@@ -289,18 +289,18 @@ TEST_F(NativeMarshallingTest, ContextCallsReleaseInOrderAndOnRefusal) {
     FakeArray marked = intArray({7, 7});
     FakeArray slots = charArray(std::u16string(2 * 6, u'z'));
     arrange(fail);
-    EXPECT_EQ(searchContext_(env(), nullptr, handle, ref(codes), 1, JNI_FALSE, charRef(previous),
+    EXPECT_EQ(m_searchContext(env(), nullptr, handle, ref(codes), 1, JNI_FALSE, charRef(previous),
                              3, charRef(slots), ref(marked), 6, 2, 2, 5),
               0)
         << "request " << fail << " refused";
     std::vector<FakeRelease> obtained = {
         {&marked, JNI_ABORT}, {&codes, JNI_ABORT}, {&slots, JNI_ABORT}};
     obtained.resize(fail - 1);
-    expectReleases(fake_, lastFirst(obtained));
+    expectReleases(m_fake, lastFirst(obtained));
     EXPECT_EQ(marked.ints, (std::vector<jint>{7, 7}));
     EXPECT_EQ(slots.chars, std::vector<jchar>(12, u'z'));
   }
-  closeContext_(env(), nullptr, handle);
+  m_closeContext(env(), nullptr, handle);
 }
 
 // Sizes above the natives' limits are refused before any array is touched,
@@ -313,7 +313,7 @@ TEST_F(NativeMarshallingTest, SizesAboveTheLimitsAreRefused) {
   FakeArray first = charArray(u"the");
   FakeArray second = charArray(u"cat");
   arrange(0);
-  ASSERT_EQ(learn_(env(), nullptr, context, charRef(first), 3, charRef(second), 3, 4), 0);
+  ASSERT_EQ(m_learn(env(), nullptr, context, charRef(first), 3, charRef(second), 3, 4), 0);
 
   struct Sizes {
     const char* what;
@@ -340,9 +340,9 @@ TEST_F(NativeMarshallingTest, SizesAboveTheLimitsAreRefused) {
     const std::vector<jint> untouchedScores = scores.ints;
 
     arrange(0);
-    jint count = search_(env(), nullptr, main, ref(codes), c.typedLength, charRef(words),
+    jint count = m_search(env(), nullptr, main, ref(codes), c.typedLength, charRef(words),
                          ref(scores), c.maxWordLength, c.maxWords, c.maxAlternatives);
-    EXPECT_EQ(fake_.requests > 0, c.mainServed) << "main: " << c.what;
+    EXPECT_EQ(m_fake.requests > 0, c.mainServed) << "main: " << c.what;
     if (!c.mainServed) {
       EXPECT_EQ(count, 0) << "main: " << c.what;
       EXPECT_EQ(words.chars, untouchedWords) << "main: " << c.what;
@@ -352,18 +352,18 @@ TEST_F(NativeMarshallingTest, SizesAboveTheLimitsAreRefused) {
     words.chars = untouchedWords;
     scores.ints = untouchedScores;
     arrange(0);
-    count = searchContext_(env(), nullptr, context, ref(codes), c.typedLength, JNI_FALSE,
+    count = m_searchContext(env(), nullptr, context, ref(codes), c.typedLength, JNI_FALSE,
                            charRef(previous), c.prevLength, charRef(words), ref(scores),
                            c.maxWordLength, c.maxWords, c.maxAlternatives, 5);
-    EXPECT_EQ(fake_.requests > 0, c.contextServed) << "context: " << c.what;
+    EXPECT_EQ(m_fake.requests > 0, c.contextServed) << "context: " << c.what;
     if (!c.contextServed) {
       EXPECT_EQ(count, 0) << "context: " << c.what;
       EXPECT_EQ(words.chars, untouchedWords) << "context: " << c.what;
       EXPECT_EQ(scores.ints, untouchedScores) << "context: " << c.what;
     }
   }
-  close_(env(), nullptr, main);
-  closeContext_(env(), nullptr, context);
+  m_close(env(), nullptr, main);
+  m_closeContext(env(), nullptr, context);
 }
 
 // The race: threads on the handles of the moment while one thread closes
@@ -385,7 +385,7 @@ class NativeRaceTest : public NativeMarshallingTest {
     FakeArray codes = intArray(typed);
     FakeArray words = charArray(std::u16string(4 * 8, u'z'));
     FakeArray scores = intArray({7, 7, 7, 7});
-    jint count = search_(env(), nullptr, handle, ref(codes), static_cast<jint>(typed.size()),
+    jint count = m_search(env(), nullptr, handle, ref(codes), static_cast<jint>(typed.size()),
                          charRef(words), ref(scores), 8, 4, 1);
     return MainResult{count, scores.ints, words.chars};
   }
@@ -399,25 +399,25 @@ class NativeRaceTest : public NativeMarshallingTest {
     FakeArray previous = charArray(u"the");
     FakeArray words = charArray(std::u16string(2 * 6, u'z'));
     FakeArray scores = intArray({7, 7});
-    return searchContext_(env(), nullptr, handle, ref(codes), 1, JNI_FALSE, charRef(previous), 3,
+    return m_searchContext(env(), nullptr, handle, ref(codes), 1, JNI_FALSE, charRef(previous), 3,
                           charRef(words), ref(scores), 6, 2, 2, 5);
   }
 
   jint learnPair(jint handle) {
     FakeArray first = charArray(u"the");
     FakeArray second = charArray(u"cat");
-    return learn_(env(), nullptr, handle, charRef(first), 3, charRef(second), 3, 4);
+    return m_learn(env(), nullptr, handle, charRef(first), 3, charRef(second), 3, 4);
   }
 
   // openMain and openContextDictionary without touching the request
   // records, which other threads are using.
   jint reopenMain() {
     FakeString path{kDictPath};
-    return open_(env(), nullptr, kAssetManagerObject, ref(path), 2, 3);
+    return m_open(env(), nullptr, kAssetManagerObject, ref(path), 2, 3);
   }
   jint reopenContext() {
-    FakeString path{dir_.file("pairs.db")};
-    return openContext_(env(), nullptr, ref(path), 2, 3);
+    FakeString path{m_dir.file("pairs.db")};
+    return m_openContext(env(), nullptr, ref(path), 2, 3);
   }
 };
 
@@ -445,7 +445,7 @@ TEST_F(NativeRaceTest, EightThreadsWithOneClosingAndReopening) {
         MainResult got = searchMain(main, {'h', 'e', 'l'});
         if (!(got == full) && !(got == refused())) faults++;
         if (got.count == 4) wholeCalls++;
-        jboolean valid = check_(env(), nullptr, main, charRef(word), 5);
+        jboolean valid = m_check(env(), nullptr, main, charRef(word), 5);
         if (valid != JNI_TRUE && valid != JNI_FALSE) faults++;
         jint context = contextHandle.load();
         if (t % 2 == 0) {
@@ -464,8 +464,8 @@ TEST_F(NativeRaceTest, EightThreadsWithOneClosingAndReopening) {
       jint main = reopenMain();
       jint context = reopenContext();
       if (main == 0 || context == 0) faults++;
-      close_(env(), nullptr, mainHandle.exchange(main));
-      closeContext_(env(), nullptr, contextHandle.exchange(context));
+      m_close(env(), nullptr, mainHandle.exchange(main));
+      m_closeContext(env(), nullptr, contextHandle.exchange(context));
     }
     stop = true;
   });
@@ -473,9 +473,9 @@ TEST_F(NativeRaceTest, EightThreadsWithOneClosingAndReopening) {
 
   EXPECT_EQ(faults.load(), 0) << "a call saw part of a dictionary";
   EXPECT_GT(wholeCalls.load(), 0);
-  close_(env(), nullptr, mainHandle.load());
-  closeContext_(env(), nullptr, contextHandle.load());
-  EXPECT_EQ(fake_.outstanding, 0) << "elements obtained and never released";
+  m_close(env(), nullptr, mainHandle.load());
+  m_closeContext(env(), nullptr, contextHandle.load());
+  EXPECT_EQ(m_fake.outstanding, 0) << "elements obtained and never released";
   // A closed handle gives 0/false and leaves the arrays alone.
   EXPECT_TRUE(searchMain(mainHandle.load(), {'h', 'e', 'l'}) == refused());
   EXPECT_EQ(searchContext(contextHandle.load()), 0);
@@ -508,7 +508,7 @@ TEST_F(NativeRaceTest, TwoThreadsSearchingOneMainHandle) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(mixed.load(), 0) << "searches on one handle mixed their results";
-  close_(env(), nullptr, handle);
+  m_close(env(), nullptr, handle);
 }
 
 }  // namespace
