@@ -3,6 +3,7 @@
 #include "context/ContextDict.h"
 
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <chrono>
@@ -81,13 +82,105 @@ int ContextDict::initData(const char* path) {
   return buildListFromFileDB(databasePath);
 }
 
+// The keys lie one after another in one block, each zero-terminated, and
+// the pair arrays hold where each starts, its value and a slot of the
+// build's sorted order: a load makes a handful of blocks, however many rows
+// it reads. A block that cannot grow fails the load, logged once.
+class ContextDict::LoadedPairs : public ContextDB::RowSink {
+ public:
+  LoadedPairs()
+      : keys(nullptr), keyBytes(0), keyCapacity(0), starts(nullptr), values(nullptr), order(nullptr),
+        count(0), slots(0) {}
+  ~LoadedPairs() {
+    free(keys);
+    free(starts);
+    free(values);
+    free(order);
+  }
+  LoadedPairs(const LoadedPairs&) = delete;
+  LoadedPairs& operator=(const LoadedPairs&) = delete;
+
+  // A row becomes its key (built by WordPair) and its packed value.
+  bool take(const ContextDB::Row& row) override {
+    if (!makeRoom(1, (size_t)row.length1 + row.length2 + 2)) return false;
+    starts[count] = keyBytes;
+    keyBytes += WordPair::writeKey(row.word1, row.length1, row.word2, row.length2, keys + keyBytes) + 1;
+    values[count++] = WordPair::packValue(row.recency, row.frequency);
+    return true;
+  }
+
+  // Appends a whole key with its value; room must have been made.
+  void append(const myString& key, int value) {
+    starts[count] = keyBytes;
+    memcpy(keys + keyBytes, key.c_str(), (size_t)key.length() + 1);
+    keyBytes += (size_t)key.length() + 1;
+    values[count++] = value;
+  }
+
+  // Makes room for pairs more pairs and bytes more key bytes; false, logged,
+  // when a block cannot grow (what is there stays).
+  bool makeRoom(unsigned pairs, size_t bytes) {
+    if (keyBytes + bytes > keyCapacity && !growKeys(keyBytes + bytes)) return false;
+    if ((size_t)count + pairs > slots && !growSlots((size_t)count + pairs)) return false;
+    return true;
+  }
+
+  const char* key(unsigned i) const { return keys + starts[i]; }
+
+  char* keys;
+  size_t keyBytes;
+  size_t keyCapacity;
+  size_t* starts;
+  int* values;
+  unsigned* order;
+  unsigned count;
+  unsigned slots;
+
+ private:
+  bool growKeys(size_t wanted) {
+    size_t capacity = keyCapacity > 0 ? keyCapacity : 16384;
+    while (capacity < wanted) capacity *= 2;
+    char* grown = (char*)realloc(keys, capacity);
+    if (grown == nullptr) {
+      logError("ContextDict::buildListFromFileDB:Failed allocating %zu bytes of keys", capacity);
+      return false;
+    }
+    keys = grown;
+    keyCapacity = capacity;
+    return true;
+  }
+
+  bool growSlots(size_t wanted) {
+    size_t capacity = slots > 0 ? slots : 1024;
+    while (capacity < wanted) capacity *= 2;
+    if (capacity > 0xFFFFFFFFu) capacity = 0xFFFFFFFFu;
+    if (capacity < wanted) return failSlots(capacity);
+    size_t* grownStarts = (size_t*)realloc(starts, capacity * sizeof(size_t));
+    if (grownStarts == nullptr) return failSlots(capacity);
+    starts = grownStarts;
+    int* grownValues = (int*)realloc(values, capacity * sizeof(int));
+    if (grownValues == nullptr) return failSlots(capacity);
+    values = grownValues;
+    unsigned* grownOrder = (unsigned*)realloc(order, capacity * sizeof(unsigned));
+    if (grownOrder == nullptr) return failSlots(capacity);
+    order = grownOrder;
+    slots = (unsigned)capacity;
+    return true;
+  }
+
+  bool failSlots(size_t capacity) {
+    logError("ContextDict::buildListFromFileDB:Failed allocating %zu pairs", capacity);
+    return false;
+  }
+};
+
 // Reads every stored pair; only a complete read is used. The first complete
 // read brings in the pairs learned before it, then the tree is rebuilt from
-// the items, median first; a vector left empty keeps the tree as it was.
+// the pairs, median first; a load without pairs keeps the tree as it was.
 int ContextDict::buildListFromFileDB(myString& path) {
-  Vector<TstItem<int>> items;
+  LoadedPairs pairs;
   contextDB.setDatabasePath(path);
-  if (contextDB.readFromDB(items) != 0) {
+  if (contextDB.readFromDB(pairs) != 0) {
     lastFailedLoad = clock();
     if (!loaded) {
       logError("ContextDict::buildListFromFileDB:load failed, nothing is written until it succeeds");
@@ -95,17 +188,16 @@ int ContextDict::buildListFromFileDB(myString& path) {
     return 0;
   }
   if (!loaded) {
-    if (!mergeLearnedPairs(items)) {
+    if (!mergeLearnedPairs(pairs)) {
       lastFailedLoad = clock();
       return 0;
     }
     loaded = true;
   }
-  if (items.m_count > 0) {
-    tree.buildBalancedTree(items);
-    firstWords.rebuild(items, tree);
+  if (pairs.count > 0) {
+    tree.buildBalancedTree(pairs.keys, pairs.starts, pairs.values, pairs.count, pairs.order);
+    firstWords.rebuild(pairs.keys, pairs.starts, pairs.values, pairs.order, pairs.count, tree);
   }
-  items.clear();
   return 0;
 }
 
@@ -115,38 +207,43 @@ void ContextDict::retryLoadWhenDue() {
   buildListFromFileDB(databasePath);
 }
 
-// One pass over the stored items looks each of them up among the learned
-// pairs in the tree; the learned pairs that no stored item matched are
-// appended after it. Every merged or new pair is written as an update,
+// One pass over the stored pairs looks each of them up among the learned
+// pairs in the tree; the learned pairs that no stored one matched are
+// appended after them. Every merged or new pair is written as an update,
 // which inserts the row when the file has none, so no duplicate is made.
-bool ContextDict::mergeLearnedPairs(Vector<TstItem<int>>& items) {
+// The room for the learned pairs is made before anything is written.
+bool ContextDict::mergeLearnedPairs(LoadedPairs& pairs) {
   const unsigned learnedCount = tree.items.m_count;
   if (learnedCount == 0) return true;
+  size_t learnedBytes = 0;
+  for (unsigned j = 0; j < learnedCount; j++) learnedBytes += (size_t)tree.items[j]->key.length() + 1;
+  if (!pairs.makeRoom(learnedCount, learnedBytes)) return false;
   bool* matched = new (std::nothrow) bool[learnedCount]();
   if (matched == nullptr) {
     logError("ContextDict::mergeLearnedPairs:Failed allocating %u flags", learnedCount);
     return false;
   }
-  const unsigned storedCount = items.m_count;
+  const unsigned storedCount = pairs.count;
   for (unsigned i = 0; i < storedCount; i++) {
-    TstItem<int>& stored = items[i];
-    int index = tree.search((const unsigned char*)stored.key.c_str());
+    const char* key = pairs.key(i);
+    int index = tree.search((const unsigned char*)key);
     if (index < 0) continue;
+    int stored = pairs.values[i];
     int learned = tree.items[(unsigned)index]->value;
-    unsigned frequency = WordPair::frequencyOf(stored.value) + WordPair::frequencyOf(learned);
+    unsigned frequency = WordPair::frequencyOf(stored) + WordPair::frequencyOf(learned);
     if (frequency > WordPair::kMaxFrequency) frequency = WordPair::kMaxFrequency;
-    int storedRecency = WordPair::recencyOf(stored.value);
+    int storedRecency = WordPair::recencyOf(stored);
     int learnedRecency = WordPair::recencyOf(learned);
     int recency = learnedRecency > storedRecency ? learnedRecency : storedRecency;
-    stored.value = WordPair::packValue(recency, (int)frequency);
+    pairs.values[i] = WordPair::packValue(recency, (int)frequency);
     matched[index] = true;
-    writePair(stored.key, stored.value);
+    writePair(key, (unsigned)strlen(key), pairs.values[i]);
   }
   for (unsigned j = 0; j < learnedCount; j++) {
     if (matched[j]) continue;
-    TstItem<int>* learned = tree.items[j];
-    writePair(learned->key, learned->value);
-    items.insert(*learned, items.m_count);
+    const TstItem<int>* learned = tree.items[j];
+    writePair(learned->key.c_str(), learned->key.length(), learned->value);
+    pairs.append(learned->key, learned->value);
   }
   delete[] matched;
   return true;
@@ -154,11 +251,12 @@ bool ContextDict::mergeLearnedPairs(Vector<TstItem<int>>& items) {
 
 // The words of a key are the parts before and after its first ";"; a
 // learned word never holds one.
-void ContextDict::writePair(const myString& key, int value) {
-  int separator = WordPair::separatorOf(key.c_str(), key.length());
+void ContextDict::writePair(const char* key, unsigned length, int value) {
+  int separator = WordPair::separatorOf(key, length);
   if (separator < 0) return;
-  myString first(key, 0, (unsigned)separator);
-  myString second(key, (unsigned)separator + 1, key.length() - 1 - (unsigned)separator);
+  const myString whole(key);
+  myString first(whole, 0, (unsigned)separator);
+  myString second(whole, (unsigned)separator + 1, length - 1 - (unsigned)separator);
   contextDB.writeToDB(first, second, (int)WordPair::frequencyOf(value), WordPair::recencyOf(value), true);
 }
 
