@@ -57,9 +57,9 @@ std::ostream& operator<<(std::ostream& os, const Item& item) {
 // (-1: none), as a sink out of memory would.
 class Rows : public ContextDB::RowSink {
  public:
-  explicit Rows(int limit = -1) : limit_(limit) {}
+  explicit Rows(int limit = -1) : m_limit(limit) {}
   bool take(const ContextDB::Row& row) override {
-    if (limit_ >= 0 && static_cast<int>(rows.size()) == limit_) return false;
+    if (m_limit >= 0 && static_cast<int>(rows.size()) == m_limit) return false;
     rows.push_back({std::string(row.word1, row.length1), std::string(row.word2, row.length2),
                     row.frequency, row.recency});
     return true;
@@ -67,36 +67,36 @@ class Rows : public ContextDB::RowSink {
   std::vector<Item> rows;
 
  private:
-  int limit_;
+  int m_limit;
 };
 
 // A ContextDB over one file of a fresh directory.
 class ContextDBTest : public ::testing::Test {
  protected:
-  void SetUp() override { usePath(dir_.file("pairs.db")); }
+  void SetUp() override { usePath(m_dir.file("pairs.db")); }
 
   void usePath(const std::string& path) {
-    path_ = path;
+    m_path = path;
     myString p(path.c_str());
-    db_.setDatabasePath(p);
+    m_db.setDatabasePath(p);
   }
 
   // The rows read; result is what readFromDB must return (0: every row
   // read, -1: the read failed).
   std::vector<Item> read(int result = 0) {
     Rows rows;
-    EXPECT_EQ(db_.readFromDB(rows), result);
+    EXPECT_EQ(m_db.readFromDB(rows), result);
     return rows.rows;
   }
 
   void write(const char* w1, const char* w2, int frequency, int recency, bool isUpdate) {
-    db_.writeToDB(myString(w1), myString(w2), frequency, recency, isUpdate);
+    m_db.writeToDB(myString(w1), myString(w2), frequency, recency, isUpdate);
   }
 
   // The file as older code left it: the table with the pair ab, cd (1, 7)
   // and no index, then extraSql.
   void writeOlderFile(const std::string& extraSql) {
-    RawConnection older(path_);
+    RawConnection older(m_path);
     ASSERT_EQ(older.exec(std::string(kCreateTable) +
                          "; INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('ab', 'cd', 1, 7)" +
                          extraSql),
@@ -114,16 +114,16 @@ class ContextDBTest : public ::testing::Test {
     return details;
   }
 
-  TempDir dir_;
-  std::string path_;
-  ContextDB db_;
+  TempDir m_dir;
+  std::string m_path;
+  ContextDB m_db;
 };
 
 TEST_F(ContextDBTest, FirstReadCreatesFileWithEmptyTable) {
   LogCapture log;
   EXPECT_TRUE(read().empty());
   EXPECT_TRUE(log.messages().empty());
-  RawConnection other(path_);
+  RawConnection other(m_path);
   EXPECT_EQ(other.column("SELECT sql FROM sqlite_master WHERE name = 'wordpairs'"),
             Lines{std::string(kCreateTable).substr(0, 13) + std::string(kCreateTable).substr(27)});
   EXPECT_EQ(other.column("SELECT count(*) FROM wordpairs"), Lines{"0"});
@@ -136,19 +136,19 @@ TEST_F(ContextDBTest, FirstReadCreatesFileWithEmptyTable) {
 TEST_F(ContextDBTest, ReadingAddsThePairIndexThatTheUpdateUses) {
   writeOlderFile("");
   {
-    RawConnection other(path_);
+    RawConnection other(m_path);
     EXPECT_EQ(updatePlan(other), Lines{"SCAN wordpairs"});
   }
   LogCapture log;
   EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}}));
   EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}}));
   EXPECT_TRUE(log.messages().empty());
-  RawConnection other(path_);
+  RawConnection other(m_path);
   EXPECT_EQ(other.column("SELECT sql FROM sqlite_master WHERE type = 'index'"),
             Lines{"CREATE INDEX wordpairs_word1_word2 ON wordpairs (word1, word2)"});
   EXPECT_EQ(updatePlan(other), Lines{"SEARCH wordpairs USING INDEX wordpairs_word1_word2 (word1=? AND word2=?)"});
   bool ok = false;
-  EXPECT_EQ(sqliteCli(path_, "SELECT word1, word2 FROM wordpairs", ok), "ab|cd\n");
+  EXPECT_EQ(sqliteCli(m_path, "SELECT word1, word2 FROM wordpairs", ok), "ab|cd\n");
   EXPECT_TRUE(ok) << "the file stays readable by any SQLite reader";
 }
 
@@ -168,7 +168,7 @@ TEST_F(ContextDBTest, InsertedPairReadsBackAsItsRow) {
   write("ab", "cd", 1, 7, false);
   EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}}));
   EXPECT_TRUE(log.messages().empty());
-  RawConnection other(path_);
+  RawConnection other(m_path);
   EXPECT_EQ(other.column("SELECT word1 || '|' || word2 || '|' || frequency || '|' || recency FROM wordpairs"),
             Lines{"ab|cd|1|7"});
 }
@@ -183,7 +183,7 @@ TEST_F(ContextDBTest, RowsComeInTableOrderUntilTheSinkRefusesOne) {
   write("", "cd", 3, 1, false);
   EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}, {"ab", "cd", 1, 8}, {"", "cd", 3, 1}}));
   Rows two(2);
-  EXPECT_EQ(db_.readFromDB(two), -1);
+  EXPECT_EQ(m_db.readFromDB(two), -1);
   EXPECT_EQ(two.rows, (std::vector<Item>{{"ab", "cd", 1, 7}, {"ab", "cd", 1, 8}}));
 }
 
@@ -194,7 +194,7 @@ TEST_F(ContextDBTest, RowsWithWordsLongerThan128LettersAreSkipped) {
   read();
   const std::string longest(128, 'l');
   {
-    RawConnection other(path_);
+    RawConnection other(m_path);
     ASSERT_EQ(other.exec("INSERT INTO wordpairs (_id, word1, word2, frequency, recency) VALUES "
                          "(1, 'a', 'b', 2, 3), (2, '" + longest + "', 'c', 1, 1), "
                          "(3, '" + longest + "x', 'd', 1, 1), (4, 'e', '" + longest + "y', 1, 1), "
@@ -213,7 +213,7 @@ TEST_F(ContextDBTest, RowsWithWordsLongerThan128LettersAreSkipped) {
 TEST_F(ContextDBTest, ReadOfAFileLockedPastTheBusyTimeoutFails) {
   read();
   write("ab", "cd", 1, 7, false);
-  RawConnection other(path_);
+  RawConnection other(m_path);
   ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
   LogCapture log;
   EXPECT_TRUE(read(-1).empty());
@@ -267,12 +267,12 @@ TEST_F(ContextDBTest, WriteWithoutTableLogsAndWritesNothing) {
     EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (1)\n") + c.sql + "\nno such table: wordpairs",
                                      "ContextDB::writeToDB:statement.prepare:failed"}));
   }
-  RawConnection other(path_);
+  RawConnection other(m_path);
   EXPECT_EQ(other.column("SELECT count(*) FROM sqlite_master"), Lines{"0"});
 }
 
 TEST_F(ContextDBTest, MissingDirectoryLogsReasonAndHandsOverNothing) {
-  std::string path = dir_.file("missing/pairs.db");
+  std::string path = m_dir.file("missing/pairs.db");
   usePath(path);
   LogCapture log;
   EXPECT_TRUE(read(-1).empty());
@@ -290,10 +290,10 @@ TEST_F(ContextDBTest, ArabicPairIsStoredAsUnicodeText) {
   read();
   write(kBookAnsi, kNewAnsi, 1, 7, false);
   bool ok = false;
-  std::string out = sqliteCli(path_, "SELECT word1, word2, typeof(word1), length(word1), hex(word2) FROM wordpairs;", ok);
+  std::string out = sqliteCli(m_path, "SELECT word1, word2, typeof(word1), length(word1), hex(word2) FROM wordpairs;", ok);
   ASSERT_TRUE(ok) << out;
   EXPECT_EQ(out, std::string(kBookUtf8) + "|" + kNewUtf8 + "|text|6|D8ACD8AFD98AD8AF\n");
-  out = sqliteCli(path_, std::string("SELECT count(*) FROM wordpairs WHERE word1 = '") + kBookUtf8 + "';", ok);
+  out = sqliteCli(m_path, std::string("SELECT count(*) FROM wordpairs WHERE word1 = '") + kBookUtf8 + "';", ok);
   ASSERT_TRUE(ok) << out;
   EXPECT_EQ(out, "1\n");
   EXPECT_EQ(read(), (std::vector<Item>{{kBookAnsi, kNewAnsi, 1, 7}}));
@@ -304,7 +304,7 @@ TEST_F(ContextDBTest, UnicodeRowWrittenByOtherProgramReadsAsCodePageBytes) {
   read();
   bool ok = false;
   std::string out = sqliteCli(
-      path_, std::string("INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('") + kNewUtf8 + "', 'x', 4, 2);",
+      m_path, std::string("INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('") + kNewUtf8 + "', 'x', 4, 2);",
       ok);
   ASSERT_TRUE(ok) << out;
   EXPECT_EQ(read(), (std::vector<Item>{{kNewAnsi, "x", 4, 2}}));
@@ -325,7 +325,7 @@ TEST_F(ContextDBTest, WordsAreBoundNotSpliced) {
 TEST_F(ContextDBTest, LockedFileMakesWriteWaitFailAndRollBack) {
   read();
   write("ab", "cd", 1, 7, false);
-  RawConnection other(path_);
+  RawConnection other(m_path);
   ASSERT_EQ(other.exec("BEGIN IMMEDIATE;"), SQLITE_OK);
   LogCapture log;
   auto start = std::chrono::steady_clock::now();
@@ -351,7 +351,7 @@ TEST_F(ContextDBTest, LockedFileMakesWriteWaitFailAndRollBack) {
 TEST_F(ContextDBTest, PairLostToLockedWriteReachesFileOnNextUpdate) {
   read();
   {
-    RawConnection other(path_);
+    RawConnection other(m_path);
     ASSERT_EQ(other.exec("BEGIN IMMEDIATE;"), SQLITE_OK);
     LogCapture log;
     write("ab", "cd", 1, 7, false);
@@ -363,7 +363,7 @@ TEST_F(ContextDBTest, PairLostToLockedWriteReachesFileOnNextUpdate) {
   write("ab", "cd", 2, 9, true);
   EXPECT_TRUE(log.messages().empty());
   ContextDB reopened;
-  myString p(path_.c_str());
+  myString p(m_path.c_str());
   reopened.setDatabasePath(p);
   Rows rows;
   reopened.readFromDB(rows);
@@ -375,7 +375,7 @@ TEST_F(ContextDBTest, PairLostToLockedWriteReachesFileOnNextUpdate) {
 TEST_F(ContextDBTest, FileThatIsNotADatabase) {
   std::string text;
   for (int i = 0; i < 64; ++i) text += "this is a plain text file, not a database\n";
-  { std::ofstream(path_, std::ios::binary) << text; }
+  { std::ofstream(m_path, std::ios::binary) << text; }
   LogCapture log;
   EXPECT_TRUE(read(-1).empty());
   EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (26)\n") + kCreateTable + "\nfile is not a database",
@@ -385,7 +385,7 @@ TEST_F(ContextDBTest, FileThatIsNotADatabase) {
   EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (26)\n") + kUpdate + "\nfile is not a database",
                                    "ContextDB::writeToDB:statement.prepare:failed"}));
   std::stringstream after;
-  after << std::ifstream(path_, std::ios::binary).rdbuf();
+  after << std::ifstream(m_path, std::ios::binary).rdbuf();
   EXPECT_EQ(after.str(), text);
 }
 
@@ -397,7 +397,7 @@ TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
   // last page is a leaf of the table.
   const int kRows = 400;
   {
-    RawConnection other(path_);
+    RawConnection other(m_path);
     ASSERT_EQ(other.exec(kCreateTable), SQLITE_OK);
     ASSERT_EQ(other.exec("INSERT INTO wordpairs (word1, word2, frequency, recency) "
                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
@@ -405,7 +405,7 @@ TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
               SQLITE_OK);
   }
   // Overwrite the file's last page, a leaf holding the last rows.
-  std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+  std::fstream file(m_path, std::ios::in | std::ios::out | std::ios::binary);
   file.seekg(0, std::ios::end);
   std::streamoff size = file.tellg();
   ASSERT_GT(size, 4096 * 4);
@@ -434,7 +434,7 @@ TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
 // no-op, the select does not compile, and writes do not compile either.
 TEST_F(ContextDBTest, SelectThatDoesNotCompileHandsOverNothing) {
   {
-    RawConnection other(path_);
+    RawConnection other(m_path);
     ASSERT_EQ(other.exec("CREATE VIEW wordpairs AS SELECT * FROM gone"), SQLITE_OK);
   }
   LogCapture log;
@@ -457,7 +457,7 @@ TEST_F(ContextDBTest, SelectThatDoesNotCompileHandsOverNothing) {
 // not reach the file, and its next learning (an update) writes it in full.
 TEST_F(ContextDBTest, ReaderKeepsCommitFromFinishingUntilNextUpdate) {
   read();
-  RawConnection reader(path_);
+  RawConnection reader(m_path);
   ASSERT_EQ(reader.exec("BEGIN;"), SQLITE_OK);
   ASSERT_EQ(reader.column("SELECT count(*) FROM wordpairs"), Lines{"0"});
   LogCapture log;
