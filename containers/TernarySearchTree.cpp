@@ -259,6 +259,38 @@ Vector<int> TernarySearchTree<T>::matchPatternVector(Vector<myString*>& patterns
   return result;
 }
 
+namespace {
+
+// The sorted input of a build held as a sorted vector of items, its keys
+// also copied in order into one block when that could be had.
+template <typename T>
+struct SortedItems {
+  const Vector<TstItem<T>>& items;
+  const char* keys;  // null: read the items' keys
+  const size_t* starts;
+  unsigned int count() const { return items.m_count; }
+  const char* key(unsigned int i) const {
+    return keys != nullptr ? keys + starts[i] : items.m_elements[i].key.c_str();
+  }
+  const T& value(unsigned int i) const { return items.m_elements[i].value; }
+};
+
+// The sorted input of a build held as the caller's arrays, with the sorted
+// order of their positions beside them.
+template <typename T>
+struct SortedArrays {
+  const char* keys;
+  const size_t* starts;
+  const T* values;
+  const unsigned int* order;
+  unsigned int n;
+  unsigned int count() const { return n; }
+  const char* key(unsigned int i) const { return keys + starts[order[i]]; }
+  const T& value(unsigned int i) const { return values[order[i]]; }
+};
+
+}  // namespace
+
 template <typename T>
 void TernarySearchTree<T>::buildBalancedTree(Vector<TstItem<T>>& source) {
   int n = static_cast<int>(source.m_count);
@@ -266,10 +298,50 @@ void TernarySearchTree<T>::buildBalancedTree(Vector<TstItem<T>>& source) {
   clear();
   sortItems(source);
   items.resize(static_cast<unsigned int>(n));
-  reserveBlocks(source);
-  bool built = buildFromSorted(source);
+  const SortedItems<T> sorted = {source, buildKeys, buildKeyStarts};
+  reserveBlocks(sorted);
+  bool built = buildFromSorted(sorted);
   releaseBuildKeys();
   if (!built) buildBalancedTreeRecursive(source, 0, n - 1);
+}
+
+// The build reads the keys position by position many times over, and so
+// does the caller after it: keys in sorted order keep those reads in
+// sequence. Without the memory for that the keys stay where they are and
+// every read goes through order.
+template <typename T>
+void TernarySearchTree<T>::buildBalancedTree(char* keys, size_t* starts, T* values, unsigned int n,
+                                             unsigned int* order) {
+  static_assert(sizeof(T) <= sizeof(size_t), "values are moved through the starts' work array");
+  if (n == 0) return;
+  clear();
+  sortPositions(keys, starts, n, order);
+  size_t keyBytes = 0;
+  for (unsigned int i = 0; i < n; i++) keyBytes += strlen(keys + starts[i]) + 1;
+  char* sortedKeys = static_cast<char*>(malloc(keyBytes));
+  size_t* work = static_cast<size_t*>(malloc(static_cast<size_t>(n) * sizeof(size_t)));
+  if (sortedKeys != nullptr && work != nullptr) {
+    size_t at = 0;
+    for (unsigned int i = 0; i < n; i++) {
+      const char* key = keys + starts[order[i]];
+      const size_t length = strlen(key);
+      work[i] = at;
+      memcpy(sortedKeys + at, key, length + 1);
+      at += length + 1;
+    }
+    memcpy(keys, sortedKeys, keyBytes);
+    memcpy(starts, work, static_cast<size_t>(n) * sizeof(size_t));
+    T* movedValues = reinterpret_cast<T*>(work);
+    for (unsigned int i = 0; i < n; i++) movedValues[i] = values[order[i]];
+    memcpy(values, movedValues, static_cast<size_t>(n) * sizeof(T));
+    for (unsigned int i = 0; i < n; i++) order[i] = i;
+  }
+  free(sortedKeys);
+  free(work);
+  items.resize(n);
+  const SortedArrays<T> sorted = {keys, starts, values, order, n};
+  reserveBlocks(sorted);
+  if (!buildFromSorted(sorted)) insertMedianFirst(sorted, 0, static_cast<int>(n) - 1);
 }
 
 namespace {
@@ -309,8 +381,9 @@ struct BuildStep {
 // buildBalancedTreeRecursive, without searching from the root for every key.
 // Needs both blocks and its work arrays; false (nothing changed) without.
 template <typename T>
-bool TernarySearchTree<T>::buildFromSorted(Vector<TstItem<T>>& sorted) {
-  const unsigned int n = sorted.m_count;
+template <typename Sorted>
+bool TernarySearchTree<T>::buildFromSorted(const Sorted& sorted) {
+  const unsigned int n = sorted.count();
   if (nodeBlock == nullptr || itemBlock == nullptr) return false;
   unsigned int* rank = static_cast<unsigned int*>(malloc(static_cast<size_t>(n) * sizeof(unsigned int)));
   KeyGroup* groups = static_cast<KeyGroup*>(malloc(static_cast<size_t>(itemBlockSize) * sizeof(KeyGroup)));
@@ -328,6 +401,7 @@ bool TernarySearchTree<T>::buildFromSorted(Vector<TstItem<T>>& sorted) {
     Vector<Range> ranges;
     Range whole = {0, static_cast<int>(n) - 1};
     ranges.insert(whole, 0);
+    built = ranges.m_count == 1;  // else no rank would be set
     while (built && ranges.m_count > 0) {
       Range r = ranges.m_elements[--ranges.m_count];
       if (r.lo > r.hi) continue;
@@ -345,9 +419,9 @@ bool TernarySearchTree<T>::buildFromSorted(Vector<TstItem<T>>& sorted) {
   if (built) {
     for (unsigned int i = 0; i < n; i++) groupByRank[i] = -1;
     for (unsigned int i = 0; i < n; i++) {
-      const char* key = sortedKey(sorted, i);
+      const char* key = sorted.key(i);
       if (key[0] == 0) continue;  // add makes nothing for an empty key
-      if (groupCount == 0 || strcmp(sortedKey(sorted, groups[groupCount - 1].start), key) != 0) {
+      if (groupCount == 0 || strcmp(sorted.key(groups[groupCount - 1].start), key) != 0) {
         KeyGroup group = {i, rank[i], rank[i], i, -1};
         groups[groupCount++] = group;
       } else {
@@ -369,8 +443,8 @@ bool TernarySearchTree<T>::buildFromSorted(Vector<TstItem<T>>& sorted) {
       KeyGroup& group = groups[groupByRank[r]];
       group.itemIndex = index;
       TstItem<T>* item = &itemBlock[index];
-      item->key = sortedKey(sorted, group.start);
-      item->value = sorted.m_elements[group.lastPosition].value;
+      item->key = sorted.key(group.start);
+      item->value = sorted.value(group.lastPosition);
       if (item->key.m_capacity == 0) {
         kestarinconime::logError("TernarySearchTree::add1 Failed allocating item, tree item count was %d",
                                  index);
@@ -397,11 +471,11 @@ bool TernarySearchTree<T>::buildFromSorted(Vector<TstItem<T>>& sorted) {
     int height = 0;
     unsigned int g = step.first;
     while (g < step.end) {
-      const unsigned char c = static_cast<unsigned char>(sortedKey(sorted, groups[g].start)[step.depth]);
+      const unsigned char c = static_cast<unsigned char>(sorted.key(groups[g].start)[step.depth]);
       unsigned int runEnd = g;
       unsigned int arrival = groups[g].firstRank;
       while (runEnd < step.end &&
-             static_cast<unsigned char>(sortedKey(sorted, groups[runEnd].start)[step.depth]) == c) {
+             static_cast<unsigned char>(sorted.key(groups[runEnd].start)[step.depth]) == c) {
         if (groups[runEnd].firstRank < arrival) arrival = groups[runEnd].firstRank;
         runEnd++;
       }
@@ -417,10 +491,15 @@ bool TernarySearchTree<T>::buildFromSorted(Vector<TstItem<T>>& sorted) {
       } else {
         BuildStep below = {&node->eqKid, g, runEnd, step.depth + 1};
         unsigned int before = steps.m_count;
-        steps.insert(below, steps.m_count);
-        if (steps.m_count != before + 1) {
-          built = false;
-          break;
+        if (before < steps.m_capacity) {  // the common case: room from earlier positions
+          steps.m_elements[before] = below;
+          steps.m_count = before + 1;
+        } else {
+          steps.insert(below, steps.m_count);
+          if (steps.m_count != before + 1) {
+            built = false;
+            break;
+          }
         }
       }
       g = runEnd;
@@ -466,7 +545,48 @@ uint64_t keyWord(const char* key, bool* ended) {
   return i == 0 ? 0 : word << (8 * (8 - i));
 }
 
+// Fills entries[0 .. n-1] with the keys keyOf(0 .. n-1) and sorts them:
+// strcmp order of the keys (bytes unsigned), equal keys by position.
+template <typename KeyOf>
+void sortEntries(SortEntry* entries, unsigned int n, KeyOf keyOf) {
+  for (unsigned int i = 0; i < n; i++) {
+    const char* key = keyOf(i);
+    bool ended = false;
+    entries[i].high = keyWord(key, &ended);
+    entries[i].low = ended ? 0 : keyWord(key + 8, &ended);
+    entries[i].position = i;
+  }
+  std::sort(entries, entries + n, [&keyOf](const SortEntry& a, const SortEntry& b) {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    // Equal prefixes without a zero byte: the keys go on past sixteen bytes.
+    if ((a.low & 0xFF) != 0) {
+      int order = strcmp(keyOf(a.position) + 16, keyOf(b.position) + 16);
+      if (order != 0) return order < 0;
+    }
+    return a.position < b.position;
+  });
+}
+
 }  // namespace
+
+// Without memory for the work array the positions are sorted by a stable
+// sort of plain comparisons, which gives the same order.
+template <typename T>
+void TernarySearchTree<T>::sortPositions(const char* keys, const size_t* starts, unsigned int n,
+                                         unsigned int* order) {
+  SortEntry* entries = static_cast<SortEntry*>(malloc(static_cast<size_t>(n) * sizeof(SortEntry)));
+  if (entries == nullptr) {
+    for (unsigned int i = 0; i < n; i++) order[i] = i;
+    std::stable_sort(order, order + n, [keys, starts](unsigned int a, unsigned int b) {
+      return strcmp(keys + starts[a], keys + starts[b]) < 0;
+    });
+    return;
+  }
+  sortEntries(entries, n, [keys, starts](unsigned int i) { return keys + starts[i]; });
+  for (unsigned int i = 0; i < n; i++) order[i] = entries[i].position;
+  free(entries);
+}
 
 // strcmp order of the keys (bytes unsigned), equal keys in their order in
 // source; that is the order in which qsort's merge sort leaves them. The
@@ -486,24 +606,8 @@ void TernarySearchTree<T>::sortItems(Vector<TstItem<T>>& source) {
   }
   TstItem<T>* elements = source.m_elements;
   size_t keyBytes = 0;
-  for (unsigned int i = 0; i < n; i++) {
-    const char* key = elements[i].key.c_str();
-    bool ended = false;
-    entries[i].high = keyWord(key, &ended);
-    entries[i].low = ended ? 0 : keyWord(key + 8, &ended);
-    entries[i].position = i;
-    keyBytes += elements[i].key.length() + 1;
-  }
-  std::sort(entries, entries + n, [elements](const SortEntry& a, const SortEntry& b) {
-    if (a.high != b.high) return a.high < b.high;
-    if (a.low != b.low) return a.low < b.low;
-    // Equal prefixes without a zero byte: the keys go on past sixteen bytes.
-    if ((a.low & 0xFF) != 0) {
-      int order = strcmp(elements[a.position].key.c_str() + 16, elements[b.position].key.c_str() + 16);
-      if (order != 0) return order < 0;
-    }
-    return a.position < b.position;
-  });
+  for (unsigned int i = 0; i < n; i++) keyBytes += elements[i].key.length() + 1;
+  sortEntries(entries, n, [elements](unsigned int i) { return elements[i].key.c_str(); });
   // The keys in sorted order in one block, for the build to read in order.
   buildKeys = static_cast<char*>(malloc(keyBytes));
   buildKeyStarts = static_cast<size_t*>(malloc(static_cast<size_t>(n) * sizeof(size_t)));
@@ -526,11 +630,6 @@ void TernarySearchTree<T>::sortItems(Vector<TstItem<T>>& source) {
 }
 
 template <typename T>
-const char* TernarySearchTree<T>::sortedKey(Vector<TstItem<T>>& sorted, unsigned int i) const {
-  return buildKeys != nullptr ? buildKeys + buildKeyStarts[i] : sorted.m_elements[i].key.c_str();
-}
-
-template <typename T>
 void TernarySearchTree<T>::releaseBuildKeys() {
   free(buildKeys);
   free(buildKeyStarts);
@@ -544,12 +643,13 @@ void TernarySearchTree<T>::releaseBuildKeys() {
 // build come from one block each; when a block cannot be made the build
 // takes them one by one as add does.
 template <typename T>
-void TernarySearchTree<T>::reserveBlocks(Vector<TstItem<T>>& sorted) {
+template <typename Sorted>
+void TernarySearchTree<T>::reserveBlocks(const Sorted& sorted) {
   size_t nodes = 0;
   unsigned int keys = 0;
   const char* previous = nullptr;
-  for (unsigned int i = 0; i < sorted.m_count; i++) {
-    const char* key = sortedKey(sorted, i);
+  for (unsigned int i = 0; i < sorted.count(); i++) {
+    const char* key = sorted.key(i);
     if (key[0] == 0) continue;  // an empty key makes nothing
     size_t common = 0;
     if (previous != nullptr) {
@@ -591,6 +691,19 @@ void TernarySearchTree<T>::buildBalancedTreeRecursive(Vector<TstItem<T>>& source
     TstItem<T>& item = source[static_cast<unsigned int>(mid)];
     add(reinterpret_cast<const unsigned char*>(item.key.c_str()), item.value);
     buildBalancedTreeRecursive(source, lo, mid - 1);
+    lo = mid + 1;
+  }
+}
+
+// The same order of insertion as buildBalancedTreeRecursive.
+template <typename T>
+template <typename Sorted>
+void TernarySearchTree<T>::insertMedianFirst(const Sorted& sorted, int lo, int hi) {
+  while (lo <= hi && hi >= 0) {
+    int mid = lo + (hi + 1 - lo) / 2;
+    add(reinterpret_cast<const unsigned char*>(sorted.key(static_cast<unsigned int>(mid))),
+        sorted.value(static_cast<unsigned int>(mid)));
+    insertMedianFirst(sorted, lo, mid - 1);
     lo = mid + 1;
   }
 }

@@ -132,6 +132,14 @@ class TernarySearchTree {
   // it is. The nodes and items the build needs are taken in one block each,
   // which clear releases whole.
   void buildBalancedTree(Vector<TstItem<T>>& items);
+  // The same tree as buildBalancedTree of n items whose key i is the
+  // zero-terminated text at keys + starts[i] and whose value is values[i];
+  // the keys lie one after another without overlap. The arrays are sorted
+  // in place as buildBalancedTree sorts items (the keys rewritten in that
+  // order) when memory allows, and are not kept; either way the i-th key in
+  // sorted order is then at keys + starts[order[i]] with values[order[i]]
+  // (order, n slots, is filled here). n 0 leaves the tree as it is.
+  void buildBalancedTree(char* keys, size_t* starts, T* values, unsigned int n, unsigned int* order);
   // Adds the sorted items at positions lo..hi, each range's median first.
   void buildBalancedTreeRecursive(Vector<TstItem<T>>& items, int lo, int hi);
   // Releases all nodes and items; the tree is empty again.
@@ -204,12 +212,25 @@ class TernarySearchTree {
   // Sorts the build's items in strcmp order of their keys, equal keys in
   // their order in the vector.
   void sortItems(Vector<TstItem<T>>& source);
+  // Writes to order the positions 0..n-1 of the keys at keys + starts[i] in
+  // the order of sortItems.
+  static void sortPositions(const char* keys, const size_t* starts, unsigned int n,
+                            unsigned int* order);
+  // The builds below read their sorted input through sorted.count(),
+  // sorted.key(i) (zero-terminated) and sorted.value(i), i in sorted order.
+  //
   // Builds the tree of median-first insertion of the sorted items directly
   // into the blocks; false, with the tree empty, when it cannot.
-  bool buildFromSorted(Vector<TstItem<T>>& sorted);
+  template <typename Sorted>
+  bool buildFromSorted(const Sorted& sorted);
   // Makes the node and item blocks of a build from the sorted items: exactly
   // the nodes and items that their distinct keys need.
-  void reserveBlocks(Vector<TstItem<T>>& sorted);
+  template <typename Sorted>
+  void reserveBlocks(const Sorted& sorted);
+  // Adds the sorted items at positions lo..hi with add, each range's median
+  // first: the build when the blocks cannot be had.
+  template <typename Sorted>
+  void insertMedianFirst(const Sorted& sorted, int lo, int hi);
 
   Vector<WalkStep> walkSteps;  // the work list of partialMatchSearch
   TstNode* nodeBlock;          // nodes of the last balanced build, or null
@@ -224,8 +245,6 @@ class TernarySearchTree {
   // reads the items' keys).
   char* buildKeys;
   size_t* buildKeyStarts;
-  // Key i of the sorted build items, from buildKeys when there is one.
-  const char* sortedKey(Vector<TstItem<T>>& sorted, unsigned int i) const;
   // Frees buildKeys and buildKeyStarts.
   void releaseBuildKeys();
 

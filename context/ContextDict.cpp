@@ -3,6 +3,7 @@
 #include "context/ContextDict.h"
 
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <chrono>
@@ -70,9 +71,9 @@ ContextDict::~ContextDict() {
 }
 
 long long ContextDict::steadyMilliseconds() {
-  return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count());
 }
 
 // Remembers the path and loads the table stored there.
@@ -81,13 +82,107 @@ int ContextDict::initData(const char* path) {
   return buildListFromFileDB(databasePath);
 }
 
+// The keys lie one after another in one block, each zero-terminated, and
+// the pair arrays hold where each starts, its value and a slot of the
+// build's sorted order: a load makes a handful of blocks, however many rows
+// it reads. A block that cannot grow fails the load, logged once.
+class ContextDict::LoadedPairs : public ContextDB::RowSink {
+ public:
+  LoadedPairs()
+      : keys(nullptr), keyBytes(0), keyCapacity(0), starts(nullptr), values(nullptr), order(nullptr),
+        count(0), slots(0) {}
+  ~LoadedPairs() {
+    free(keys);
+    free(starts);
+    free(values);
+    free(order);
+  }
+  LoadedPairs(const LoadedPairs&) = delete;
+  LoadedPairs& operator=(const LoadedPairs&) = delete;
+
+  // A row becomes its key (built by WordPair) and its packed value.
+  bool take(const ContextDB::Row& row) override {
+    if (!makeRoom(1, static_cast<size_t>(row.length1) + row.length2 + 2)) return false;
+    starts[count] = keyBytes;
+    keyBytes += WordPair::writeKey(row.word1, row.length1, row.word2, row.length2, keys + keyBytes) + 1;
+    values[count++] = WordPair::packValue(row.recency, row.frequency);
+    return true;
+  }
+
+  // Appends a whole key with its value; room must have been made.
+  void append(const myString& key, int value) {
+    starts[count] = keyBytes;
+    memcpy(keys + keyBytes, key.c_str(), static_cast<size_t>(key.length()) + 1);
+    keyBytes += static_cast<size_t>(key.length()) + 1;
+    values[count++] = value;
+  }
+
+  // Makes room for pairs more pairs and bytes more key bytes; false, logged,
+  // when a block cannot grow (what is there stays).
+  bool makeRoom(unsigned pairs, size_t bytes) {
+    if (keyBytes + bytes > keyCapacity && !growKeys(keyBytes + bytes)) return false;
+    if (static_cast<size_t>(count) + pairs > slots &&
+        !growSlots(static_cast<size_t>(count) + pairs))
+      return false;
+    return true;
+  }
+
+  const char* key(unsigned i) const { return keys + starts[i]; }
+
+  char* keys;
+  size_t keyBytes;
+  size_t keyCapacity;
+  size_t* starts;
+  int* values;
+  unsigned* order;
+  unsigned count;
+  unsigned slots;
+
+ private:
+  bool growKeys(size_t wanted) {
+    size_t capacity = keyCapacity > 0 ? keyCapacity : 16384;
+    while (capacity < wanted) capacity *= 2;
+    char* grown = static_cast<char*>(realloc(keys, capacity));
+    if (grown == nullptr) {
+      logError("ContextDict::buildListFromFileDB:Failed allocating %zu bytes of keys", capacity);
+      return false;
+    }
+    keys = grown;
+    keyCapacity = capacity;
+    return true;
+  }
+
+  bool growSlots(size_t wanted) {
+    size_t capacity = slots > 0 ? slots : 1024;
+    while (capacity < wanted) capacity *= 2;
+    if (capacity > 0xFFFFFFFFu) capacity = 0xFFFFFFFFu;
+    if (capacity < wanted) return failSlots(capacity);
+    size_t* grownStarts = static_cast<size_t*>(realloc(starts, capacity * sizeof(size_t)));
+    if (grownStarts == nullptr) return failSlots(capacity);
+    starts = grownStarts;
+    int* grownValues = static_cast<int*>(realloc(values, capacity * sizeof(int)));
+    if (grownValues == nullptr) return failSlots(capacity);
+    values = grownValues;
+    unsigned* grownOrder = static_cast<unsigned*>(realloc(order, capacity * sizeof(unsigned)));
+    if (grownOrder == nullptr) return failSlots(capacity);
+    order = grownOrder;
+    slots = static_cast<unsigned>(capacity);
+    return true;
+  }
+
+  bool failSlots(size_t capacity) {
+    logError("ContextDict::buildListFromFileDB:Failed allocating %zu pairs", capacity);
+    return false;
+  }
+};
+
 // Reads every stored pair; only a complete read is used. The first complete
 // read brings in the pairs learned before it, then the tree is rebuilt from
-// the items, median first; a vector left empty keeps the tree as it was.
+// the pairs, median first; a load without pairs keeps the tree as it was.
 int ContextDict::buildListFromFileDB(myString& path) {
-  Vector<TstItem<int>> items;
+  LoadedPairs pairs;
   contextDB.setDatabasePath(path);
-  if (contextDB.readFromDB(items) != 0) {
+  if (contextDB.readFromDB(pairs) != 0) {
     lastFailedLoad = clock();
     if (!loaded) {
       logError("ContextDict::buildListFromFileDB:load failed, nothing is written until it succeeds");
@@ -95,17 +190,16 @@ int ContextDict::buildListFromFileDB(myString& path) {
     return 0;
   }
   if (!loaded) {
-    if (!mergeLearnedPairs(items)) {
+    if (!mergeLearnedPairs(pairs)) {
       lastFailedLoad = clock();
       return 0;
     }
     loaded = true;
   }
-  if (items.m_count > 0) {
-    tree.buildBalancedTree(items);
-    firstWords.rebuild(items, tree);
+  if (pairs.count > 0) {
+    tree.buildBalancedTree(pairs.keys, pairs.starts, pairs.values, pairs.count, pairs.order);
+    firstWords.rebuild(pairs.keys, pairs.starts, pairs.values, pairs.order, pairs.count, tree);
   }
-  items.clear();
   return 0;
 }
 
@@ -115,38 +209,44 @@ void ContextDict::retryLoadWhenDue() {
   buildListFromFileDB(databasePath);
 }
 
-// One pass over the stored items looks each of them up among the learned
-// pairs in the tree; the learned pairs that no stored item matched are
-// appended after it. Every merged or new pair is written as an update,
+// One pass over the stored pairs looks each of them up among the learned
+// pairs in the tree; the learned pairs that no stored one matched are
+// appended after them. Every merged or new pair is written as an update,
 // which inserts the row when the file has none, so no duplicate is made.
-bool ContextDict::mergeLearnedPairs(Vector<TstItem<int>>& items) {
+// The room for the learned pairs is made before anything is written.
+bool ContextDict::mergeLearnedPairs(LoadedPairs& pairs) {
   const unsigned learnedCount = tree.items.m_count;
   if (learnedCount == 0) return true;
+  size_t learnedBytes = 0;
+  for (unsigned j = 0; j < learnedCount; j++)
+    learnedBytes += static_cast<size_t>(tree.items[j]->key.length()) + 1;
+  if (!pairs.makeRoom(learnedCount, learnedBytes)) return false;
   bool* matched = new (std::nothrow) bool[learnedCount]();
   if (matched == nullptr) {
     logError("ContextDict::mergeLearnedPairs:Failed allocating %u flags", learnedCount);
     return false;
   }
-  const unsigned storedCount = items.m_count;
+  const unsigned storedCount = pairs.count;
   for (unsigned i = 0; i < storedCount; i++) {
-    TstItem<int>& stored = items[i];
-    int index = tree.search((const unsigned char*)stored.key.c_str());
+    const char* key = pairs.key(i);
+    int index = tree.search(reinterpret_cast<const unsigned char*>(key));
     if (index < 0) continue;
-    int learned = tree.items[(unsigned)index]->value;
-    unsigned frequency = WordPair::frequencyOf(stored.value) + WordPair::frequencyOf(learned);
+    int stored = pairs.values[i];
+    int learned = tree.items[static_cast<unsigned>(index)]->value;
+    unsigned frequency = WordPair::frequencyOf(stored) + WordPair::frequencyOf(learned);
     if (frequency > WordPair::kMaxFrequency) frequency = WordPair::kMaxFrequency;
-    int storedRecency = WordPair::recencyOf(stored.value);
+    int storedRecency = WordPair::recencyOf(stored);
     int learnedRecency = WordPair::recencyOf(learned);
     int recency = learnedRecency > storedRecency ? learnedRecency : storedRecency;
-    stored.value = WordPair::packValue(recency, (int)frequency);
+    pairs.values[i] = WordPair::packValue(recency, static_cast<int>(frequency));
     matched[index] = true;
-    writePair(stored.key, stored.value);
+    writePair(key, static_cast<unsigned>(strlen(key)), pairs.values[i]);
   }
   for (unsigned j = 0; j < learnedCount; j++) {
     if (matched[j]) continue;
-    TstItem<int>* learned = tree.items[j];
-    writePair(learned->key, learned->value);
-    items.insert(*learned, items.m_count);
+    const TstItem<int>* learned = tree.items[j];
+    writePair(learned->key.c_str(), learned->key.length(), learned->value);
+    pairs.append(learned->key, learned->value);
   }
   delete[] matched;
   return true;
@@ -154,12 +254,15 @@ bool ContextDict::mergeLearnedPairs(Vector<TstItem<int>>& items) {
 
 // The words of a key are the parts before and after its first ";"; a
 // learned word never holds one.
-void ContextDict::writePair(const myString& key, int value) {
-  int separator = WordPair::separatorOf(key.c_str(), key.length());
+void ContextDict::writePair(const char* key, unsigned length, int value) {
+  int separator = WordPair::separatorOf(key, length);
   if (separator < 0) return;
-  myString first(key, 0, (unsigned)separator);
-  myString second(key, (unsigned)separator + 1, key.length() - 1 - (unsigned)separator);
-  contextDB.writeToDB(first, second, (int)WordPair::frequencyOf(value), WordPair::recencyOf(value), true);
+  const myString whole(key);
+  myString first(whole, 0, static_cast<unsigned>(separator));
+  myString second(whole, static_cast<unsigned>(separator) + 1,
+                  length - 1 - static_cast<unsigned>(separator));
+  contextDB.writeToDB(first, second, static_cast<int>(WordPair::frequencyOf(value)),
+                      WordPair::recencyOf(value), true);
 }
 
 int ContextDict::keyByte(unsigned short unit) {
@@ -180,8 +283,9 @@ ContextDict::WordConversion ContextDict::convertWord(const unsigned short* units
   if (count < 0) count = 0;
   if (count > kMaxPairWordLength) return kWordTooLong;
   // A block large enough is reused (reserve would take a fresh one).
-  if (out.m_capacity < (unsigned)count + 1) out.reserve((unsigned)count + 1);
-  if (out.m_capacity < (unsigned)count + 1) {
+  if (out.m_capacity < static_cast<unsigned>(count) + 1)
+    out.reserve(static_cast<unsigned>(count) + 1);
+  if (out.m_capacity < static_cast<unsigned>(count) + 1) {
     out.freeBuffer();
     return kWordNoMemory;
   }
@@ -195,7 +299,7 @@ ContextDict::WordConversion ContextDict::convertWord(const unsigned short* units
       out.m_length = 0;
       return kWordOutsideAlphabet;
     }
-    block[length++] = (char)byte;
+    block[length++] = static_cast<char>(byte);
   }
   block[length] = 0;
   out.m_length = length;
@@ -232,7 +336,7 @@ int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short*
     logError("ContextDict::AddWordPair:Failed allocating the key");
     return 0;
   }
-  const unsigned char* keyBytes = (const unsigned char*)key.c_str();
+  const unsigned char* keyBytes = reinterpret_cast<const unsigned char*>(key.c_str());
 
   int index = tree.search(keyBytes);
   unsigned frequency = 1;
@@ -245,11 +349,11 @@ int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short*
     if (frequency < WordPair::kMaxFrequency) frequency++;
   }
   if (loaded) {
-    contextDB.writeToDB(first, second, (int)frequency, recency, index != -1);
+    contextDB.writeToDB(first, second, static_cast<int>(frequency), recency, index != -1);
   } else {
     logError("ContextDict::AddWordPair:not loaded, pair kept in memory until a load succeeds");
   }
-  const int value = WordPair::packValue(recency, (int)frequency);
+  const int value = WordPair::packValue(recency, static_cast<int>(frequency));
   if (tree.add(keyBytes, value) != nullptr) firstWords.learned(first, value, index != -1, oldValue, tree);
   return 0;
 }
@@ -273,8 +377,10 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
   retryLoadWhenDue();
 
   // The whole caller arrays are cleared, also beyond the 127 words served.
-  memset(scores, 0, (size_t)maxWords * sizeof(int));
-  memset(outWords, 0, (size_t)maxWords * (size_t)maxWordLength * sizeof(unsigned short));
+  memset(scores, 0, static_cast<size_t>(maxWords) * sizeof(int));
+  memset(
+      outWords, 0,
+      static_cast<size_t>(maxWords) * static_cast<size_t>(maxWordLength) * sizeof(unsigned short));
 
   this->scores = scores;
   this->outWords = outWords;
@@ -291,9 +397,10 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
 
   // Each code as its key byte; 65535 stays the end of the alternatives, and
   // anything else outside the alphabet becomes a code no byte equals.
-  const int codeCount = (int)((long long)typedLength * (long long)maxAlternatives);
+  const int codeCount = static_cast<int>(static_cast<long long>(typedLength) *
+                                         static_cast<long long>(maxAlternatives));
   for (int i = 0; i < codeCount; i++) {
-    unsigned short unit = (unsigned short)(typedCodes[i] & 0xFFFF);
+    unsigned short unit = static_cast<unsigned short>(typedCodes[i] & 0xFFFF);
     int byte = unit == kEndOfAlternatives ? kEndOfAlternatives : keyByte(unit);
     typedCodes[i] = byte >= 0 ? byte : kOutsideAlphabet;
   }
@@ -313,7 +420,8 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
   // buffer fills its slots from the front), and a zero unit converts to
   // itself: only the held slots need converting.
   unicodeHelper->Convert1256_2BToUnicode(
-      outWords, (int)((long long)wordCount * (long long)maxWordLength));
+      outWords,
+      static_cast<int>(static_cast<long long>(wordCount) * static_cast<long long>(maxWordLength)));
   return wordCount;
 }
 
@@ -337,7 +445,8 @@ int ContextDict::search(const myString& previousWord) {
   if (typedLength <= 0 && !hasPreviousWord) return wordCount;
   TernarySearchTree<int>& keys = hasPreviousWord ? tree : firstWords.words();
   const unsigned prefixLength = hasPreviousWord ? previousWord.length() + 1 : 0;
-  const unsigned patternLength = prefixLength + (unsigned)(typedLength > 0 ? typedLength : 0) + 1;
+  const unsigned patternLength =
+      prefixLength + static_cast<unsigned>(typedLength > 0 ? typedLength : 0) + 1;
   if (patternScratch.m_capacity < patternLength + 1) patternScratch.reserve(patternLength + 1);
   if (patternScratch.m_capacity < patternLength + 1) {
     logError("ContextDict::getSuggestions:Failed allocating a pattern");
@@ -353,9 +462,9 @@ int ContextDict::search(const myString& previousWord) {
   // the last position it ends the search, in the last one it is left out.
   const int last = typedLength - 1;
   for (int p = 0; p < typedLength; p++) {
-    int code = typedCodes[(size_t)p * (size_t)maxAlternatives];
-    if (p < last && (unsigned)code > 0xFF) return wordCount;
-    pattern[prefixLength + (unsigned)p] = (char)(code & 0xFF);
+    int code = typedCodes[static_cast<size_t>(p) * static_cast<size_t>(maxAlternatives)];
+    if (p<last&& static_cast<unsigned>(code)> 0xFF) return wordCount;
+    pattern[prefixLength + static_cast<unsigned>(p)] = static_cast<char>(code & 0xFF);
   }
   pattern[patternLength - 1] = '*';
   pattern[patternLength] = 0;
@@ -364,7 +473,8 @@ int ContextDict::search(const myString& previousWord) {
   MatchVisitor visitor = {this, &keys, hasPreviousWord, false, 0, 0};
   if (!hasPreviousWord && firstWords.marksUsable()) visitor.prepareBound();
   const int alternatives = typedLength > 0 ? maxAlternatives : 1;
-  const int* lastCodes = typedLength > 0 ? typedCodes + (size_t)(typedLength - 1) * (size_t)maxAlternatives
+  const int* lastCodes = typedLength > 0 ? typedCodes + static_cast<size_t>(typedLength - 1) *
+                                                            static_cast<size_t>(maxAlternatives)
                                          : nullptr;
   // An alternative whose byte an earlier one had gives the same pattern,
   // which would find the same keys again: each pattern is matched once, so
@@ -374,13 +484,13 @@ int ContextDict::search(const myString& previousWord) {
   for (int a = 0; a < alternatives; a++) {
     if (lastCodes != nullptr) {
       if (lastCodes[a] == kEndOfAlternatives) break;
-      if ((unsigned)lastCodes[a] > 0xFF) continue;
-      const unsigned char letter = (unsigned char)lastCodes[a];
+      if (static_cast<unsigned>(lastCodes[a]) > 0xFF) continue;
+      const unsigned char letter = static_cast<unsigned char>(lastCodes[a]);
       if (letterTaken[letter]) continue;
       letterTaken[letter] = true;
-      pattern[patternLength - 2] = (char)letter;
+      pattern[patternLength - 2] = static_cast<char>(letter);
     }
-    keys.visitMatches(keys.root, (const unsigned char*)pattern, visitor);
+    keys.visitMatches(keys.root, reinterpret_cast<const unsigned char*>(pattern), visitor);
   }
   return wordCount;
 }
@@ -404,18 +514,18 @@ void ContextDict::MatchVisitor::prepareBound() {
 // current stamp or a later one, whose scoring moves the stamp on.
 bool ContextDict::MatchVisitor::skip(const TstNode* node) const {
   if (!bounded || dict->wordCount < dict->maxWords || dict->maxWords <= 0) return false;
-  const int mark = (int)node->mark;
+  const int mark = static_cast<int>(node->mark);
   const int recency = WordPair::recencyOf(mark);
   if (recency >= dict->currentRecency) return false;
-  long long term = 1000 / ((long long)dict->currentRecency - recency);
-  long long best = (term + (long long)WordPair::frequencyOf(mark)) * 2 * multiplier;
-  return best < (long long)dict->scores[dict->maxWords - 1];
+  long long term = 1000 / (static_cast<long long>(dict->currentRecency) - recency);
+  long long best = (term + static_cast<long long>(WordPair::frequencyOf(mark))) * 2 * multiplier;
+  return best < static_cast<long long>(dict->scores[dict->maxWords - 1]);
 }
 
 void ContextDict::MatchVisitor::match(int index) {
   position++;
   if (index == -1) {
-    logError("ContextDict::getSuggestions2:Match=%d Not found", (int)position);
+    logError("ContextDict::getSuggestions2:Match=%d Not found", static_cast<int>(position));
     return;
   }
   dict->offerMatch(*keys->items.m_elements[index], hasPreviousWord, index);
@@ -428,7 +538,7 @@ void ContextDict::offerMatch(const TstItem<int>& item, bool hasPreviousWord, int
   unsigned start = 0;
   unsigned length = item.key.length();
   if (hasPreviousWord) WordPair::offeredWord(item.key.c_str(), item.key.length(), true, &start, &length);
-  if ((long long)length >= (long long)maxWordLength) return;
+  if (static_cast<long long>(length) >= static_cast<long long>(maxWordLength)) return;
   // With nothing typed an empty second word would be an empty suggestion.
   if (length == 0 && typedLength == 0) return;
   const char* candidate = item.key.c_str() + start;
@@ -442,7 +552,7 @@ void ContextDict::offerMatch(const TstItem<int>& item, bool hasPreviousWord, int
     raiseFirstLetter(candidateScratch);
     candidate = candidateScratch.c_str();
   }
-  addWord(candidate, (int)length, score, id);
+  addWord(candidate, static_cast<int>(length), score, id);
 }
 
 // score = ((1000 / (currentRecency - recency)) + frequency) * 2, times
@@ -455,24 +565,26 @@ int ContextDict::scoreCandidate(const char* candidate, unsigned length, int valu
   // A pair carrying the current stamp would divide by zero; the stamp moves
   // on for the rest of this search, so later pairs are scored against it.
   if (currentRecency == recency) currentRecency = recency + 1;
-  int age = (int)((uint32_t)currentRecency - (uint32_t)recency);
-  uint32_t score = (uint32_t)(1000 / age);
+  int age =
+      static_cast<int>(static_cast<uint32_t>(currentRecency) - static_cast<uint32_t>(recency));
+  uint32_t score = static_cast<uint32_t>(1000 / age);
   score = (score + frequency) * 2u;
 
-  for (unsigned k = 0; k < length && (int)k < typedLength; k++) {
-    int byte = (unsigned char)candidate[k];
-    if (byte != typedCodes[(size_t)k * (size_t)maxAlternatives]) break;
-    score *= (uint32_t)typedLetterMultiplier;
+  for (unsigned k = 0; k < length && static_cast<int>(k) < typedLength; k++) {
+    int byte = static_cast<unsigned char>(candidate[k]);
+    if (byte != typedCodes[static_cast<size_t>(k) * static_cast<size_t>(maxAlternatives)]) break;
+    score *= static_cast<uint32_t>(typedLetterMultiplier);
   }
   // With nothing typed there is no typed word to be as long as.
-  if (typedLength > 0 && (int)length == typedLength) score *= (uint32_t)fullWordMultiplier;
-  return (int)score;
+  if (typedLength > 0 && static_cast<int>(length) == typedLength)
+    score *= static_cast<uint32_t>(fullWordMultiplier);
+  return static_cast<int>(score);
 }
 
 void ContextDict::raiseFirstLetter(myString& candidate) {
   if (candidate.length() == 0) return;
-  unsigned short first = (unsigned char)candidate[0];
-  candidate[0] = (char)(unicodeHelper->toUpperCaseCodePage(first) & 0xFF);
+  unsigned short first = static_cast<unsigned char>(candidate[0]);
+  candidate[0] = static_cast<char>(unicodeHelper->toUpperCaseCodePage(first) & 0xFF);
 }
 
 RankedSuggestionBuffer ContextDict::buffer() {

@@ -162,16 +162,22 @@ class ContextDict {
   // since the last failed load.
   void retryLoadWhenDue();
 
-  // Adds the pairs now in the tree (learned while unloaded) to the stored
-  // items: a stored pair's value becomes the merged one, a pair not stored
-  // is appended, and each of them is written. Returns false, with items and
-  // the tree as they were as far as it matters (nothing written), when the
-  // learned pairs cannot be copied.
-  bool mergeLearnedPairs(Vector<TstItem<int>>& items);
+  // The pairs of one load, as word-pair keys in one block with their
+  // values; it takes the rows of ContextDB::readFromDB (defined with the
+  // load).
+  class LoadedPairs;
 
-  // Writes the pair of key (its two words around the first ";") with the
-  // numbers of value, as an update that inserts when no row holds the pair.
-  void writePair(const myString& key, int value);
+  // Adds the pairs now in the tree (learned while unloaded) to the stored
+  // pairs: a stored pair's value becomes the merged one, a pair not stored
+  // is appended, and each of them is written. Returns false, with the tree
+  // as it was and nothing written, when the learned pairs cannot be listed
+  // (logged).
+  bool mergeLearnedPairs(LoadedPairs& pairs);
+
+  // Writes the pair of key[0 .. length-1] (its two words around the first
+  // ";") with the numbers of value, as an update that inserts when no row
+  // holds the pair.
+  void writePair(const char* key, unsigned length, int value);
 
   // The search proper on the converted previous word (empty for none).
   int search(const myString& previousWord);

@@ -22,9 +22,9 @@ int combine(int a, int b) {
 
 // The length of the first word of a key: up to its first separator, or
 // the whole key.
-unsigned firstWordLength(const myString& key) {
-  int separator = WordPair::separatorOf(key.c_str(), key.length());
-  return separator < 0 ? key.length() : static_cast<unsigned>(separator);
+unsigned firstWordLength(const char* key, unsigned length) {
+  int separator = WordPair::separatorOf(key, length);
+  return separator < 0 ? length : static_cast<unsigned>(separator);
 }
 
 }  // namespace
@@ -90,35 +90,82 @@ void FirstWordIndex::markPath(const unsigned char* key) {
 
 FirstWordIndex::~FirstWordIndex() {}
 
+namespace {
+
+// The sorted pairs of a rebuild held as the sorted items of the build.
+struct SortedItems {
+  const Vector<TstItem<int>>& items;
+  unsigned count() const { return items.m_count; }
+  const char* key(unsigned i) const { return items.m_elements[i].key.c_str(); }
+  unsigned length(unsigned i) const { return items.m_elements[i].key.length(); }
+  int value(unsigned i) const { return items.m_elements[i].value; }
+};
+
+// The sorted pairs of a rebuild held as the arrays of the build, read
+// through its sorted order.
+struct SortedArrays {
+  const char* keys;
+  const size_t* starts;
+  const int* values;
+  const unsigned* order;
+  unsigned n;
+  unsigned count() const { return n; }
+  const char* key(unsigned i) const { return keys + starts[order[i]]; }
+  unsigned length(unsigned i) const { return static_cast<unsigned>(strlen(key(i))); }
+  int value(unsigned i) const { return values[order[i]]; }
+};
+
+// Whether sorted key k is key[0 .. length-1] (keys hold no 0 byte).
+template <typename Sorted>
+bool sameKey(const Sorted& sorted, unsigned k, const char* key, unsigned length) {
+  return sorted.length(k) == length && memcmp(sorted.key(k), key, length) == 0;
+}
+
+}  // namespace
+
+bool FirstWordIndex::rebuild(Vector<TstItem<int>>& sorted, TernarySearchTree<int>& pairs) {
+  const SortedItems items = {sorted};
+  return rebuildFrom(items, pairs);
+}
+
+bool FirstWordIndex::rebuild(const char* keys, const size_t* starts, const int* values,
+                             const unsigned* order, unsigned n, TernarySearchTree<int>& pairs) {
+  const SortedArrays arrays = {keys, starts, values, order, n};
+  return rebuildFrom(arrays, pairs);
+}
+
 // The sorted keys of one first word stand together: a key "w;..." sorts
 // after every key whose first bytes are smaller and before every one whose
 // first bytes are greater, whatever follows. One pass sums each run up.
-bool FirstWordIndex::rebuild(Vector<TstItem<int>>& sorted, TernarySearchTree<int>& pairs) {
+template <typename Sorted>
+bool FirstWordIndex::rebuildFrom(const Sorted& sorted, TernarySearchTree<int>& pairs) {
   index.clear();
   marksValid = true;
   Vector<TstItem<int>> words;
-  const unsigned n = sorted.m_count;
+  const unsigned n = sorted.count();
   unsigned i = 0;
   while (i < n) {
-    const myString& key = sorted.m_elements[i].key;
-    const unsigned length = firstWordLength(key);
+    const char* key = sorted.key(i);
+    const unsigned keyLength = sorted.length(i);
+    const unsigned length = firstWordLength(key, keyLength);
     int value = 0;
     bool any = false;
     unsigned j = i;
     for (; j < n; j++) {
       // A key of the same first word starts with it and has the separator
       // (or its end) right after it.
-      const myString& other = sorted.m_elements[j].key;
-      if (j > i && (other.length() < length || memcmp(other.c_str(), key.c_str(), length) != 0 ||
-                    (other.length() > length && other.c_str()[length] != WordPair::kSeparator))) {
+      const char* other = sorted.key(j);
+      const unsigned otherLength = sorted.length(j);
+      if (j > i && (otherLength < length || memcmp(other, key, length) != 0 ||
+                    (otherLength > length && other[length] != WordPair::kSeparator))) {
         break;
       }
-      if (other.length() == 0) continue;  // an empty key is not in the tree
-      int pairValue = sorted.m_elements[j].value;
-      const bool repeated = (j > i && sorted.m_elements[j - 1].key == other) ||
-                            (j + 1 < n && sorted.m_elements[j + 1].key == other);
+      if (otherLength == 0) continue;  // an empty key is not in the tree
+      int pairValue = sorted.value(j);
+      const bool repeated = (j > i && sameKey(sorted, j - 1, other, otherLength)) ||
+                            (j + 1 < n && sameKey(sorted, j + 1, other, otherLength));
       if (repeated) {
-        int found = pairs.search(reinterpret_cast<const unsigned char*>(other.c_str()));
+        int found = pairs.search(reinterpret_cast<const unsigned char*>(other));
         if (found < 0) continue;
         pairValue = pairs.items.m_elements[found]->value;
       }
@@ -130,7 +177,7 @@ bool FirstWordIndex::rebuild(Vector<TstItem<int>>& sorted, TernarySearchTree<int
       words.insert(TstItem<int>(), words.m_count);
       if (words.m_count == before) break;
       TstItem<int>& word = words.m_elements[before];
-      word.key.append(key.c_str(), length);
+      word.key.append(key, length);
       word.value = value;
       if (word.key.length() != length) {
         words.m_count = before;

@@ -33,6 +33,10 @@ class FirstWordIndex {
   // it. Returns false, with the index empty and "FirstWordIndex::rebuild
   // Failed allocating the words" logged, when the words cannot be listed.
   bool rebuild(Vector<TstItem<int>>& sorted, TernarySearchTree<int>& pairs);
+  // The same from the arrays just given to
+  // pairs.buildBalancedTree(keys, starts, values, n, order), read in order.
+  bool rebuild(const char* keys, const size_t* starts, const int* values, const unsigned* order,
+               unsigned n, TernarySearchTree<int>& pairs);
 
   // Takes in the pair (first, second) just learned: its value is now value,
   // its old value was oldValue (hadValue false for a new pair). pairs is
@@ -56,6 +60,10 @@ class FirstWordIndex {
   bool marksUsable() const { return marksValid; }
 
  private:
+  // rebuild over sorted.count() keys read as sorted.key(i), sorted.length(i)
+  // and sorted.value(i) in sorted order.
+  template <typename Sorted>
+  bool rebuildFrom(const Sorted& sorted, TernarySearchTree<int>& pairs);
   // Sets the mark of every node from the words below it.
   void markAll();
   // Sets the marks along the path to key again, from its end up.

@@ -7,7 +7,6 @@
 #include "storage/SQLiteDatabase.h"
 #include "storage/SQLiteStatement.h"
 #include "storage/SQLiteTransaction.h"
-#include "storage/WordPair.h"
 
 namespace kestarinconime {
 
@@ -32,10 +31,6 @@ const int kColumnWord1 = 1;
 const int kColumnWord2 = 2;
 const int kColumnFrequency = 3;
 const int kColumnRecency = 4;
-
-// A row's key is built in a block of this size, so that keys shorter than it
-// are assembled without growing the block.
-const unsigned int kKeyReserve = 64;
 
 // Where each value of a pair is bound in one of the two pair statements.
 struct PairParameters {
@@ -81,10 +76,9 @@ ContextDB::~ContextDB() {}
 void ContextDB::setDatabasePath(myString& path) { m_databasePath = path; }
 
 // Steps: open, create the table and the pair index when missing, then one
-// item per row in the
-// order SQLite returns them. The statement is destroyed before the database
-// object closes the connection.
-int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
+// row after another to the sink. The statement is destroyed before the
+// database object closes the connection.
+int ContextDB::readFromDB(RowSink& sink) {
   SQLiteDatabase database;
   if (!database.open(m_databasePath)) {
     logError("ContextDB::readFromDB:SQLite not opened %s", m_databasePath.c_str());
@@ -105,7 +99,7 @@ int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
     return -1;
   }
   // The words of a row are narrowed into two blocks kept for the whole
-  // read; each item is made in its slot, its key in a block of its own.
+  // read, which the sink reads before the next row overwrites them.
   myString word1;
   myString word2;
   int result;
@@ -118,16 +112,10 @@ int ContextDB::readFromDB(Vector<TstItem<int>>& items) {
                statement.getColumnInt64(kColumnId), kMaxPairWordLength);
       continue;
     }
-    const unsigned int before = items.m_count;
-    items.insert(TstItem<int>(), items.m_count);
-    if (items.m_count == before) return -1;  // the vector has logged; the read is incomplete
-    TstItem<int>& item = items.m_elements[before];
-    const unsigned int keyLength = word1.length() + 1 + word2.length();
-    item.key.reserve(keyLength < kKeyReserve ? kKeyReserve : keyLength + 1);
-    WordPair::appendKey(word1.c_str(), word1.length(), word2.c_str(), word2.length(), item.key);
-    int frequency = statement.getColumnInt(kColumnFrequency);
-    int recency = statement.getColumnInt(kColumnRecency);
-    item.value = WordPair::packValue(recency, frequency);
+    const Row row = {word1.c_str(), word1.length(), word2.c_str(), word2.length(),
+                     statement.getColumnInt(kColumnFrequency),
+                     statement.getColumnInt(kColumnRecency)};
+    if (!sink.take(row)) return -1;  // the sink has logged; the read is incomplete
   }
   if (result != SQLResultDone) {
     logError("ContextDB::readFromDB:statement.step:failed");

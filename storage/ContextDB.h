@@ -12,8 +12,6 @@
 #ifndef KESTARINCONIME_STORAGE_CONTEXTDB_H
 #define KESTARINCONIME_STORAGE_CONTEXTDB_H
 
-#include "containers/TstItem.h"
-#include "containers/Vector.h"
 #include "containers/myString.h"
 
 namespace kestarinconime {
@@ -34,18 +32,36 @@ class ContextDB {
 
   // The file's path becomes a copy of path, handed to SQLite byte for byte.
   void setDatabasePath(myString& path);
+  // One stored row as read: both words as code page bytes (one per UTF-16
+  // unit of the stored text: the Arabic letters as their bytes, any other
+  // unit as its low 8 bits, so a byte may be 0), and both numbers as stored.
+  // The words are valid only during the call that hands the row over.
+  struct Row {
+    const char* word1;
+    unsigned length1;
+    const char* word2;
+    unsigned length2;
+    int frequency;
+    int recency;
+  };
+  // What receives the rows of readFromDB, one call per row in the order
+  // SQLite returns them. take returns false to end the read as failed (it
+  // has logged why, an allocation say).
+  class RowSink {
+   public:
+    virtual ~RowSink() {}
+    virtual bool take(const Row& row) = 0;
+  };
+
   // Creates the file, the table and the pair index when missing (a failed
   // index is logged, "ContextDB::readFromDB:index not created", and reading
-  // goes on), then appends one item per
-  // stored row to items, after the items already there: the key is word1 ";"
-  // word2 as Windows-1256 bytes, the value (recency << 16) + frequency in
-  // 32 bits (both made by WordPair). A row with a word longer than
-  // kMaxPairWordLength is skipped, one log line per row. Returns 0 when every
-  // row was read; -1 when the file could not be opened or read to its end
-  // (locked past the busy timeout, not a database, ...), each failure
-  // logged, with items as it was or with the rows read before the failed
-  // step. A pair index that cannot be made is no failure of the read.
-  int readFromDB(Vector<TstItem<int>>& items);
+  // goes on), then hands every stored row to sink. A row with a word longer
+  // than kMaxPairWordLength is skipped, one log line per row. Returns 0 when
+  // every row was read; -1 when the file could not be opened or read to its
+  // end (locked past the busy timeout, not a database, ...) or sink refused
+  // a row, each failure logged, with the rows before the failure handed
+  // over. A pair index that cannot be made is no failure of the read.
+  int readFromDB(RowSink& sink);
   // Stores one pair inside a transaction: isUpdate rewrites the numbers of
   // the rows holding the pair and, when no row holds it (an earlier write of
   // it failed), inserts it with these numbers; otherwise a row is added. The

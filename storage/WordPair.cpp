@@ -14,6 +14,20 @@ bool WordPair::appendKey(const char* first, unsigned firstLength, const char* se
   return key.length() == wanted;
 }
 
+// appendKey's append stops at a word's first 0 byte; so does this copy.
+unsigned WordPair::writeKey(const char* first, unsigned firstLength, const char* second,
+                            unsigned secondLength, char* out) {
+  const void* end = memchr(first, 0, firstLength);
+  if (end != nullptr) firstLength = static_cast<unsigned>(static_cast<const char*>(end) - first);
+  end = memchr(second, 0, secondLength);
+  if (end != nullptr) secondLength = static_cast<unsigned>(static_cast<const char*>(end) - second);
+  memcpy(out, first, firstLength);
+  out[firstLength] = kSeparator;
+  memcpy(out + firstLength + 1, second, secondLength);
+  out[firstLength + 1 + secondLength] = 0;
+  return firstLength + 1 + secondLength;
+}
+
 int WordPair::separatorOf(const char* key, unsigned length) {
   const void* found = memchr(key, kSeparator, length);
   return found == nullptr ? -1 : static_cast<int>(static_cast<const char*>(found) - key);

@@ -37,6 +37,12 @@ class WordPair {
   // take all of them (an allocation failed; key is then incomplete).
   static bool appendKey(const char* first, unsigned firstLength, const char* second,
                         unsigned secondLength, myString& key);
+  // Writes the key of (first, second) to out, zero-terminated, as appendKey
+  // builds it into an empty string: each word up to its first 0 byte (a
+  // stored word may hold one), the separator between them. out must have
+  // room for firstLength + secondLength + 2 bytes. Returns the key's length.
+  static unsigned writeKey(const char* first, unsigned firstLength, const char* second,
+                           unsigned secondLength, char* out);
   // The position of the first separator in key[0 .. length-1], or -1. A
   // separator inside a word stays there: a key splits at its first one.
   static int separatorOf(const char* key, unsigned length);

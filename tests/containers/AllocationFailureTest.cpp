@@ -421,6 +421,88 @@ TEST(TernarySearchTreeOutOfMemory, BalancedBuildWithoutPresizedItems) {
   EXPECT_EQ(tree.items.m_capacity, 8u);
 }
 
+// The nodes in preorder (byte, then item index for an end, "-" for an empty
+// side) and the items: equal for two trees exactly when they have the same
+// nodes in the same places and the same items.
+std::string shapeOf(Tree& tree) {
+  std::string shape;
+  std::vector<TstNode*> pending = {tree.root};
+  while (!pending.empty()) {
+    TstNode* node = pending.back();
+    pending.pop_back();
+    if (node == nullptr) {
+      shape += "-";
+      continue;
+    }
+    shape += std::to_string(node->splitChar);
+    if (node->splitChar == 0) shape += "#" + std::to_string(node->itemIndex);
+    shape += " ";
+    pending.push_back(node->hiKid);
+    if (node->splitChar != 0) pending.push_back(node->eqKid);
+    pending.push_back(node->loKid);
+  }
+  for (unsigned int i = 0; i < tree.items.m_count; i++) {
+    shape += "|" + std::string(tree.items.m_elements[i]->key.c_str()) + "=" +
+             std::to_string(tree.items.m_elements[i]->value);
+  }
+  return shape;
+}
+
+// The keys of a build from arrays, made afresh for each build (it sorts them
+// in place).
+struct KeyArrays {
+  std::string block;
+  std::vector<size_t> starts;
+  std::vector<int> values;
+  std::vector<unsigned int> order;
+  explicit KeyArrays(const std::vector<std::string>& keys) {
+    for (size_t i = 0; i < keys.size(); i++) {
+      starts.push_back(block.size());
+      block += keys[i] + '\0';
+      values.push_back(static_cast<int>(i));
+    }
+    order.resize(keys.size());
+  }
+  void build(Tree& tree) {
+    tree.buildBalancedTree(&block[0], starts.data(), values.data(), static_cast<unsigned int>(starts.size()),
+                           order.data());
+  }
+};
+
+// Whichever allocation of a build from arrays fails (the sort's work array,
+// the sorted copy, the blocks, the build's work arrays, a key copy, the item
+// list), the build takes another way to the same tree; only a key copy and
+// the item list log a line.
+TEST(TernarySearchTreeOutOfMemory, BuildFromArraysGivesTheSameTreeWhateverFails) {
+  const std::vector<std::string> keys = {"db", "b", "a;x", "ca", "e",  "b",   "abc", "a;y",
+                                         "ab", "d", "cab", "a;x", "ee", "abcd", "f;g", "abcdefghijklmnopq"};
+  Tree reference;
+  KeyArrays(keys).build(reference);
+  const std::string expected = shapeOf(reference);
+  const std::string itemLine = "TernarySearchTree::add1 Failed allocating item, tree item count was ";
+  int failed = 0;
+  for (int nth = 1; nth < 200; nth++) {
+    SCOPED_TRACE(nth);
+    KeyArrays arrays(keys);
+    Tree tree;
+    LogCapture capture;
+    int failures;
+    {
+      AllocationFailure fail(kMalloc | kRealloc | kCalloc | kNew | kNewArray, nth);
+      arrays.build(tree);
+      failures = fail.failures();
+    }
+    if (failures == 0) break;  // past the build's last allocation
+    failed++;
+    EXPECT_EQ(shapeOf(tree), expected);
+    for (const std::string& line : capture.messages()) {
+      EXPECT_TRUE(line.compare(0, itemLine.size(), itemLine) == 0 || line.compare(0, 8, "vector::") == 0)
+          << line;
+    }
+  }
+  EXPECT_GT(failed, 10) << "the build allocates in several places";
+}
+
 TEST(TernarySearchTreeOutOfMemory, PersistentFailureThenClear) {
   Tree tree;
   fillTwo(tree);

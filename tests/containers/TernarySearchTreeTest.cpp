@@ -455,6 +455,33 @@ TEST(TernarySearchTreeBuild, SameTreeAsMedianFirstInsertion) {
   tree.buildBalancedTree(source);  // built again from the sorted vector
   EXPECT_EQ(tree.itemCount, reference.itemCount - 200);
   // LeakSanitizer checks that the blocks and the nodes of their own all go.
+
+  // The same keys and values as arrays give the same tree, and are sorted in
+  // place: keys rewritten one after another in sorted order.
+  std::string block;
+  std::vector<size_t> starts;
+  std::vector<int> values;
+  for (const auto& k : keys) {
+    starts.push_back(block.size());
+    block += k.first;
+    block += '\0';
+    values.push_back(k.second);
+  }
+  std::vector<unsigned int> order(keys.size());
+  Tree fromArrays;
+  fromArrays.add(u("replaced"), 1);
+  fromArrays.buildBalancedTree(&block[0], starts.data(), values.data(), (unsigned)keys.size(), order.data());
+  Tree built;
+  built.buildBalancedTree(source);
+  EXPECT_TRUE(sameTree(fromArrays, built));
+  size_t at = 0;
+  for (size_t i = 0; i < sorted.size(); i++) {
+    ASSERT_EQ(order[i], i);
+    ASSERT_EQ(starts[i], at) << i;
+    ASSERT_EQ(std::string(block.c_str() + starts[i]), sorted[i].first) << i;
+    ASSERT_EQ(values[i], sorted[i].second) << i;
+    at += sorted[i].first.size() + 1;
+  }
 }
 
 TEST(TernarySearchTreeClear, EmptiesEverything) {

@@ -131,4 +131,48 @@ TEST_F(ContextAllocationFailureTest, APatternBlockThatCannotBeAllocatedFindsNoth
   EXPECT_EQ(a.suggestions[0], (Suggestion{u"ab", (100 + 1) * 2}));
 }
 
+// The blocks of a load are grown while the rows come in: a block that cannot
+// grow fails the load, logged, and nothing is written until a later load
+// succeeds, which brings in the stored pairs and the one learned meanwhile.
+TEST(ContextLoadAllocationFailureTest, LoadWithoutRoomForItsPairsFailsAndALaterOneSucceeds) {
+  struct Case {
+    const char* name;
+    size_t size;  // the first block of keys (bytes) or of pair starts
+    std::string line;
+  } cases[] = {
+      {"keys", 16384, "ContextDict::buildListFromFileDB:Failed allocating 16384 bytes of keys"},
+      {"pairs", 1024 * sizeof(size_t), "ContextDict::buildListFromFileDB:Failed allocating 1024 pairs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kestarin_test::TempDir dir;
+    const std::string path = dir.file("pairs.db");
+    {
+      ContextDict writer(1, 1);
+      writer.initData(path.c_str());
+      learn(writer, u"x", u"ab", 5);
+      learn(writer, u"x", u"ab", 6);
+    }
+    ContextDict dict(1, 1, [] { return 0LL; });  // no retry falls due by itself
+    LogCapture capture;
+    {
+      AllocationFailure fail(kestarin_test::kRealloc, 1, c.size);
+      dict.initData(path.c_str());
+      EXPECT_EQ(fail.failures(), 1);
+    }
+    EXPECT_EQ(capture.messages(),
+              (std::vector<std::string>{
+                  c.line, "ContextDict::buildListFromFileDB:load failed, nothing is written until it succeeds"}));
+    EXPECT_FALSE(dict.isLoaded());
+    learn(dict, u"x", u"cd", 7);  // kept in memory
+    EXPECT_EQ(readRows(path).size(), 1u);
+    myString again(path.c_str());
+    dict.buildListFromFileDB(again);
+    EXPECT_TRUE(dict.isLoaded());
+    EXPECT_EQ(pairValue(dict, "x;ab"), (6 << 16) + 2);
+    EXPECT_EQ(pairValue(dict, "x;cd"), (7 << 16) + 1);
+    EXPECT_EQ(readRows(path).size(), 2u);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // ContextDB on real database files: creating the table, reading pairs back as
-// tree items, Arabic words stored as Unicode text (checked with the sqlite3
+// plain rows, Arabic words stored as Unicode text (checked with the sqlite3
 // command-line program), a file locked by another connection, a file that is
 // not a database, and an update of a pair whose earlier write failed.
 #include "storage/ContextDB.h"
@@ -20,7 +20,6 @@
 namespace kestarinconime {
 namespace {
 
-using kestarin_test::bytesOf;
 using kestarin_test::LogCapture;
 using kestarin_test::RawConnection;
 using kestarin_test::sqliteCli;
@@ -39,49 +38,65 @@ const char kNewAnsi[] = "\xCC\xCF\xED\xCF";
 const char kBookUtf8[] = u8"الكتاب";
 const char kNewUtf8[] = u8"جديد";
 
+// A row as read: the words' bytes and the numbers.
 struct Item {
-  std::string key;
-  int value;
-  bool operator==(const Item& o) const { return key == o.key && value == o.value; }
+  std::string word1;
+  std::string word2;
+  int frequency;
+  int recency;
+  bool operator==(const Item& o) const {
+    return word1 == o.word1 && word2 == o.word2 && frequency == o.frequency && recency == o.recency;
+  }
 };
 
 std::ostream& operator<<(std::ostream& os, const Item& item) {
-  return os << "{" << item.key << ", " << item.value << "}";
+  return os << "{" << item.word1 << ", " << item.word2 << ", " << item.frequency << ", " << item.recency << "}";
 }
+
+// Collects the rows handed over; refuses the row after `limit` rows taken
+// (-1: none), as a sink out of memory would.
+class Rows : public ContextDB::RowSink {
+ public:
+  explicit Rows(int limit = -1) : m_limit(limit) {}
+  bool take(const ContextDB::Row& row) override {
+    if (m_limit >= 0 && static_cast<int>(rows.size()) == m_limit) return false;
+    rows.push_back({std::string(row.word1, row.length1), std::string(row.word2, row.length2),
+                    row.frequency, row.recency});
+    return true;
+  }
+  std::vector<Item> rows;
+
+ private:
+  int m_limit;
+};
 
 // A ContextDB over one file of a fresh directory.
 class ContextDBTest : public ::testing::Test {
  protected:
-  void SetUp() override { usePath(dir_.file("pairs.db")); }
+  void SetUp() override { usePath(m_dir.file("pairs.db")); }
 
   void usePath(const std::string& path) {
-    path_ = path;
+    m_path = path;
     myString p(path.c_str());
-    db_.setDatabasePath(p);
+    m_db.setDatabasePath(p);
   }
 
-  // The items read; result is what readFromDB must return (0: every row
+  // The rows read; result is what readFromDB must return (0: every row
   // read, -1: the read failed).
   std::vector<Item> read(int result = 0) {
-    Vector<TstItem<int>> items;
-    EXPECT_EQ(db_.readFromDB(items), result);
-    return toItems(items);
-  }
-
-  static std::vector<Item> toItems(Vector<TstItem<int>>& items) {
-    std::vector<Item> out;
-    for (unsigned int i = 0; i < items.m_count; ++i) out.push_back({bytesOf(items[i].key), items[i].value});
-    return out;
+    Rows rows;
+    EXPECT_EQ(m_db.readFromDB(rows), result);
+    return rows.rows;
   }
 
   void write(const char* w1, const char* w2, int frequency, int recency, bool isUpdate) {
-    db_.writeToDB(myString(w1), myString(w2), frequency, recency, isUpdate);
+    m_db.writeToDB(myString(w1), myString(w2), frequency, recency, isUpdate);
   }
 
   // The file as older code left it: the table with the pair ab, cd (1, 7)
   // and no index, then extraSql.
   void writeOlderFile(const std::string& extraSql) {
-    RawConnection older(path_);
+    RawConnection older(m_path);
     ASSERT_EQ(older.exec(std::string(kCreateTable) +
                          "; INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('ab', 'cd', 1, 7)" +
                          extraSql),
@@ -99,16 +114,16 @@ class ContextDBTest : public ::testing::Test {
     return details;
   }
 
-  TempDir dir_;
-  std::string path_;
-  ContextDB db_;
+  TempDir m_dir;
+  std::string m_path;
+  ContextDB m_db;
 };
 
 TEST_F(ContextDBTest, FirstReadCreatesFileWithEmptyTable) {
   LogCapture log;
   EXPECT_TRUE(read().empty());
   EXPECT_TRUE(log.messages().empty());
-  RawConnection other(path_);
+  RawConnection other(m_path);
   EXPECT_EQ(other.column("SELECT sql FROM sqlite_master WHERE name = 'wordpairs'"),
             Lines{std::string(kCreateTable).substr(0, 13) + std::string(kCreateTable).substr(27)});
   EXPECT_EQ(other.column("SELECT count(*) FROM wordpairs"), Lines{"0"});
@@ -121,19 +136,19 @@ TEST_F(ContextDBTest, FirstReadCreatesFileWithEmptyTable) {
 TEST_F(ContextDBTest, ReadingAddsThePairIndexThatTheUpdateUses) {
   writeOlderFile("");
   {
-    RawConnection other(path_);
+    RawConnection other(m_path);
     EXPECT_EQ(updatePlan(other), Lines{"SCAN wordpairs"});
   }
   LogCapture log;
-  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
-  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}}));
   EXPECT_TRUE(log.messages().empty());
-  RawConnection other(path_);
+  RawConnection other(m_path);
   EXPECT_EQ(other.column("SELECT sql FROM sqlite_master WHERE type = 'index'"),
             Lines{"CREATE INDEX wordpairs_word1_word2 ON wordpairs (word1, word2)"});
   EXPECT_EQ(updatePlan(other), Lines{"SEARCH wordpairs USING INDEX wordpairs_word1_word2 (word1=? AND word2=?)"});
   bool ok = false;
-  EXPECT_EQ(sqliteCli(path_, "SELECT word1, word2 FROM wordpairs", ok), "ab|cd\n");
+  EXPECT_EQ(sqliteCli(m_path, "SELECT word1, word2 FROM wordpairs", ok), "ab|cd\n");
   EXPECT_TRUE(ok) << "the file stays readable by any SQLite reader";
 }
 
@@ -142,32 +157,34 @@ TEST_F(ContextDBTest, ReadingAddsThePairIndexThatTheUpdateUses) {
 TEST_F(ContextDBTest, FileWithoutRoomForTheIndexIsStillRead) {
   writeOlderFile("; CREATE TABLE wordpairs_word1_word2 (x)");
   LogCapture log;
-  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}}));
   ASSERT_FALSE(log.messages().empty());
   EXPECT_EQ(log.messages().back(), "ContextDB::readFromDB:index not created");
 }
 
-TEST_F(ContextDBTest, InsertedPairReadsBackAsPackedItem) {
+TEST_F(ContextDBTest, InsertedPairReadsBackAsItsRow) {
   read();
   LogCapture log;
   write("ab", "cd", 1, 7, false);
-  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}}));
   EXPECT_TRUE(log.messages().empty());
-  RawConnection other(path_);
+  RawConnection other(m_path);
   EXPECT_EQ(other.column("SELECT word1 || '|' || word2 || '|' || frequency || '|' || recency FROM wordpairs"),
             Lines{"ab|cd|1|7"});
 }
 
-TEST_F(ContextDBTest, ReadingKeepsItemsAlreadyThereAndKeepsDuplicates) {
+// Every row is handed over in the table's order, duplicates and empty words
+// included; a sink that refuses a row ends the read as failed, with the rows
+// before it handed over and no row after it.
+TEST_F(ContextDBTest, RowsComeInTableOrderUntilTheSinkRefusesOne) {
   read();
   write("ab", "cd", 1, 7, false);
   write("ab", "cd", 1, 8, false);
   write("", "cd", 3, 1, false);
-  Vector<TstItem<int>> items;
-  items.insert(TstItem<int>("old;item", 5), 0);
-  db_.readFromDB(items);
-  EXPECT_EQ(toItems(items),
-            (std::vector<Item>{{"old;item", 5}, {"ab;cd", 458753}, {"ab;cd", (8 << 16) + 1}, {";cd", 65539}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}, {"ab", "cd", 1, 8}, {"", "cd", 3, 1}}));
+  Rows two(2);
+  EXPECT_EQ(m_db.readFromDB(two), -1);
+  EXPECT_EQ(two.rows, (std::vector<Item>{{"ab", "cd", 1, 7}, {"ab", "cd", 1, 8}}));
 }
 
 // Words up to 128 letters load; a row with a longer first or second word
@@ -177,7 +194,7 @@ TEST_F(ContextDBTest, RowsWithWordsLongerThan128LettersAreSkipped) {
   read();
   const std::string longest(128, 'l');
   {
-    RawConnection other(path_);
+    RawConnection other(m_path);
     ASSERT_EQ(other.exec("INSERT INTO wordpairs (_id, word1, word2, frequency, recency) VALUES "
                          "(1, 'a', 'b', 2, 3), (2, '" + longest + "', 'c', 1, 1), "
                          "(3, '" + longest + "x', 'd', 1, 1), (4, 'e', '" + longest + "y', 1, 1), "
@@ -185,38 +202,34 @@ TEST_F(ContextDBTest, RowsWithWordsLongerThan128LettersAreSkipped) {
               SQLITE_OK);
   }
   LogCapture log;
-  EXPECT_EQ(read(), (std::vector<Item>{{"a;b", (3 << 16) + 2},
-                                       {longest + ";c", (1 << 16) + 1},
-                                       {"g;h", (5 << 16) + 4}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"a", "b", 2, 3}, {longest, "c", 1, 1}, {"g", "h", 4, 5}}));
   EXPECT_EQ(log.messages(), (Lines{"ContextDB::readFromDB:row 3 skipped: a word longer than 128 letters",
                                    "ContextDB::readFromDB:row 4 skipped: a word longer than 128 letters",
                                    "ContextDB::readFromDB:row 5 skipped: a word longer than 128 letters"}));
 }
 
 // A file that another connection holds locked past the busy timeout is not
-// read: the result says so, and no item is added.
+// read: the result says so, and no row is handed over.
 TEST_F(ContextDBTest, ReadOfAFileLockedPastTheBusyTimeoutFails) {
   read();
   write("ab", "cd", 1, 7, false);
-  RawConnection other(path_);
+  RawConnection other(m_path);
   ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
   LogCapture log;
   EXPECT_TRUE(read(-1).empty());
   EXPECT_FALSE(log.messages().empty());
   ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
-  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}}));
 }
 
-// The packing is 32-bit: stamps beyond 16 bits keep only their low 16 bits
-// in the high half, and a frequency above 65535 carries into the recency.
-TEST_F(ContextDBTest, PackingWrapsIn32Bits) {
+// The numbers come back as stored, also beyond 16 bits and negative: what
+// fits in a word-pair value is WordPair's business.
+TEST_F(ContextDBTest, NumbersComeBackAsStored) {
   read();
   write("a", "b", 65536, 1, false);
   write("c", "d", 2, 0x18001, false);
   write("e", "f", 1, -1, false);
-  EXPECT_EQ(read(), (std::vector<Item>{{"a;b", (2 << 16)},
-                                       {"c;d", static_cast<int>(0x80010002u)},
-                                       {"e;f", static_cast<int>(0xFFFF0001u)}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"a", "b", 65536, 1}, {"c", "d", 2, 0x18001}, {"e", "f", 1, -1}}));
 }
 
 TEST_F(ContextDBTest, UpdateRewritesEveryRowOfThePair) {
@@ -226,7 +239,7 @@ TEST_F(ContextDBTest, UpdateRewritesEveryRowOfThePair) {
   write("xy", "zz", 1, 7, false);
   LogCapture log;
   write("ab", "cd", 2, 9, true);
-  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 589826}, {"ab;cd", 589826}, {"xy;zz", 458753}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 2, 9}, {"ab", "cd", 2, 9}, {"xy", "zz", 1, 7}}));
   EXPECT_TRUE(log.messages().empty());
 }
 
@@ -236,10 +249,10 @@ TEST_F(ContextDBTest, UpdateOfPairWithoutRowInsertsIt) {
   write("xy", "zz", 1, 7, false);
   LogCapture log;
   write("ab", "cd", 2, 9, true);
-  EXPECT_EQ(read(), (std::vector<Item>{{"xy;zz", 458753}, {"ab;cd", 589826}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"xy", "zz", 1, 7}, {"ab", "cd", 2, 9}}));
   EXPECT_TRUE(log.messages().empty());
   write("ab", "cd", 3, 3, true);  // now a plain update: still one row
-  EXPECT_EQ(read(), (std::vector<Item>{{"xy;zz", 458753}, {"ab;cd", (3 << 16) + 3}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"xy", "zz", 1, 7}, {"ab", "cd", 3, 3}}));
 }
 
 TEST_F(ContextDBTest, WriteWithoutTableLogsAndWritesNothing) {
@@ -254,18 +267,15 @@ TEST_F(ContextDBTest, WriteWithoutTableLogsAndWritesNothing) {
     EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (1)\n") + c.sql + "\nno such table: wordpairs",
                                      "ContextDB::writeToDB:statement.prepare:failed"}));
   }
-  RawConnection other(path_);
+  RawConnection other(m_path);
   EXPECT_EQ(other.column("SELECT count(*) FROM sqlite_master"), Lines{"0"});
 }
 
-TEST_F(ContextDBTest, MissingDirectoryLogsReasonAndLeavesItems) {
-  std::string path = dir_.file("missing/pairs.db");
+TEST_F(ContextDBTest, MissingDirectoryLogsReasonAndHandsOverNothing) {
+  std::string path = m_dir.file("missing/pairs.db");
   usePath(path);
   LogCapture log;
-  Vector<TstItem<int>> items;
-  items.insert(TstItem<int>("kept;pair", 3), 0);
-  EXPECT_EQ(db_.readFromDB(items), -1);
-  EXPECT_EQ(toItems(items), (std::vector<Item>{{"kept;pair", 3}}));
+  EXPECT_TRUE(read(-1).empty());
   const std::string openFailure = "SQLite database failed to load from " + path + "\nCause - unable to open database file";
   EXPECT_EQ(log.messages(), (Lines{openFailure, "ContextDB::readFromDB:SQLite not opened " + path}));
   log.clear();
@@ -280,13 +290,13 @@ TEST_F(ContextDBTest, ArabicPairIsStoredAsUnicodeText) {
   read();
   write(kBookAnsi, kNewAnsi, 1, 7, false);
   bool ok = false;
-  std::string out = sqliteCli(path_, "SELECT word1, word2, typeof(word1), length(word1), hex(word2) FROM wordpairs;", ok);
+  std::string out = sqliteCli(m_path, "SELECT word1, word2, typeof(word1), length(word1), hex(word2) FROM wordpairs;", ok);
   ASSERT_TRUE(ok) << out;
   EXPECT_EQ(out, std::string(kBookUtf8) + "|" + kNewUtf8 + "|text|6|D8ACD8AFD98AD8AF\n");
-  out = sqliteCli(path_, std::string("SELECT count(*) FROM wordpairs WHERE word1 = '") + kBookUtf8 + "';", ok);
+  out = sqliteCli(m_path, std::string("SELECT count(*) FROM wordpairs WHERE word1 = '") + kBookUtf8 + "';", ok);
   ASSERT_TRUE(ok) << out;
   EXPECT_EQ(out, "1\n");
-  EXPECT_EQ(read(), (std::vector<Item>{{std::string(kBookAnsi) + ";" + kNewAnsi, 458753}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{kBookAnsi, kNewAnsi, 1, 7}}));
 }
 
 // A row written by another program in Unicode comes back as code page bytes.
@@ -294,10 +304,10 @@ TEST_F(ContextDBTest, UnicodeRowWrittenByOtherProgramReadsAsCodePageBytes) {
   read();
   bool ok = false;
   std::string out = sqliteCli(
-      path_, std::string("INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('") + kNewUtf8 + "', 'x', 4, 2);",
+      m_path, std::string("INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('") + kNewUtf8 + "', 'x', 4, 2);",
       ok);
   ASSERT_TRUE(ok) << out;
-  EXPECT_EQ(read(), (std::vector<Item>{{std::string(kNewAnsi) + ";x", (2 << 16) + 4}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{kNewAnsi, "x", 4, 2}}));
 }
 
 // Words reach SQLite only as bound parameters: quotes and SQL in them are
@@ -306,7 +316,7 @@ TEST_F(ContextDBTest, WordsAreBoundNotSpliced) {
   read();
   write("a'b", "c\"; DROP TABLE wordpairs; --", 1, 1, false);
   write("a'b", "c\"; DROP TABLE wordpairs; --", 2, 2, true);
-  EXPECT_EQ(read(), (std::vector<Item>{{"a'b;c\"; DROP TABLE wordpairs; --", (2 << 16) + 2}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"a'b", "c\"; DROP TABLE wordpairs; --", 2, 2}}));
 }
 
 // Another connection holds the write lock: the write waits for the busy
@@ -315,7 +325,7 @@ TEST_F(ContextDBTest, WordsAreBoundNotSpliced) {
 TEST_F(ContextDBTest, LockedFileMakesWriteWaitFailAndRollBack) {
   read();
   write("ab", "cd", 1, 7, false);
-  RawConnection other(path_);
+  RawConnection other(m_path);
   ASSERT_EQ(other.exec("BEGIN IMMEDIATE;"), SQLITE_OK);
   LogCapture log;
   auto start = std::chrono::steady_clock::now();
@@ -330,9 +340,9 @@ TEST_F(ContextDBTest, LockedFileMakesWriteWaitFailAndRollBack) {
   // The failed write left no transaction or lock behind.
   ASSERT_EQ(other.exec("BEGIN IMMEDIATE;"), SQLITE_OK);
   ASSERT_EQ(other.exec("COMMIT;"), SQLITE_OK);
-  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}}));
   write("ef", "gh", 1, 9, false);
-  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 458753}, {"ef;gh", (9 << 16) + 1}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}, {"ef", "gh", 1, 9}}));
 }
 
 // A pair whose first write failed is counted by the dictionary, which then
@@ -341,7 +351,7 @@ TEST_F(ContextDBTest, LockedFileMakesWriteWaitFailAndRollBack) {
 TEST_F(ContextDBTest, PairLostToLockedWriteReachesFileOnNextUpdate) {
   read();
   {
-    RawConnection other(path_);
+    RawConnection other(m_path);
     ASSERT_EQ(other.exec("BEGIN IMMEDIATE;"), SQLITE_OK);
     LogCapture log;
     write("ab", "cd", 1, 7, false);
@@ -353,11 +363,11 @@ TEST_F(ContextDBTest, PairLostToLockedWriteReachesFileOnNextUpdate) {
   write("ab", "cd", 2, 9, true);
   EXPECT_TRUE(log.messages().empty());
   ContextDB reopened;
-  myString p(path_.c_str());
+  myString p(m_path.c_str());
   reopened.setDatabasePath(p);
-  Vector<TstItem<int>> items;
-  reopened.readFromDB(items);
-  EXPECT_EQ(toItems(items), (std::vector<Item>{{"ab;cd", (9 << 16) + 2}}));
+  Rows rows;
+  reopened.readFromDB(rows);
+  EXPECT_EQ(rows.rows, (std::vector<Item>{{"ab", "cd", 2, 9}}));
 }
 
 // A file that is not a database: reading gives nothing and logs, writing
@@ -365,12 +375,9 @@ TEST_F(ContextDBTest, PairLostToLockedWriteReachesFileOnNextUpdate) {
 TEST_F(ContextDBTest, FileThatIsNotADatabase) {
   std::string text;
   for (int i = 0; i < 64; ++i) text += "this is a plain text file, not a database\n";
-  { std::ofstream(path_, std::ios::binary) << text; }
+  { std::ofstream(m_path, std::ios::binary) << text; }
   LogCapture log;
-  Vector<TstItem<int>> items;
-  items.insert(TstItem<int>("kept;pair", 3), 0);
-  EXPECT_EQ(db_.readFromDB(items), -1);
-  EXPECT_EQ(toItems(items), (std::vector<Item>{{"kept;pair", 3}}));
+  EXPECT_TRUE(read(-1).empty());
   EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (26)\n") + kCreateTable + "\nfile is not a database",
                                    "ContextDB::readFromDB:executeCommand:failed"}));
   log.clear();
@@ -378,19 +385,19 @@ TEST_F(ContextDBTest, FileThatIsNotADatabase) {
   EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (26)\n") + kUpdate + "\nfile is not a database",
                                    "ContextDB::writeToDB:statement.prepare:failed"}));
   std::stringstream after;
-  after << std::ifstream(path_, std::ios::binary).rdbuf();
+  after << std::ifstream(m_path, std::ios::binary).rdbuf();
   EXPECT_EQ(after.str(), text);
 }
 
 // A damaged page in the middle of the table ends the read with the step's
-// log line and a failed result; the pairs read before it stay in the
-// vector, and nothing crashes.
+// log line and a failed result; the rows read before it have been handed
+// over, and nothing crashes.
 TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
   // The table as older code left it, without the pair index, so that its
   // last page is a leaf of the table.
   const int kRows = 400;
   {
-    RawConnection other(path_);
+    RawConnection other(m_path);
     ASSERT_EQ(other.exec(kCreateTable), SQLITE_OK);
     ASSERT_EQ(other.exec("INSERT INTO wordpairs (word1, word2, frequency, recency) "
                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
@@ -398,7 +405,7 @@ TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
               SQLITE_OK);
   }
   // Overwrite the file's last page, a leaf holding the last rows.
-  std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+  std::fstream file(m_path, std::ios::in | std::ios::out | std::ios::binary);
   file.seekg(0, std::ios::end);
   std::streamoff size = file.tellg();
   ASSERT_GT(size, 4096 * 4);
@@ -411,7 +418,7 @@ TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
   std::vector<Item> items = read(-1);
   ASSERT_GT(items.size(), 0u);
   ASSERT_LT(items.size(), static_cast<size_t>(kRows));
-  EXPECT_EQ(items[0], (Item{"w0001;" + std::string(99, '0') + "1", (1 << 16) + 1}));
+  EXPECT_EQ(items[0], (Item{"w0001", std::string(99, '0') + "1", 1, 1}));
   // Making the index reads the whole table and meets the damage first.
   const std::string index = "CREATE INDEX IF NOT EXISTS wordpairs_word1_word2 ON wordpairs (word1, word2)";
   EXPECT_EQ(log.messages(), (Lines{"sqlite3_step failed (11)\nQuery - " + index +
@@ -425,16 +432,13 @@ TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
 
 // A file whose `wordpairs` is a view over a missing table: the create is a
 // no-op, the select does not compile, and writes do not compile either.
-TEST_F(ContextDBTest, SelectThatDoesNotCompileLeavesItems) {
+TEST_F(ContextDBTest, SelectThatDoesNotCompileHandsOverNothing) {
   {
-    RawConnection other(path_);
+    RawConnection other(m_path);
     ASSERT_EQ(other.exec("CREATE VIEW wordpairs AS SELECT * FROM gone"), SQLITE_OK);
   }
   LogCapture log;
-  Vector<TstItem<int>> items;
-  items.insert(TstItem<int>("kept;pair", 3), 0);
-  EXPECT_EQ(db_.readFromDB(items), -1);
-  EXPECT_EQ(toItems(items), (std::vector<Item>{{"kept;pair", 3}}));
+  EXPECT_TRUE(read(-1).empty());
   EXPECT_EQ(log.messages(),
             (Lines{"sqlite3_prepare failed (1)\n"
                    "CREATE INDEX IF NOT EXISTS wordpairs_word1_word2 ON wordpairs (word1, word2)\n"
@@ -453,7 +457,7 @@ TEST_F(ContextDBTest, SelectThatDoesNotCompileLeavesItems) {
 // not reach the file, and its next learning (an update) writes it in full.
 TEST_F(ContextDBTest, ReaderKeepsCommitFromFinishingUntilNextUpdate) {
   read();
-  RawConnection reader(path_);
+  RawConnection reader(m_path);
   ASSERT_EQ(reader.exec("BEGIN;"), SQLITE_OK);
   ASSERT_EQ(reader.column("SELECT count(*) FROM wordpairs"), Lines{"0"});
   LogCapture log;
@@ -463,7 +467,7 @@ TEST_F(ContextDBTest, ReaderKeepsCommitFromFinishingUntilNextUpdate) {
   ASSERT_EQ(reader.exec("COMMIT;"), SQLITE_OK);
   EXPECT_TRUE(read().empty());
   write("ab", "cd", 2, 9, true);
-  EXPECT_EQ(read(), (std::vector<Item>{{"ab;cd", 589826}}));
+  EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 2, 9}}));
 }
 
 }  // namespace

@@ -58,7 +58,14 @@ TEST(StorageAllocationFailureTest, WriteWithFailedWideCopyWritesNothing) {
   ContextDB db;
   myString path(dir.file("pairs.db").c_str());
   db.setDatabasePath(path);
-  Vector<TstItem<int>> items;
+  // Counts the rows handed over.
+  struct RowCount : ContextDB::RowSink {
+    int rows = 0;
+    bool take(const ContextDB::Row&) override {
+      rows++;
+      return true;
+    }
+  } items;
   db.readFromDB(items);
   const std::string insert = "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES (?, ?, ?, ?)";
   LogCapture log;
@@ -71,8 +78,8 @@ TEST(StorageAllocationFailureTest, WriteWithFailedWideCopyWritesNothing) {
             (Lines{"sqlite3_step failed (19)\nQuery - " + insert + "\nError - NOT NULL constraint failed: wordpairs.word1",
                    "SQLiteStatement::executeCommand:step - " + insert + " failed",
                    "ContextDB::writeToDB:statement.executeCommand:failed"}));
-  db.readFromDB(items);
-  EXPECT_EQ(items.m_count, 0u);
+  EXPECT_EQ(db.readFromDB(items), 0);
+  EXPECT_EQ(items.rows, 0);
 }
 
 TEST(StorageAllocationFailureTest, BlobVectorWithoutRoomGetsNoBytes) {

@@ -3,6 +3,7 @@
 #include "storage/WordPair.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 
@@ -48,6 +49,12 @@ TEST(WordPairTest, KeysAreBuiltAndSplitAtTheFirstSeparator) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
+    char written[16];
+    memset(written, 'z', sizeof written);
+    EXPECT_EQ(WordPair::writeKey(c.first.data(), (unsigned)c.first.size(), c.second.data(),
+                                 (unsigned)c.second.size(), written),
+              (unsigned)c.key.size());
+    EXPECT_EQ(std::string(written, c.key.size() + 1), c.key + '\0');
     myString key("x");  // bytes already there stay in front
     ASSERT_TRUE(WordPair::appendKey(c.first.data(), (unsigned)c.first.size(), c.second.data(),
                                     (unsigned)c.second.size(), key));
@@ -61,6 +68,18 @@ TEST(WordPairTest, KeysAreBuiltAndSplitAtTheFirstSeparator) {
     EXPECT_EQ(std::string(text + start, count), c.offeredAfter);
     WordPair::offeredWord(text, length, false, &start, &count);
     EXPECT_EQ(std::string(text + start, count), c.offeredWithout);
+  }
+  // A stored word may hold a 0 byte (a unit outside the code page keeps its
+  // low 8 bits): both builders end the word there.
+  {
+    const char first[] = {'a', 0, 'b'};
+    const char second[] = {'c', 'd', 0};
+    char written[8];
+    EXPECT_EQ(WordPair::writeKey(first, 3, second, 3, written), 4u);
+    EXPECT_EQ(std::string(written, 5), std::string("a;cd", 5));
+    myString key;
+    EXPECT_FALSE(WordPair::appendKey(first, 3, second, 3, key));
+    EXPECT_EQ(std::string(key.c_str(), key.length()), "a;cd");
   }
   // A key without a separator offers itself whole, either way.
   unsigned start = 9;
