@@ -203,4 +203,50 @@ TEST(BuildWordListsTest, MergeDropsMisspellingsAddsFormsAndDerivesTheirCounts) {
   EXPECT_EQ(run.out, "مكتب\t255\nكتاب\t171\nكتابه\t86\nمكتبه\t83\nقلم\t1\nقلمه\t1\n") << run.err;
 }
 
+TEST(BuildWordListsTest, MergeTakesTheLargerOfTheTextAndTheWeightedGeneralFrequency) {
+  kestarin_test::TempDir dir;
+  writeBytes(dir.file("counts.tsv"), "ant\t100\ncat\t10\n");
+  writeBytes(dir.file("list.txt"), "ant\nbee\ncat\ndog\n");
+  // General counts in any case, folded; zoo is not listed and stays out.
+  writeBytes(dir.file("general.tsv"), "Bee\t1000\nant\t10\ncat\t1000\nzoo\t5\n");
+  std::vector<std::string> args = {"merge", "en", "--general", dir.file("general.tsv"), "--general-weight", "0.5",
+                                   dir.file("counts.tsv"), dir.file("list.txt")};
+  ToolResult run = helper(args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // Text: ant 100 -> 255, cat 10 -> 129. General, 2 + round(253 ln(c) / ln(1000))
+  // halved: 1000 -> 255 / 2 = 128, 10 -> 86 / 2 = 43. bee (unseen in the
+  // text) gets 128, cat keeps its 129, ant its 255; dog has no count at all.
+  EXPECT_EQ(run.out, "ant\t255\ncat\t129\nbee\t128\ndog\t1\n");
+  EXPECT_NE(run.err.find("1 words rated higher by the general counts, 0 raised to 2"), std::string::npos) << run.err;
+  // The weight lies in (0, 1]: the text's frequencies stay the reference.
+  for (const char* bad : {"0", "1.5", "x"}) {
+    args[5] = bad;
+    run = helper(args);
+    EXPECT_EQ(run.exitCode, 2) << bad;
+    EXPECT_EQ(run.err.find("usage: build-wordlists merge"), 0u) << bad << ": " << run.err;
+  }
+}
+
+TEST(BuildWordListsTest, MergeRanksFormsOfAFrequentWordListFirstAndRaisesItsWordsToTwo) {
+  kestarin_test::TempDir dir;
+  writeBytes(dir.file("counts.tsv"), "كتاب\t100\n");
+  writeBytes(dir.file("list.txt"), "كتاب\nقلم\n");
+  // قلم is never seen: both its forms have no derived count and no share.
+  writeBytes(dir.file("forms.tsv"), "قلمه\tقلم\t||ه\nبقلم\tقلم\tب||\n");
+  // Marks in the frequent-word list are dropped like the text's.
+  writeBytes(dir.file("frequent.txt"), "قَلَمه\nقلم\nكتاب\n");
+  std::vector<std::string> args = {"merge", "ar", "--forms", dir.file("forms.tsv"), "--limit", "3",
+                                   dir.file("counts.tsv"), dir.file("list.txt")};
+  // Without the list, byte order picks بقلم for the one free place.
+  ToolResult run = helper(args);
+  EXPECT_EQ(run.out, "كتاب\t255\nبقلم\t1\nقلم\t1\n") << run.err;
+  // With it, قلمه takes the place, and the listed words it names that had
+  // the floor get 2; كتاب keeps its count's 255.
+  args.insert(args.end() - 2, {"--attested", dir.file("frequent.txt")});
+  run = helper(args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "كتاب\t255\nقلم\t2\nقلمه\t2\n") << run.err;
+  EXPECT_NE(run.err.find("0 words rated higher by the general counts, 2 raised to 2"), std::string::npos) << run.err;
+}
+
 }  // namespace

@@ -11,7 +11,8 @@
 //                            .dtd) and HTML or plain text.
 //   count ar|en              word counts of the text on standard input,
 //                            "word<TAB>count", most frequent first.
-//   merge ar|en [--drop FILE] [--forms FILE] [--limit N] COUNTS LIST...
+//   merge ar|en [--drop FILE] [--forms FILE] [--limit N] [--attested FILE]
+//         [--general FILE --general-weight W] COUNTS LIST...
 //                            the dictionary compiler's input: every valid word
 //                            of the LIST files (one word per line), with its
 //                            count mapped to 1..255 on a log scale (1 for a
@@ -21,9 +22,17 @@
 //                            and gives a word the text never shows a count
 //                            derived from its stem; --limit caps the number
 //                            of words, cutting the generated forms with the
-//                            lowest derived counts first.  English leaves out
-//                            possessives ('s) and words without a vowel that
-//                            the text never shows.
+//                            lowest derived counts first.  --attested names
+//                            words of a list of frequent words (one a line):
+//                            a generated form in it goes before the forms
+//                            of no evidence, and a word in it that nothing
+//                            else rates gets 2, as if seen once.  --general
+//                            gives counts of a second, general text
+//                            ("word<TAB>count", any case): a word's
+//                            frequency is the larger of its own and W times
+//                            the general count's, mapped alike.  English
+//                            leaves out possessives ('s) and words without a
+//                            vowel that the text never shows.
 //   inflect ar               the forms of the words on standard input by the
 //                            rules of ArabicForms, "form<TAB>stem<TAB>rule".
 //   variants ar              the other spellings of the words on standard
@@ -54,6 +63,10 @@ using kestarinconime::WordTokenizer;
 namespace {
 
 const size_t kMaxWordLetters = 30;
+
+const char kMergeUsage[] =
+    "usage: build-wordlists merge ar|en [--drop FILE] [--forms FILE] [--limit N] [--attested FILE]\n"
+    "         [--general FILE --general-weight W] COUNTS LIST...\n";
 
 enum Language { kArabic, kEnglish };
 
@@ -413,17 +426,23 @@ bool needsEvidence(const std::string& w) {
 int runMerge(Language lang, int argc, char** argv) {
   const char* dropPath = nullptr;
   const char* formsPath = nullptr;
+  const char* attestedPath = nullptr;
+  const char* generalPath = nullptr;
+  double generalWeight = 1.0;
   long limit = 0;
   while (argc >= 2 && strncmp(argv[0], "--", 2) == 0) {
     if (strcmp(argv[0], "--drop") == 0) dropPath = argv[1];
     else if (strcmp(argv[0], "--forms") == 0) formsPath = argv[1];
     else if (strcmp(argv[0], "--limit") == 0) limit = atol(argv[1]);
+    else if (strcmp(argv[0], "--attested") == 0) attestedPath = argv[1];
+    else if (strcmp(argv[0], "--general") == 0) generalPath = argv[1];
+    else if (strcmp(argv[0], "--general-weight") == 0) generalWeight = atof(argv[1]);
     else break;
     argc -= 2;
     argv += 2;
   }
-  if (argc < 2) {
-    fprintf(stderr, "usage: build-wordlists merge ar|en [--drop FILE] [--forms FILE] [--limit N] COUNTS LIST...\n");
+  if (argc < 2 || !(generalWeight > 0 && generalWeight <= 1)) {
+    fprintf(stderr, "%s", kMergeUsage);
     return 2;
   }
   std::string data;
@@ -438,6 +457,29 @@ int runMerge(Language lang, int argc, char** argv) {
   if (dropPath != nullptr) {
     if (!readFile(dropPath, &data)) return 1;
     for (const std::string& line : splitLines(data)) dropped.insert(line.substr(0, line.find('\t')));
+  }
+  std::unordered_set<std::string> attested;
+  if (attestedPath != nullptr) {
+    if (!readFile(attestedPath, &data)) return 1;
+    std::string norm;
+    for (const std::string& line : splitLines(data)) {
+      if (normalise(line, lang, &norm)) attested.insert(norm);
+    }
+  }
+  // The general text's counts, folded like the text's words (an English
+  // entry may be capitalised: "I", "Monday").
+  std::unordered_map<std::string, long> general;
+  long generalMax = 0;
+  if (generalPath != nullptr) {
+    if (!readFile(generalPath, &data)) return 1;
+    std::string norm;
+    for (const std::string& line : splitLines(data)) {
+      size_t tab = line.find('\t');
+      if (tab == std::string::npos || !normalise(line.substr(0, tab), lang, &norm)) continue;
+      long& c = general[norm];
+      c += atol(line.c_str() + tab + 1);
+      generalMax = std::max(generalMax, c);
+    }
   }
   DerivedCounts derived;
   std::vector<std::string> forms;
@@ -479,11 +521,14 @@ int runMerge(Language lang, int argc, char** argv) {
     }
   }
   size_t listed = words.size();
-  // Generated forms: those the text shows first, then by derived count,
-  // then (for forms of stems the text never shows) by the share of the
-  // commonest rule that made them, then in byte order.
+  // Generated forms: those the text shows first, then by derived count
+  // (of 1 or more), then the forms the frequent-word list names, then by a
+  // derived count below 1, then (for forms of stems the text never shows)
+  // by the share of the commonest rule that made them, then in byte order.
   struct Candidate {
     double rank;
+    bool attested;
+    double below;  // a derived count below 1
     double share;
     std::string word;
   };
@@ -491,10 +536,17 @@ int runMerge(Language lang, int argc, char** argv) {
   for (const std::string& f : forms) {
     if (words.count(f) != 0 || dropped.count(f) != 0 || !normalise(f, lang, &norm) || norm != f) continue;
     long c = countOf(f);
-    extra.push_back(Candidate{c > 0 ? 1e18 + c : derived.byWord[f], derived.bestShare[f], f});
+    double d = derived.byWord[f];
+    // A derived count below 1 maps to the floor, so the frequent-word list
+    // goes before it; among the rest it still orders as before.
+    bool below = c == 0 && d < 1.0;
+    extra.push_back(Candidate{c > 0 ? 1e18 + c : (below ? 0.0 : d), attested.count(f) != 0, below ? d : 0.0,
+                              derived.bestShare[f], f});
   }
   std::sort(extra.begin(), extra.end(), [](const Candidate& a, const Candidate& b) {
     if (a.rank != b.rank) return a.rank > b.rank;
+    if (a.attested != b.attested) return a.attested;
+    if (a.below != b.below) return a.below > b.below;
     if (a.share != b.share) return a.share > b.share;
     return a.word < b.word;
   });
@@ -506,7 +558,7 @@ int runMerge(Language lang, int argc, char** argv) {
   long maxCount = 0;
   for (const std::string& w : words) maxCount = std::max(maxCount, countOf(w));
   std::vector<std::pair<int, std::string>> out;
-  size_t seen = 0, fromStem = 0;
+  size_t seen = 0, fromStem = 0, fromGeneral = 0, fromAttested = 0;
   for (const std::string& w : words) {
     long c = countOf(w);
     int frequency;
@@ -518,6 +570,16 @@ int runMerge(Language lang, int argc, char** argv) {
       frequency = d == derived.byWord.end() ? 1 : frequencyOfDerived(d->second, maxCount);
       fromStem += frequency > 1;
     }
+    auto g = general.find(w);
+    if (g != general.end()) {
+      int weighted = static_cast<int>(generalWeight * frequencyOf(g->second, generalMax) + 0.5);
+      fromGeneral += weighted > frequency;
+      frequency = std::max(frequency, weighted);
+    }
+    if (frequency == 1 && attested.count(w) != 0) {
+      frequency = 2;
+      fromAttested++;
+    }
     out.push_back(std::make_pair(frequency, w));
   }
   typedef std::pair<int, std::string> Rated;
@@ -526,6 +588,10 @@ int runMerge(Language lang, int argc, char** argv) {
   });
   fprintf(stderr, "build-wordlists: %zu words (%zu seen in the text, %zu list lines left out)\n",
           out.size(), seen, rejected);
+  if (generalPath != nullptr || attestedPath != nullptr) {
+    fprintf(stderr, "build-wordlists: %zu words rated higher by the general counts, %zu raised to 2 as frequent words\n",
+            fromGeneral, fromAttested);
+  }
   if (dropPath != nullptr || formsPath != nullptr || unattested > 0) {
     fprintf(stderr,
             "build-wordlists: %zu dropped as misspellings, %zu left out unattested, %zu generated forms "
@@ -588,9 +654,10 @@ int main(int argc, char** argv) {
     fprintf(stderr,
         "usage: build-wordlists extract ar|en FILE...\n"
         "       build-wordlists count ar|en < TEXT\n"
-        "       build-wordlists merge ar|en [--drop FILE] [--forms FILE] [--limit N] COUNTS LIST...\n"
+        "       %s"
         "       build-wordlists inflect ar < WORDS\n"
-        "       build-wordlists variants ar < WORDS\n");
+        "       build-wordlists variants ar < WORDS\n",
+        kMergeUsage + strlen("usage: "));
     return 2;
   }
   Language lang = strcmp(argv[2], "ar") == 0 ? kArabic : kEnglish;
