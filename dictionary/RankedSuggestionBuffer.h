@@ -190,13 +190,18 @@ struct RankedSuggestionBuffer {
     *taken += (static_cast<long long>(length) + 1 +
                static_cast<long long>(moved) * static_cast<long long>(maxWordLength)) /
               kMovedUnitsPerStep;
-    if (moved > 0) {
-      memmove(scores + k + 1, scores + k, static_cast<size_t>(moved) * sizeof(int));
-      memmove(
-          slot(k + 1), slot(k),
-          static_cast<size_t>(moved) * static_cast<size_t>(maxWordLength) * sizeof(unsigned short));
-    }
+    shiftDown(k, moved);
     writeSlot(k, word, length, score);
+  }
+
+  // Moves the scores and slots k .. k+moved-1 one place down; nothing when
+  // moved is 0 or less.
+  void shiftDown(int k, int moved) const {
+    if (moved <= 0) return;
+    memmove(scores + k + 1, scores + k, static_cast<size_t>(moved) * sizeof(int));
+    memmove(slot(k + 1), slot(k),
+            static_cast<size_t>(moved) * static_cast<size_t>(maxWordLength) *
+                sizeof(unsigned short));
   }
 
   // Puts score into entry k and word, with a zero unit after it, into slot k.
@@ -222,12 +227,7 @@ struct RankedSuggestionBuffer {
     long long units = static_cast<long long>(length) + 1;
     if (moved > 0) units += static_cast<long long>(moved) * static_cast<long long>(maxWordLength);
     *taken += units / kMovedUnitsPerStep;
-    if (moved > 0) {
-      memmove(scores + k + 1, scores + k, static_cast<size_t>(moved) * sizeof(int));
-      memmove(
-          slot(k + 1), slot(k),
-          static_cast<size_t>(moved) * static_cast<size_t>(maxWordLength) * sizeof(unsigned short));
-    }
+    shiftDown(k, moved);
     writeSlot(k, word, length, score);
   }
 };

@@ -47,10 +47,12 @@
 #include "text/UnicodeHelper.h"
 #include "text/Utf8.h"
 #include "tools/KeyboardLayout.h"
+#include "tools/TextFile.h"
 #include "tools/WordTokenizer.h"
 
 namespace {
 
+using kestarinconime::TextFile;
 using kestarinconime::WordTokenizer;
 typedef std::vector<unsigned short> Units;
 typedef std::chrono::steady_clock Clock;
@@ -61,30 +63,9 @@ const int kMultiplier = 2;
 enum ErrorKind { kSubstitution, kOmission, kDoubled, kSwapped, kErrorKinds };
 const char* const kErrorNames[kErrorKinds] = {"substitution", "omission", "doubled", "swapped"};
 
-// Reads a whole file; false when it cannot be read.
-bool readFile(const char* path, std::string* out) {
-  FILE* f = fopen(path, "rb");
-  if (f == NULL) return false;
-  out->clear();
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out->append(buffer, n);
-  bool ok = !ferror(f);
-  fclose(f);
-  return ok;
-}
+bool readFile(const char* path, std::string* out) { return TextFile::read(path, out); }
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
-}
+std::vector<std::string> splitLines(const std::string& text) { return TextFile::splitLines(text); }
 
 // The stored form of a token: Arabic without marks and tatweels, English
 // lowered; false for a token with letters the list would not hold.

@@ -54,10 +54,12 @@
 #include <vector>
 
 #include "text/Utf8.h"
+#include "tools/TextFile.h"
 #include "tools/WordTokenizer.h"
 #include "tools/wordlists/ArabicForms.h"
 
 using kestarinconime::ArabicForms;
+using kestarinconime::TextFile;
 using kestarinconime::WordTokenizer;
 
 namespace {
@@ -73,19 +75,9 @@ enum Language { kArabic, kEnglish };
 // Reads the whole file at path into *out; prints a one-line error and returns
 // false when it cannot be read.
 bool readFile(const char* path, std::string* out) {
-  FILE* f = fopen(path, "rb");
-  if (f == NULL) {
-    fprintf(stderr, "build-wordlists: cannot open %s\n", path);
-    return false;
-  }
-  out->clear();
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out->append(buffer, n);
-  bool ok = !ferror(f);
-  fclose(f);
-  if (!ok) fprintf(stderr, "build-wordlists: cannot read %s\n", path);
-  return ok;
+  if (TextFile::read(path, out)) return true;
+  fprintf(stderr, "build-wordlists: cannot read %s\n", path);
+  return false;
 }
 
 bool endsWith(const std::string& s, const char* suffix) {
@@ -241,17 +233,7 @@ std::string mozillaValue(const std::string& line, bool dtd) {
 }
 
 // Splits text into lines at line feeds.
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    lines.push_back(text.substr(start, nl - start));
-    start = nl + 1;
-  }
-  return lines;
-}
+std::vector<std::string> splitLines(const std::string& text) { return TextFile::splitLines(text); }
 
 // extract: prints the cleaned running text of the files, one string or
 // paragraph a line, each line once, keeping lines of two words or more.
