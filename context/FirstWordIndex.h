@@ -3,7 +3,10 @@
 // entry per word instead of every pair. Each first word carries a word-pair
 // value that sums up its pairs: the latest recency stamp among them and the
 // highest frequency among them. A word with one pair carries that pair's
-// value; a word with several scores at least as well as the best of them.
+// value; a word with several scores at least as well as the best of them
+// as long as none is stamped after the search's current stamp. A word whose
+// latest stamp is after it scores like a pair of that stamp (zero or less,
+// so not offered), even when an older pair of it would have been offered.
 //
 // The index is a function of the pairs alone: built after a load, kept up
 // to date by learning, it holds the same words and values whichever way the

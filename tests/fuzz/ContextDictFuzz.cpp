@@ -19,11 +19,12 @@
 //    with the value (stamp << 16) + frequency;
 //  - a search returns only words that the model offers for its patterns
 //    (keys that begin with the previous word, ";" and the typed letters with
-//    each alternative of the last position), short enough for a slot, best
-//    first; at most as many as there are such keys and slots, and at least
-//    as many as there are slots and such keys whose stamp is not after the
-//    current one (those score above zero whatever the search does to its
-//    stamp);
+//    each alternative of the last position; without a previous word, the
+//    first words of the keys, each once with the latest stamp and the
+//    highest frequency of its pairs), short enough for a slot, best first;
+//    at most as many as there are such keys and slots, and at least as many
+//    as there are slots and such keys whose stamp is not after the current
+//    one (those score above zero whatever the search does to its stamp);
 //  - and exactly the words and scores of a literal replay of the search over
 //    the model: matches pattern after pattern in ascending key order (a
 //    pattern that an earlier alternative already gave is matched once), the
@@ -141,7 +142,24 @@ struct Slot {
   int score;
 };
 
-// A literal replay of the search over the model; returns the held slots.
+// The first words of the model's keys, each with the latest stamp and the
+// highest frequency among its pairs: what a search without a previous word
+// offers.
+Model firstWordsOf(const Model& model) {
+  Model words;
+  for (const auto& e : model) {
+    int value = pack(e.second.recency, e.second.frequency);
+    Pair pair = {(uint32_t)value & 0xFFFF, value >> 16};
+    auto inserted = words.insert(std::make_pair(e.first.substr(0, e.first.find(';')), pair));
+    Pair& held = inserted.first->second;
+    if (held.recency < pair.recency) held.recency = pair.recency;
+    if (held.frequency < pair.frequency) held.frequency = pair.frequency;
+  }
+  return words;
+}
+
+// A literal replay of the search over the model (over firstWordsOf(model)
+// without a previous word); returns the held slots.
 std::vector<Slot> replaySearch(const SearchArgs& a, const Model& model, UnicodeHelper& helper) {
   std::string letters;
   for (int p = 0; p < a.typedLength; p++) {
@@ -204,8 +222,9 @@ std::vector<Slot> replaySearch(const SearchArgs& a, const Model& model, UnicodeH
   return buffer;
 }
 
-void search(FuzzInput& in, ContextDict& dict, const Model& model, UnicodeHelper& helper,
+void search(FuzzInput& in, ContextDict& dict, const Model& all, UnicodeHelper& helper,
             int typedLetterMultiplier, int fullWordMultiplier) {
+  const Model firstWords = firstWordsOf(all);
   std::vector<unsigned short> prev = word(in);
   int typedLength = in.range(1, 3);
   int maxAlternatives = in.range(1, 3);
@@ -223,6 +242,7 @@ void search(FuzzInput& in, ContextDict& dict, const Model& model, UnicodeHelper&
   // the alphabet or with a typed code outside it before the last position.
   std::string prevBytes;
   bool searchable = convert(prev, (int)prev.size(), &prevBytes);
+  const Model& model = prevBytes.empty() ? firstWords : all;
   std::string letters;
   for (int p = 0; p < typedLength; p++) {
     int code = typedCode(codes[p * maxAlternatives]);
