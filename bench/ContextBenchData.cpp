@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shared data and floors of the context benchmarks.
 #include "ContextBenchData.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ContextBenchData: the data and the plain-sqlite3 floors that the context
 // benchmarks share (bench/ContextDictBench.cpp and bench/compare).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The context dictionary beside the floors of the same work done with plain
 // sqlite3 calls:
 //

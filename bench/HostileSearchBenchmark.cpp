@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The worst searches known, each at the largest sizes the natives accept
 // (jni/NativeLimits.h): hostile main-dictionary images of 4 MiB (a 255-wide
 // shared-node lattice, a node that loops to itself) searched so that every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Benchmark of StaticWordDictionary::getSuggestions on a real Arabic
 // dictionary: typed lengths 1 to 8, with 1 code per position (the key
 // pressed) and with 4 (the key and three nearby keys). The typed words are

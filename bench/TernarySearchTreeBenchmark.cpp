@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Benchmark of TernarySearchTree<int> beside std::map<std::string, int> on
 // word-pair keys ("first;second", lower-case Windows-1256 bytes, as the
 // context dictionary builds them) taken from real Arabic text, at 10^4, 10^5

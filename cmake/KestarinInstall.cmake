@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Install rules and the package config, included by the top-level
 # CMakeLists.txt when KESTARIN_INSTALL is on. `cmake --install` puts
 #   lib/               the engine's static libraries (one per folder, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ternary search tree of word-pair keys: insertion with update, exact
 // lookup, wildcard and prefix matching, the balanced bulk build and the
 // release of the whole tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TernarySearchTree<T>: the index of the context dictionary's word-pair keys.
 // Every key is a zero-terminated byte string stored one byte per node; every
 // key owns one TstItem that carries its text and value. The items live in a

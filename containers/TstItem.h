@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TstItem<T>: what the ternary search tree keeps for each key, a copy of the
 // key text and the value stored for it. Items compare through their keys,
 // which is the order in which a balanced tree is built from them.

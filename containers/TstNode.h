@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TstNode: one node of the ternary search tree, standing for one byte
 // position of the stored keys. A node whose splitChar is 0 ends a key (a
 // terminating node); its middle slot then holds the key's item index instead

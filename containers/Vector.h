@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Vector<T>: the library's growable array. One element block from
 // `new (std::nothrow) T[n]`, a count and a capacity. It carries the rows the
 // SQLite layer reads, the word-pair items loaded from the database, the item

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The byte string of the context dictionary and the storage layer. Block
 // sizes follow fixed rules (exact fit for constructors, one byte more per
 // single-byte append, twice the need for text appends) that callers rely on

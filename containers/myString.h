@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // myString: the library's own byte string. It holds single-byte text (ASCII
 // and the Windows-1256 bytes of the Arabic letters) in one heap block taken
 // from malloc, realloc or calloc, always followed by a 0 byte. The context

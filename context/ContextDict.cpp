@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The context dictionary: loading the learned word pairs from their table,
 // learning one pair, and the next-word suggestion search over the pairs.
 #include "context/ContextDict.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ContextDict is the learned context dictionary: it remembers which word the
 // user committed after which other word, how often and how recently, and
 // proposes the words that followed a given previous word.

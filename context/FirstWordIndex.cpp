@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Building the first-word index after a load and keeping it up to date as
 // pairs are learned.
 #include "context/FirstWordIndex.h"

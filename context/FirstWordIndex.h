@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // FirstWordIndex: the first words of the learned pairs, each once, kept
 // beside the pair tree so that a search without a previous word reads one
 // entry per word instead of every pair. Each first word carries a word-pair

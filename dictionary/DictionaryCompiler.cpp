@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Word list parsing, trie building and image layout for the dictionary
 // compiler.
 #include "dictionary/DictionaryCompiler.h"

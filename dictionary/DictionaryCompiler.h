@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DictionaryCompiler turns a word list into a dictionary image that
 // StaticWordDictionary reads (the format is described in ImageFormat.h).
 //

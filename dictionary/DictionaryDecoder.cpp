@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Depth-first listing of a dictionary image, with the checks that make it
 // safe on a damaged file.
 #include "dictionary/DictionaryDecoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DictionaryDecoder lists every word of a dictionary image with its
 // frequency, the way the compiler's word list gives them, so that an image
 // can be inspected and a compilation checked by a round trip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The structural check of a dictionary image: one depth-first walk over
 // every path from the root, with a stack of fixed size.
 #include "dictionary/ImageChecker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ImageChecker: the structural check of a dictionary image, run once when a
 // dictionary opens it. An image that passes is one the searches may walk
 // without checking each byte: every node reachable from the root lies whole

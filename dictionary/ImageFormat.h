@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The dictionary image format in one place: its constants and the encoding
 // and decoding of one node count and one entry. StaticWordDictionary reads
 // images with these functions, DictionaryDecoder lists them and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ranked suggestion buffer: the rules by which a suggestion search
 // collects its best candidates, best first, in the caller's arrays. Both
 // dictionaries keep the buffer's state in their own fields and fill it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main word dictionary: image decoding, exact-word lookup and the
 // proximity suggestion search.
 #include "dictionary/StaticWordDictionary.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // StaticWordDictionary: the main word dictionary. It reads a dictionary image
 // (a scrambled trie, see below) in place, answers whether a word is stored in
 // it, and runs the proximity suggestion search that turns the keys typed so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The checks every native makes on the sizes Java passes before it touches
 // an array: a size that is negative, or that does not fit the array the
 // caller passed, would make the engine read or write outside the array; a

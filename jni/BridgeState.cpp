@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Storage of the bridge's process-wide state.
 #include "jni/BridgeState.h"
 

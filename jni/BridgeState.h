@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bridge's process-wide state: the table of open dictionaries behind
 // the handles Java holds. Nothing else of the library outlives a native
 // call.

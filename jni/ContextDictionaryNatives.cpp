@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Context-dictionary natives: marshalling between Java and ContextDict.
 // As for the main dictionary, every size is checked against the arrays
 // before any array is touched, and unknown handles are treated like 0.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The four natives of the learned context dictionary: open it from its
 // database file, ask it for next words, teach it a word pair, close it.
 // They are registered by JNI_OnLoad and have no exported names.

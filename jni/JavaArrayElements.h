@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Scoped access to the elements of a Java array for the length of one native
 // call. The elements are released exactly once: explicitly, with the mode
 // the call chooses (0 to copy results back, JNI_ABORT to discard), or by the

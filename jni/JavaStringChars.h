@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Scoped access to the modified UTF-8 characters of a Java string for the
 // length of one native call.
 #ifndef KESTARINCONIME_JNI_JAVASTRINGCHARS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Main-dictionary natives: marshalling between Java and StaticWordDictionary,
 // and the life of the asset that holds the dictionary image.
 //

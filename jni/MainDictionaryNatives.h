@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The four natives of the main word dictionary: open a dictionary image from
 // a file of the application package, search it, look a word up, close it.
 // They are registered by JNI_OnLoad and have no exported names.

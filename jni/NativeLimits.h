@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The largest sizes the suggestion natives accept. A call with a size above
 // its limit is refused like any other bad argument (0, arrays untouched).
 // With these limits and the work budget of the main dictionary's walk, no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's load entry. JNI_OnLoad checks that the asset manager class
 // the natives take exists and registers the eight natives of
 // BinaryDictionary from one table, so that JNI_OnLoad is the only name the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Handle table: an open-addressing hash table from handle to entry, with
 // linear probing and backward-shift deletion, guarded by one mutex so that
 // dictionaries used from different threads do not race on it. Each entry

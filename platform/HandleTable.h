@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The table that turns the 32-bit handles Java keeps into the dictionary
 // objects they stand for. Object addresses do not fit in a Java int on a
 // 64-bit process, so the native bridge hands out table handles instead.

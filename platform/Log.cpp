@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Formats log lines on the stack and hands them to the real Android log.
 #include "platform/Log.h"
 

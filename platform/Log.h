@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's one path to the Android log. Every failure line of the
 // engine is written here, at error priority under the tag "KestarinIME".
 #ifndef KESTARINCONIME_PLATFORM_LOG_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading and writing the word-pair table. SQL is built only from the fixed
 // texts below; every word and number reaches SQLite as a bound parameter.
 #include "storage/ContextDB.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ContextDB: the learned word pairs of the context dictionary in the SQLite
 // table `wordpairs` of one database file. The dictionary loads every stored
 // pair once when it opens and writes each pair through as it learns it.

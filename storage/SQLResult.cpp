@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Checks the result-code constants against SQLite's own header, so that
 // they can never drift from the codes SQLite returns.
 #include "storage/SQLResult.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SQLite result codes that the storage layer and its callers compare
 // with. Each constant equals SQLite's own code of the same meaning, so a
 // code returned by SQLite can be compared with them directly; they are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SQLValue: one column value of any type, as read by
 // SQLiteStatement::getColumnValue or bound by SQLiteStatement::bindValue.
 // Integers and floats are both carried as a double; blobs are carried as

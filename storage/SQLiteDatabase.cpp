@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SQLite connection: opening and closing, the connection's state, and the
 // commands, pragmas and size queries that run through statements.
 #include "storage/SQLiteDatabase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SQLiteDatabase: one connection to one SQLite database file. It opens the
 // file with the busy timeout and soft heap limit the engine relies on,
 // reports the connection's state and errors, and runs single commands,

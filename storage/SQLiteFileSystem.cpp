@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opening database files with SQLite's default file-system layer.
 #include "storage/SQLiteFileSystem.h"
 

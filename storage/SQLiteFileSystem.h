@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SQLiteFileSystem: the one call through which a database file is opened.
 // Connections use SQLite's default file-system layer; nothing of our own is
 // registered.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Compiling, binding, stepping and reading SQLite statements.
 #include "storage/SQLiteStatement.h"
 

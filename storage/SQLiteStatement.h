@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SQLiteStatement: one SQL text and, once compiled, one SQLite prepared
 // statement on the connection of a SQLiteDatabase. It compiles, binds,
 // steps, reads the columns of the current row, collects one column of all

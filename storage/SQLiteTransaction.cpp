@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The transaction guard over a SQLiteDatabase.
 #include "storage/SQLiteTransaction.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SQLiteTransaction: brackets work on a SQLiteDatabase in "BEGIN;" and
 // "COMMIT;" or "ROLLBACK;". A transaction still active when the object goes
 // is rolled back, so an early return leaves nothing half-written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WordPair: the one place that knows how a learned word pair is written in
 // memory. The word-pair key of the pair (first, second) is the first word's
 // code page bytes, ";", the second word's bytes; the word-pair value packs

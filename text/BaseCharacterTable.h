@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The base-character table: for each code point U+0000 to U+04FF, the first
 // code point of its Unicode decomposition (one step), or the code point itself.
 // Case folding in UnicodeHelper asks it whether a character is drawn from an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Windows-1256 mapping of the Arabic letters and case folding through the
 // base-character table.
 #include "text/UnicodeHelper.h"

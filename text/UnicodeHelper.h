@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // UnicodeHelper maps the 37 Arabic letters (the tatweel included) between
 // their UTF-16 code points and their Windows-1256 bytes, and folds Latin case
 // through the base-character table. Both dictionaries keep Arabic letters as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Strict UTF-8 decoding and UTF-8 encoding of UTF-16 text.
 #include "text/Utf8.h"
 

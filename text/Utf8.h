@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // UTF-8 to UTF-16 and back, for the word lists and the command-line tool.
 // The engine itself never sees UTF-8: the keyboard hands it UTF-16 units.
 #ifndef KESTARINCONIME_TEXT_UTF8_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // BidiText: isolates and FriBidi's visual order for the tool's terminal
 // output (see the header).
 #include "tools/BidiText.h"

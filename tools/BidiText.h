@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // BidiText: how the tool writes lines that mix Arabic and Latin text on a
 // terminal.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // KeyboardLayout: parsing of layout files and the alternatives of a typed
 // letter (see the header for the file format and the touching rule).
 #include "tools/KeyboardLayout.h"

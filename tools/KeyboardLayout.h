@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // KeyboardLayout: the keys of an on-screen keyboard and which keys touch,
 // read from a layout file in data/layouts/.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ProgressBar: drawing of the one-line progress bar on a terminal.
 #include "tools/ProgressBar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ProgressBar: a one-line progress bar for the tool's long jobs (compiling a
 // large word list, learning a long text).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Terminal: raw mode and key decoding for the interactive mode.
 #include "tools/Terminal.h"
 

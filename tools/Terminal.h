@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Terminal: raw keyboard input for the tool's interactive mode.
 //
 // Puts a terminal into raw mode (no echo, no line editing, no signal keys)

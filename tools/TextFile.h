@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TextFile: a whole file read into a string, and text split into lines.
 // Used by the word-list builder and the quality evaluation, which both read
 // their inputs whole; neither function logs, so each caller words its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WordTokenizer: splits UTF-8 text into Arabic and Latin words (see the
 // header for what counts as a word).
 #include "tools/WordTokenizer.h"

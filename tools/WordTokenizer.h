@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WordTokenizer: splits UTF-8 text into the words the dictionaries store.
 //
 // A word is a run of letters of one script: the 37 Arabic letters that the

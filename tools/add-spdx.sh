@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Adds the line "SPDX-License-Identifier: Apache-2.0", as a comment of the
 # file's language, at the top of every source file of the repository that
 # lacks it: "// ..." in C++, C and Java files, "# ..." in shell scripts

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Builds the benchmarks in Release (build-release/) and runs bench/compare
 # twice: on the bundled Arabic list (data/ar/words.tsv) and on a second,
 # larger Arabic list built here from Debian's aspell-ar-large (GPL-2, not

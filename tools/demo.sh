@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # The main job, on the bundled data: installs what is missing, builds the
 # kestarin tool alone (about 12 s on two cores from an empty build/),
 # compiles the Arabic dictionary from data/ar/words.tsv, prints the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Puts the SQLite amalgamation (sqlite3.c, sqlite3.h; public domain) that
 # tools/sqlite-amalgamation.txt records into third_party/sqlite3/, taking it
 # from the npm package named there with `npm pack`. The tarball's SHA-256

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Builds the libFuzzer targets (tests/fuzz/, clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs each one for SECONDS
 # (default 60), starting from its committed corpus in tests/fuzz/corpus/.

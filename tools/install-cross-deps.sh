@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Installs, from Debian's archive, what a cross build for ARCH (arm64 or
 # armhf) and its tests under qemu-user need: the cross compilers, qemu-user
 # with its binfmt handlers, and the target architecture's libraries. Also

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Installs, from Debian's archive, everything the build, the tests and the
 # benchmarks need, then fetches the SQLite amalgamation that a build with
 # -DKESTARIN_DEVICE_LINKAGE=ON compiles in (tools/fetch-sqlite.sh). Packages

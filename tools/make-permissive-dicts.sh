@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Compiles a dictionary image from every word list that data/licenses.tsv
 # marks as permissive, and from no other: images an app may ship under any
 # license (keeping the notices of NOTICE). Images go to OUTDIR (default

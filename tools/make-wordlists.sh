@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Regenerates the shipped word lists and texts in data/ from their sources:
 #
 #   data/ar/corpus.txt       Arabic running text: the Universal Declaration

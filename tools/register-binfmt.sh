@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Registers qemu-user's binfmt_misc handler for ARCH (arm64 or armhf), so
 # that the kernel runs the target's programs by path through qemu. Where
 # systemd runs, systemd-binfmt has done it already; elsewhere binfmt_misc is

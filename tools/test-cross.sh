@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Cross-builds the library, the tool and every test for ARCH with Debian's
 # cross compilers and runs the whole native suite under qemu-user, with the
 # linkage of a phone build (-DKESTARIN_DEVICE_LINKAGE=ON). On arm64 the JVM

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Builds everything with the linkage of a phone build
 # (-DKESTARIN_DEVICE_LINKAGE=ON: SQLite compiled in from the amalgamation)
 # in build-device/ and runs every test, the JVM tests and the check of the

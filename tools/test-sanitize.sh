@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer
 # in build-asan/ and runs every test there. Any report fails the run.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Builds the handle table and JNI tests with ThreadSanitizer in build-tsan/
 # and runs them: the natives called on one handle from several threads, one
 # of them closing and reopening it. Any data race report fails the run.

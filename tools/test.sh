@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # Installs what is missing, builds everything and runs every test with ctest.
 # Usage: tools/test.sh            (build in build/)
 set -eu

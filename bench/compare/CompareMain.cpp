@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // compare: the engine beside what a team could use instead and beside the
 // floors of the same work, in one run, from the same data. Every benchmark
 // runs repeatedly (5 repetitions unless --benchmark_repetitions says

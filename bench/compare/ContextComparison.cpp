@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The context dictionary beside its sqlite3 floors, and the keystroke.
 #include "ContextComparison.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ContextComparison: the context dictionary's side of the compare binary,
 // at 10^5 and 10^6 stored pairs, beside the floors of ContextBenchData.h:
 //

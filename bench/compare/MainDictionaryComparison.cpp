@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main dictionary beside marisa-trie, and its proximity search's growth.
 #include "MainDictionaryComparison.h"
 

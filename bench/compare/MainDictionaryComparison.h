@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // MainDictionaryComparison: the main dictionary's side of the compare binary.
 //
 //   Completions  one code per typed position, prefix lengths 1 to 6, top 16:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ratio table of the compare binary.
 #include "RatioReport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // RatioReport: the console reporter of the compare binary. It prints every
 // run as Google Benchmark's console reporter does, keeps the median of each
 // benchmark's repetitions (the single run when there is only one), and at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the word list and compiling images from it.
 #include "WordList.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WordList: the bundled word list (word<TAB>frequency, UTF-8) as the compare
 // binary uses it: every word in UTF-8 and UTF-16 with its frequency, in file
 // order, and the images compiled from all of it or from its most frequent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestarin_quality_eval: how often the suggestion search offers the word a user meant,
 // measured on held-out text with simulated typing errors, optionally beside
 // hunspell on the same noisy words. bench/quality/run.sh runs it on the

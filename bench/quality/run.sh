@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # The suggestion quality on text the bundled lists were not built from:
 # fetches the held-out text (the Arabic gettext catalogues of Debian
 # packages that data/ar/corpus.txt does not take, and for English their

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Shared part of the Debian cross toolchain files (linux-arm64.cmake,
 # linux-armhf.cmake): Debian's cross compilers for KESTARIN_CROSS_TRIPLET,
 # the target's multiarch libraries (installed by tools/install-cross-deps.sh)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross build for 64-bit ARM Linux (Debian arm64) with Debian's
 # crossbuild-essential-arm64; the tests run under qemu-aarch64.
 # Usage: cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/linux-arm64.cmake ...

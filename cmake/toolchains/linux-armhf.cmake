@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross build for 32-bit ARM Linux (Debian armhf, ARMv7 with hardware
 # floating point) with Debian's crossbuild-essential-armhf; the tests run
 # under qemu-arm.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The containers when malloc, realloc, calloc or nothrow new fail: what each
 // operation leaves behind, the log lines it writes, and the exact block
 // sizes it asks for. Leaks and dangling blocks on these paths are reported

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of myString: block sizes after each kind of construction and edit,
 // the editing and search operations on tables of cases, the UTF-16 round
 // trip and the case mapping.

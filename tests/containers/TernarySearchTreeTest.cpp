@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of TernarySearchTree<int>: node shapes of insertion, update of a key
 // added again, exact lookup, the wildcard and prefix matchers against a
 // plain reference, the balanced build and clearing, and a million keys in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of Vector<T>: growth of single and multiple inserts, resize,
 // assignment, the logged range and no-block cases, sorting, and the
 // instantiations the library uses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The context dictionary when a block cannot be had: the tree's item for a
 // learned pair, the converted words, a search pattern, the converted previous
 // word. Built with the containers' failing allocator (malloc, realloc, calloc

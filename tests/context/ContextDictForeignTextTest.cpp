@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text the word-pair keys cannot hold: words with units outside the code
 // page's alphabet, with the key format's ";" or the patterns' "*" and "?",
 // and words longer than 128 units are not learned (one log line, nothing

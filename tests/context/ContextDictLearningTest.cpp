@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Learning word pairs: the word-pair key and value, the table rows written
 // beside them, loading a table back into the tree, and that nothing learned
 // is lost when a dictionary is closed and opened again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A load that fails on an existing file (another connection holds it locked
 // past the busy timeout) must never cost a stored count: the dictionary
 // writes nothing until a load succeeds, retries the load at most once a

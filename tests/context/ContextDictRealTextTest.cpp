@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Learns every consecutive word pair of a real Arabic text and checks, for
 // every previous word of the text, that the suggestions are exactly the
 // words that followed it, ranked as an independent model of the scoring

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The next-word search: argument checks, the patterns built from the typed
 // alternatives, the score of a candidate, the order of the suggestions, the
 // raised first letter, and that the tree's shape does not change a result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A next-word search allocates nothing once searches of its size have run:
 // after a previous word with ten thousand followers, with letters typed or
 // none, and without a previous word. This binary links the heap counter,

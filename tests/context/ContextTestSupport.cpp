@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers of the context dictionary tests.
 #include "ContextTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers shared by the context dictionary tests: learning pairs given as
 // UTF-16 literals, running a search and reading its result back, and reading
 // or writing the word-pair table with plain sqlite3 calls.

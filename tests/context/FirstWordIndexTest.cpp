@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // FirstWordIndex against a plain model: after a rebuild from sorted items
 // (with repeated keys) and after every step of random learning (stamps that
 // also go back), each first word carries the latest stamp and the highest

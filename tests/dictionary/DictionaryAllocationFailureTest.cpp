@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main dictionary when its helper cannot be allocated: the failure is
 // logged and searches return nothing instead of reaching a null helper.
 // Without memory for the index of the root's children, searches scan those

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The dictionary compiler and decoder: round trips, the layout rules, the
 // exact bytes of a small image, and every error with its line number.
 #include "dictionary/DictionaryCompiler.h"

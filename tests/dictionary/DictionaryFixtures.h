@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers of the dictionary tests: images compiled from small word lists,
 // images assembled byte by byte for what the compiler never writes, and a
 // search runner that speaks UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Damaged and hostile images: truncation, random bytes, addresses past the
 // end, cycles and shared-node lattices. They give fewer or no results and
 // every walk ends; the sanitizer build catches any read outside the image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The structural check of dictionary images: every compiled image passes,
 // with what the fast walks rely on; damaged, cyclic, shared, over-deep and
 // foreign files fail with the first fault and where it lies.

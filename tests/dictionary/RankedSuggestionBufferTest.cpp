@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ranked suggestion buffer: order, ties, refusals, the identity list and
 // the limits, for 16-bit words (main dictionary) and bytes (context twin).
 #include "dictionary/RankedSuggestionBuffer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The suggestion search and the lookup allocate nothing. This binary links
 // the heap counter, which replaces the global allocation functions, and
 // counts every call made while a search runs.

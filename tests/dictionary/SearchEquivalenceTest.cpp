@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The suggestion search against a literal model of its rules, on random
 // dictionaries and random typed codes. The search decodes whole nodes
 // without per-byte checks, walks completions in a loop of their own,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The proximity suggestion search: scores, completions, exact matches,
 // neighbour codes, capitals, apostrophes, Arabic letters and the limits.
 #include <gtest/gtest.h>

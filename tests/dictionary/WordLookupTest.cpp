@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Exact-word lookup (isValidWord) and the two field decoders.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target: a context database file of arbitrary bytes, opened by
 // ContextDict::initData.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target: ContextDict learning and searching arbitrary pair sequences,
 // against a std::map model of the learned pairs, on a real database file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target: the main dictionary over images it did not make itself.
 //
 // The first input byte chooses the mode:

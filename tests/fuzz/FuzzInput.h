@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers shared by the fuzz targets: a reader that takes typed values from
 // the front of a fuzz input (running out yields zeros, never an error), and
 // FUZZ_CHECK, which stops the run with a message when a target's model and

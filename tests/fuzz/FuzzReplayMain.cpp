@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main() of the replay programs that ctest runs in builds without
 // libFuzzer: it feeds every file named on the command line, or every file
 // of every directory named there, once to LLVMFuzzerTestOneInput. A failed

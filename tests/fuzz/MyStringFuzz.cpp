@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target: sequences of myString operations, each applied both to a
 // myString and to a std::string model, compared byte for byte after every
 // step, with the string's own invariants (terminator, capacity against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz target: TernarySearchTree<int> against a sorted-map model.
 //
 // The input is a sequence of operations on one tree: add(key, value),

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Run with cmake -P by the install tests: builds the consumer project in
 # consumer/ against the engine and runs it.
 #   -DMODE=install     installs BUILD_DIR into WORK/prefix with cmake --install

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Fails unless the defined dynamic symbols of LIBRARY are exactly JNI_OnLoad.
 # Usage: cmake -DNM=nm -DLIBRARY=libjni_kestarinconime.so -P CheckExports.cmake
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}

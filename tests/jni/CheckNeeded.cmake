@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Fails unless every DT_NEEDED entry of LIBRARY is one of the libraries an
 # Android app may link: liblog, libandroid, libc, libm, libdl and the C++
 # runtime (libc++ with the NDK; libstdc++ and libgcc_s on a Debian host).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fake virtual machine: one static function table each for the JavaVM
 // and the JNIEnv, answering for the FakeJvm built last. The natives may be
 // called from several threads at once: the records of element requests and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fake Java virtual machine for calling the built library's JNI_OnLoad and
 // natives from GoogleTest: the JNI functions the library uses, each
 // answering as the test arranges and recording what it was asked. Arrays

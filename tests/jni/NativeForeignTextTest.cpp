@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Foreign text through the context natives of the built library, called
 // through the fake JNI environment as a keyboard would: a Persian pair is
 // not stored as other Arabic letters and suggests nothing, and a word with

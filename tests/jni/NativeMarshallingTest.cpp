@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The natives of the built library called through a fake JNI environment
 // that can refuse any request for array elements or string characters. It
 // checks what the JVM tests cannot force: every refusal along the way makes

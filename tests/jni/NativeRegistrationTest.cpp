@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // JNI_OnLoad of the built libjni_kestarinconime.so, called with a fake
 // virtual machine whose environment answers each lookup as a test case
 // wants. It shows what the JVM tests cannot: the exact registration table

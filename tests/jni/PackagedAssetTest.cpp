@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fixture package as an Android build makes it (aapt -0, zipalign -p 4)
 // read through the host libandroid, the NDK asset functions the JNI library
 // calls: the dictionary's buffer in buffer mode is the APK file itself,

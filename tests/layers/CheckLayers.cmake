@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Run with cmake -P by the test build.LayersIncludeOnlyWhatTheyLink:
 #   -DLIST=FILE   lines "SOURCE|FOLDER;FOLDER..." (written by CMakeLists.txt):
 #                 a source of an engine library and the folders it may

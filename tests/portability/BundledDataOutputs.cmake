@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Compiles the bundled word lists with the built tool and records what the
 # build makes of them in OUT: the three images, the suggestions for a fixed
 # set of typed words, a context database learned from the bundled sample

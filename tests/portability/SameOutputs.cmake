@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Fails unless every file that BundledDataOutputs.cmake wrote in OUT has the
 # same bytes as the one of the reference build in REFERENCE (another build,
 # on another processor), so that images, suggestions and learned files agree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Two processes learning into one database file at the same time.
 //
 // Each child opens its own context dictionary on the file and learns 1,000

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A process that is killed while it learns word pairs loses nothing it was
 // told was learned, and leaves a database file that SQLite finds intact.
 //

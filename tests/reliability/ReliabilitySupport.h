@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Support for the reliability tests: a vocabulary of word pairs in UTF-16,
 // the word-pair key the context dictionary makes of each, child processes
 // that report over a pipe, and a second, independent reader of a database

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A database file that cannot take more data: a disk that fills up and a
 // read-only file. In both the dictionary goes on learning in memory, every
 // write that does not reach the file is logged, and what the file already

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ContextDB on real database files: creating the table, reading pairs back as
 // plain rows, Arabic words stored as Unicode text (checked with the sqlite3
 // command-line program), a file locked by another connection, a file that is

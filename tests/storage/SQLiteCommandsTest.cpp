@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command operations of SQLiteDatabase (commands, pragmas, size queries)
 // and SQLiteTransaction, observed through the SQL the connection runs and
 // through a second connection.

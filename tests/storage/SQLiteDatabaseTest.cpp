@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SQLiteDatabase: opening, reopening and closing real files, and the
 // connection-state queries with and without a connection.
 #include "storage/SQLiteDatabase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SQLiteStatement and SQLValue on a real database file: the first-row rule,
 // running commands, binding (wide Arabic text included), the column getters,
 // the collecting family and the blob readers.

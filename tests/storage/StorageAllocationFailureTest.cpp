@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The storage layer when the engine's own allocations fail (SQLite's are not
 // touched): a wide text copy that cannot be made, and a blob vector that
 // cannot be given room.

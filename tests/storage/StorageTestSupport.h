@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers shared by the storage tests: a second, independent connection to a
 // database file (plain SQLite calls, none of the engine's classes), the
 // sqlite3 command-line program as a third reader, and a recorder of the SQL

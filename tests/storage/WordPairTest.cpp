@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WordPair: keys built and split, values packed and unpacked, at the edges
 // of both halves of a value.
 #include "storage/WordPair.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The wrapped allocation functions behind FailingAllocator.h. Nothing here
 // allocates: the plan and the record are plain static data.
 #include "support/FailingAllocator.h"

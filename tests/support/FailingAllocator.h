@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Allocation failure on demand for the failure tests. The test
 // binary is linked with --wrap=malloc,--wrap=realloc,--wrap=calloc and
 // replaces the nothrow forms of operator new and new[], so every block that

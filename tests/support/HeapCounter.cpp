@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The replacements of the global allocation functions behind HeapCounter.
 // They forward to glibc's own entry points, so the program's allocator is
 // unchanged; counting costs one test of a flag per call.

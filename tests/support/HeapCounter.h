@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // HeapCounter: counts the calls of the global allocation functions (operator
 // new in all its forms, and malloc, calloc and realloc when the binary is not
 // built with the sanitizers, whose allocator cannot be replaced) while a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Captures the lines that the library writes to the Android log, so that a
 // test can assert on their exact text.
 #ifndef KESTARIN_TESTS_SUPPORT_LOGCAPTURE_H

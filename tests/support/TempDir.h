@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fresh temporary directory for one test, removed with its contents when
 // the object goes.
 #ifndef KESTARIN_TESTS_SUPPORT_TEMPDIR_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The base-character table: its counts, its documented examples, and that
 // the committed source is what the generator makes of UnicodeData.txt.
 #include "text/BaseCharacterTable.h"

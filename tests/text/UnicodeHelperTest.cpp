@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // UnicodeHelper: the code page mapping of the 37 Arabic letters, the array
 // conversions and the case folding through the base-character table.
 #include "text/UnicodeHelper.h"

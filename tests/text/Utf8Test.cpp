@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // UTF-8 decoding (strict) and encoding of UTF-16 text.
 #include "text/Utf8.h"
 

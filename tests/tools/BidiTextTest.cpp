@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of BidiText: the isolates around Arabic runs, FriBidi's visual
 // order and shaping, and the mode the environment of a terminal chooses.
 #include "tools/BidiText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The helper behind tools/make-wordlists.sh, run as a process on small
 // inputs: what it takes from catalogues and string files, how it counts,
 // and how counts become the frequencies of the shipped lists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Checks of the bundled data in data/: the word lists are valid input for
 // the dictionary compiler and hold what data/README.md promises, and the
 // texts are there. Catches a regeneration that went wrong.

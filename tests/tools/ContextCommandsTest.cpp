@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The context commands of the kestarin tool, run as child processes: learn
 // (from a file and from standard input), next (with and without a typed
 // beginning, nearby keys, recency), the interactive mode with --context,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The kestarin tool's makedict, suggest and help behaviour, run as a child
 // process: counts mapped to frequencies, nearby keys from the layouts, the
 // options, and the one-line errors with their exit codes; the scripts that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The kestarin tool as its users see it: outputs, exit codes (0 success,
 // 1 failure or "not found", 2 bad usage) and one-line error messages.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of KeyboardLayout: the shipped layouts, the touching rule, the order
 // of the alternatives and the errors of malformed layout files.
 #include "tools/KeyboardLayout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of ProgressBar: the drawn text, and silence off a terminal.
 #include "tools/ProgressBar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A smoke test of bench/quality's quality_eval on a tiny dictionary: the
 // report's figures for typing without errors, for errors the search cannot
 // correct, and for completions, and its usage errors.

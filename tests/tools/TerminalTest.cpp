@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of Terminal on a pseudo-terminal: raw mode on and off, and the
 // decoding of key presses as a terminal sends them.
 #include "tools/Terminal.h"

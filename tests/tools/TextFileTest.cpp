@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of TextFile: whole files read byte for byte, and the line split that
 // the word-list builder and the quality evaluation read their inputs with.
 #include "tools/TextFile.h"

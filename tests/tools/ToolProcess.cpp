@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Child processes of the tool for the tests: plain pipes-through-files runs
 // and pseudo-terminal sessions.
 #include "ToolProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running the kestarin tool as a child process, the way a user runs it:
 // with arguments, standard input and output captured (runTool), or on a
 // pseudo-terminal for the interactive mode (PtySession).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The interactive mode, `kestarin type`, driven through a pseudo-terminal
 // as a user would: keys in, screens out.
 #include <gtest/gtest.h>

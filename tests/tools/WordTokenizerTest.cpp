@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tests of WordTokenizer: what the tool and the word-list builder take for a
 // word in Arabic and Latin text.
 #include "tools/WordTokenizer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Generator of text/BaseCharacterTable.cpp: reads the Unicode Character
 // Database file UnicodeData.txt and writes the base-character table of the
 // code points U+0000 to U+04FF as C++ source on standard output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestarin check IMAGE WORD: tells whether WORD is stored in the image. The
 // word is given in UTF-8 and looked up in the dictionary's alphabet, as the
 // image stores it; prints "WORD: found" (exit 0) or "WORD: not found" (exit 1).

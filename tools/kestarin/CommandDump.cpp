@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestarin dump IMAGE: lists every word of an image as word<TAB>frequency,
 // the word list form that makedict reads.
 #include <stdio.h>

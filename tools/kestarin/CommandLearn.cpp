@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestarin learn DB [TEXTFILE|-] [--recency N]: learns every pair of
 // consecutive words of a text into a context database, the way the keyboard
 // teaches the context dictionary each word the user commits after another.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestarin makedict WORDLIST -o IMAGE [--counts] [--keep-marks]: compiles a
 // word list into an image. With --counts the numbers of the list are raw
 // counts, mapped to frequencies on a log scale (see frequencyOfCount). The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestarin next DB PREVWORD [TYPED] [options]: the context dictionary's
 // suggestions for the word after PREVWORD, optionally beginning as TYPED,
 // one "word<TAB>score" a line, best first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestarin suggest IMAGE TYPED [options]: runs one suggestion search and
 // prints, as a keyboard's strip shows them, the word as typed first, marked
 // as in the dictionary or not, then the suggestions best first, one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers shared by the subcommands: messages, files and argument parsing.
 #include <errno.h>
 #include <limits.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestarin type IMAGE [--context DB] [options]: an interactive typing mode.
 // The terminal goes into raw mode; every key press updates the typed word
 // and redraws the screen with the suggestions of the main dictionary (and,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The subcommands of the kestarin tool and the helpers they share. Each
 // subcommand is one function over its own arguments (argv[0] is the first
 // argument after the subcommand's name) and returns the process exit code.

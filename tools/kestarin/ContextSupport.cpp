@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Database checks, recency stamps and the next-word search of the context
 // commands.
 #include "ContextSupport.h"

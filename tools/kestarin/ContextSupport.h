@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the context commands (learn, next, type --context) share: checking
 // that a database file can be used before ContextDict is given it (the
 // dictionary itself only logs a file it cannot open and goes on empty),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Loads a dictionary image file for the subcommands that read one.
 #ifndef KESTARIN_TOOLS_KESTARIN_IMAGEFILE_H
 #define KESTARIN_TOOLS_KESTARIN_IMAGEFILE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Typed codes from a typed word and a keyboard layout.
 #include "TypedInput.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the tool hands a dictionary for a typed word: per typed position the
 // key pressed, then the letters a keyboard layout puts near it, laid out as
 // the dictionaries' typed codes. Shared by suggest, next and type.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WordListReader: line splitting and field parsing of word lists.
 #include "WordListReader.h"
 

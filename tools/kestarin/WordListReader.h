@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WordListReader: splits a word list into its entries, "word<TAB>number"
 // lines, for makedict. The rules are those of DictionaryCompiler's word
 // lists (comment lines start with '#', blank lines are skipped, CR LF line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // kestarin: command-line front end of the dictionary engine. Compiles word
 // lists into dictionary images, lists and checks images, runs suggestion
 // searches on them, learns word pairs into a context database and proposes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ArabicForms: the inflection rules and the spelling variants (see the
 // header for what they are for).
 #include "tools/wordlists/ArabicForms.h"

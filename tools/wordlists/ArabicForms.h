@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ArabicForms: the word forms that tools/make-wordlists.sh adds to the
 // Arabic list, and the spellings that show a listed word to be a misspelling.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // BuildWordLists: the helper behind tools/make-wordlists.sh.
 //
 // Turns the unpacked source packages into the shipped word lists in three

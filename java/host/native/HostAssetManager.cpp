@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Native peers for the host stand-in of android.content.res.AssetManager:
 // a real android::AssetManager (libandroidfw) with one package added. The
 // Java class keeps the peer's address in its long field mObject, as the

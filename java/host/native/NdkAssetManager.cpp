@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Host stand-in for the asset functions of the platform's libandroid (the
 // NDK's android/asset_manager.h and android/asset_manager_jni.h), built as a
 // libandroid.so of its own for the tests on a machine without Android. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // TableDump: writes what the native side says about the code page and the
 // keyboard layouts, for the JVM tests that check the Java API's copies of
 // them (MainDictionary.toCodePage, KeyboardLayout) against the natives.

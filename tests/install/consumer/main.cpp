@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A consumer of the engine: compiles a three-word list into an image with
 // the dictionary compiler, opens it with StaticWordDictionary and checks
 // that a stored word is found and another one is not. Exits 0 on success.

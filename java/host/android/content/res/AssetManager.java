@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Host stand-in for the platform's android.content.res.AssetManager, used
 // only by the tests on a machine without Android. Like the platform class
 // since Android 5.0 it holds the address of its native peer, a real

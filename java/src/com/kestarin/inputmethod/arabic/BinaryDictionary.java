@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Java side of libjni_kestarinconime: the eight natives the library
 // registers when it is loaded, and the entry points of the Java API over
 // them (MainDictionary, ContextDictionary).

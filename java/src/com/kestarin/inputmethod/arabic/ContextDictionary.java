@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An open learned context dictionary: next-word suggestions and learning of
 // word pairs, over a native ContextDict and its SQLite file.
 package com.kestarin.inputmethod.arabic;

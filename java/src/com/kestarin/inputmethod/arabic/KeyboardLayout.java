@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // KeyboardLayout: the keys of an on-screen keyboard and which keys touch, so
 // that an app turns a touch into the typed codes that MainDictionary and
 // ContextDictionary take without building the nearby-key model itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An open main word dictionary: suggestions for the keys typed so far and
 // word checks, over a native StaticWordDictionary.
 package com.kestarin.inputmethod.arabic;

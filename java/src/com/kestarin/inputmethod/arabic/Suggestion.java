@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One word a dictionary proposes, with its score.
 package com.kestarin.inputmethod.arabic;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The arrays the natives fill and read: typed keys packed into the flat
 // layout of typed codes, and result slots turned back into suggestions.
 package com.kestarin.inputmethod.arabic;

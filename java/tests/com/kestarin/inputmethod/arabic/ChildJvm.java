@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a main class in a JVM of its own and collects what it wrote, for the
 // tests that need a fresh load of the library or the library's standard
 // error lines (which native code writes to the process's file descriptor 2,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The context-dictionary natives through BinaryDictionary and
 // ContextDictionary: learning, next-word suggestions scored from frequency,
 // recency and the typed keys, the arrays the natives fill and leave alone,

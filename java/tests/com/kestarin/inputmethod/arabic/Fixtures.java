@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the build hands the JVM tests (system properties set by ctest), and
 // the small helpers several test classes share.
 package com.kestarin.inputmethod.arabic;

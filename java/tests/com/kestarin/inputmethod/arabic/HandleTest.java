@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the natives do with handles and arguments they cannot use: handle 0,
 // a handle never issued, a closed (stale) handle and a handle of the other
 // kind of dictionary do nothing and give 0 or false; so do null arrays,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The library's load entry in fresh JVMs: a successful load writes nothing,
 // and each failure is refused by the JVM with an UnsatisfiedLinkError after
 // the library's exact lines on standard error. Also the log lines of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main-dictionary natives through BinaryDictionary and MainDictionary,
 // against the fixture APK: results and scores exactly as the search gives
 // them, the arrays the natives fill and leave alone, the word check and the

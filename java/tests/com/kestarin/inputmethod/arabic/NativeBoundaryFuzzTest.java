@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bad input at the JVM boundary: thousands of calls of all eight natives
 // with random sizes (negative, zero, too large, overflowing products), null
 // arrays, arrays shorter than the sizes claim, stale, foreign and made-up

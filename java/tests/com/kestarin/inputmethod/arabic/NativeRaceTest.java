@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The raw natives called on one handle from several threads, as a keyboard
 // that bypasses the Java API may do: seven threads search, check and learn
 // on the handles of the moment while an eighth closes and reopens them. Each

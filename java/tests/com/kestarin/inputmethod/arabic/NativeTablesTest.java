@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Java API's own copies of native tables against what the natives say
 // (the dump that kestarin-table-dump writes at build time): the code page of
 // the 37 Arabic letters in MainDictionary, and the nearby-key model of

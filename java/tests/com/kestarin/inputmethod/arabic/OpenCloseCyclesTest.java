@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // 10,000 open and close cycles of both dictionaries, each with a search,
 // must not grow the process's resident memory beyond noise: whatever an open
 // takes (the dictionary object, the asset and its mapping, the context

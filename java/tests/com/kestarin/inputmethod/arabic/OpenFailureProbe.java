@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opens the main dictionary in the two ways that fail with a log line, in a
 // JVM of its own so that LoadTest can read the lines from standard error.
 package com.kestarin.inputmethod.arabic;

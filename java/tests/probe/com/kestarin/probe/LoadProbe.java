@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Loads libjni_kestarinconime in a JVM of its own and reports on standard
 // output how the load ended, for the load failure tests. It refers to no
 // other class of the project, so the tests can leave any of them off the
