@@ -28,6 +28,24 @@ bool WordTokenizer::isDiacritic(unsigned c) {
   return (c >= 0x064B && c <= 0x065F) || c == 0x0670;
 }
 
+bool WordTokenizer::storedForm(const std::string& token, bool arabic, std::string* out) {
+  out->clear();
+  size_t pos = 0;
+  while (pos < token.size()) {
+    unsigned c = decodeUtf8(token.data(), token.size(), &pos);
+    if (arabic) {
+      if (isDiacritic(c) || c == 0x0640) continue;
+      if (scriptOf(c) != kArabic) return false;
+      appendUtf8(c, out);
+    } else {
+      if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+      if (!((c >= 'a' && c <= 'z') || c == '\'')) return false;
+      out->push_back(static_cast<char>(c));
+    }
+  }
+  return true;
+}
+
 // Letters of neither script: from U+00C0 up, less the blocks of
 // punctuation, digits, symbols, spaces and format characters.
 bool WordTokenizer::isOtherLetter(unsigned c) {

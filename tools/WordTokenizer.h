@@ -61,6 +61,12 @@ class WordTokenizer {
   // True for the Arabic diacritics that are dropped inside words.
   static bool isDiacritic(unsigned c);
 
+  // The form in which a word list stores a token of one language: Arabic
+  // without its diacritics and tatweels, English lowered (ASCII letters and
+  // the apostrophe). Returns false, with *out unspecified, when the token
+  // holds any other character; an empty token gives true and an empty *out.
+  static bool storedForm(const std::string& token, bool arabic, std::string* out);
+
  private:
   // The scanner behind next() and nextInText().
   bool scan(std::string* word, Script* script, bool otherLetters, bool* sentenceBreak);

@@ -71,21 +71,7 @@ std::vector<std::string> splitLines(const std::string& text) { return TextFile::
 // The stored form of a token: Arabic without marks and tatweels, English
 // lowered; false for a token with letters the list would not hold.
 bool normalise(const std::string& token, bool arabic, std::string* out) {
-  out->clear();
-  size_t pos = 0;
-  while (pos < token.size()) {
-    unsigned c = kestarinconime::decodeUtf8(token.data(), token.size(), &pos);
-    if (arabic) {
-      if (WordTokenizer::isDiacritic(c) || c == 0x0640) continue;
-      if (WordTokenizer::scriptOf(c) != WordTokenizer::kArabic) return false;
-      kestarinconime::appendUtf8(c, out);
-    } else {
-      if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-      if (!((c >= 'a' && c <= 'z') || c == '\'')) return false;
-      out->push_back(static_cast<char>(c));
-    }
-  }
-  return !out->empty();
+  return WordTokenizer::storedForm(token, arabic, out) && !out->empty();
 }
 
 Units toUnits(const std::string& s) {

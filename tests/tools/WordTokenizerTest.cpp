@@ -124,3 +124,31 @@ TEST(WordTokenizerTest, TextForLearningKeepsForeignLettersInTheirWordAndMarksSen
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WordTokenizerTest, StoredFormDropsMarksAndLowersOrRefusesTheToken) {
+  struct Case {
+    const char* token;
+    bool arabic;
+    bool stored;
+    const char* form;
+  } cases[] = {
+      {"كَتَبَ", true, true, "كتب"},      // harakat dropped
+      {"كـتـاب", true, true, "كتاب"},    // tatweels dropped
+      {"کتاب", true, false, ""},         // Persian keheh: not a list letter
+      {"كتب1", true, false, ""},
+      {"Can't", false, true, "can't"},
+      {"naïve", false, false, ""},
+      {"", true, true, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(WordTokenizer::storedForm(c.token, c.arabic, &out), c.stored) << c.token;
+    if (c.stored) {
+      EXPECT_EQ(out, c.form) << c.token;
+    }
+  }
+}
+
+}  // namespace

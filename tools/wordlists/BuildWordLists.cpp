@@ -279,22 +279,9 @@ int runExtract(Language lang, int argc, char** argv) {
 // loses its tatweels, English is lowered (ASCII).  Returns false for a token
 // that is not a storable word: empty, too long, or with other letters.
 bool normalise(const std::string& token, Language lang, std::string* out) {
-  out->clear();
-  size_t pos = 0;
+  if (!WordTokenizer::storedForm(token, lang == kArabic, out)) return false;
   size_t letters = 0;
-  while (pos < token.size()) {
-    unsigned c = kestarinconime::decodeUtf8(token.data(), token.size(), &pos);
-    if (lang == kArabic) {
-      if (WordTokenizer::isDiacritic(c) || c == 0x0640) continue;
-      if (WordTokenizer::scriptOf(c) != WordTokenizer::kArabic) return false;
-      kestarinconime::appendUtf8(c, out);
-    } else {
-      if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-      if (!((c >= 'a' && c <= 'z') || c == '\'')) return false;
-      out->push_back(static_cast<char>(c));
-    }
-    letters++;
-  }
+  for (unsigned char byte : *out) letters += (byte & 0xC0) != 0x80;
   if (letters == 0 || letters > kMaxWordLetters) return false;
   if (lang == kEnglish && (out->front() == '\'' || out->back() == '\'')) return false;
   return true;
