@@ -464,7 +464,7 @@ int ContextDict::search(const myString& previousWord) {
   const int last = typedLength - 1;
   for (int p = 0; p < typedLength; p++) {
     int code = typedCodes[static_cast<size_t>(p) * static_cast<size_t>(maxAlternatives)];
-    if (p<last&& static_cast<unsigned>(code)> 0xFF) return wordCount;
+    if (p < last && static_cast<unsigned>(code) > 0xFF) return wordCount;
     pattern[prefixLength + static_cast<unsigned>(p)] = static_cast<char>(code & 0xFF);
   }
   pattern[patternLength - 1] = '*';

@@ -165,16 +165,13 @@ struct RankedSuggestionBuffer {
   // and one per kMeasuredUnitsPerStep units compared.
   template <typename CharT>
   int findHeld(const CharT* word, int length, long long* taken) const {
-    typedef typename std::make_unsigned<CharT>::type UnsignedChar;
     long long compared = 0;
     int found = -1;
     int k = 0;
     for (; k < *wordCount && found < 0; k++) {
       const unsigned short* held = slot(k);
       int i = 0;
-      while (i < length &&
-             held[i] == static_cast<unsigned short>(static_cast<UnsignedChar>(word[i])))
-        i++;
+      while (i < length && held[i] == unitOf(word[i])) i++;
       compared += i + 1;
       if (i == length && held[length] == 0) found = k;
     }
@@ -205,15 +202,19 @@ struct RankedSuggestionBuffer {
                 sizeof(unsigned short));
   }
 
+  // The slot unit of a word's character: a byte of the code page (char) or
+  // a UTF-16 unit, never sign-extended.
+  template <typename CharT>
+  static unsigned short unitOf(CharT c) {
+    return static_cast<unsigned short>(static_cast<typename std::make_unsigned<CharT>::type>(c));
+  }
+
   // Puts score into entry k and word, with a zero unit after it, into slot k.
   template <typename CharT>
   void writeSlot(int k, const CharT* word, int length, int score) const {
     scores[k] = score;
     unsigned short* target = slot(k);
-    typedef typename std::make_unsigned<CharT>::type UnsignedChar;
-    for (int i = 0; i < length; i++) {
-      target[i] = static_cast<unsigned short>(static_cast<UnsignedChar>(word[i]));
-    }
+    for (int i = 0; i < length; i++) target[i] = unitOf(word[i]);
     target[length] = 0;
   }
 
