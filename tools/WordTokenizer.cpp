@@ -28,15 +28,58 @@ bool WordTokenizer::isDiacritic(unsigned c) {
   return (c >= 0x064B && c <= 0x065F) || c == 0x0670;
 }
 
+namespace {
+
+// The letters of U+FE80..U+FEF4 in order, each with the number of its forms
+// (isolated, final, and for the joining letters initial and medial).
+struct PresentationRun {
+  unsigned short letter;
+  unsigned char forms;
+};
+const PresentationRun kPresentationRuns[] = {
+    {0x0621, 1}, {0x0622, 2}, {0x0623, 2}, {0x0624, 2}, {0x0625, 2}, {0x0626, 4}, {0x0627, 2},
+    {0x0628, 4}, {0x0629, 2}, {0x062A, 4}, {0x062B, 4}, {0x062C, 4}, {0x062D, 4}, {0x062E, 4},
+    {0x062F, 2}, {0x0630, 2}, {0x0631, 2}, {0x0632, 2}, {0x0633, 4}, {0x0634, 4}, {0x0635, 4},
+    {0x0636, 4}, {0x0637, 4}, {0x0638, 4}, {0x0639, 4}, {0x063A, 4}, {0x0641, 4}, {0x0642, 4},
+    {0x0643, 4}, {0x0644, 4}, {0x0645, 4}, {0x0646, 4}, {0x0647, 4}, {0x0648, 2}, {0x0649, 2},
+    {0x064A, 4},
+};
+// The alefs of the lam-alef ligatures U+FEF5..U+FEFC, two forms each.
+const unsigned short kLamAlefAlefs[] = {0x0622, 0x0623, 0x0625, 0x0627};
+// The marks of U+FE70..U+FE7F; the tail fragment U+FE73 and the unassigned
+// U+FE75 are given as themselves.
+const unsigned short kPresentationMarks[] = {0x064B, 0x064B, 0x064C, 0xFE73, 0x064D, 0xFE75, 0x064E, 0x064E,
+                                             0x064F, 0x064F, 0x0650, 0x0650, 0x0651, 0x0651, 0x0652, 0x0652};
+
+}  // namespace
+
+unsigned WordTokenizer::fromPresentationForm(unsigned c, unsigned* second) {
+  *second = 0;
+  if (c < 0xFE70 || c > 0xFEFC) return c;
+  if (c < 0xFE80) return kPresentationMarks[c - 0xFE70];
+  if (c >= 0xFEF5) {
+    *second = kLamAlefAlefs[(c - 0xFEF5) / 2];
+    return 0x0644;
+  }
+  unsigned offset = c - 0xFE80;
+  for (const PresentationRun& run : kPresentationRuns) {
+    if (offset < run.forms) return run.letter;
+    offset -= run.forms;
+  }
+  return c;  // not reached: the runs cover U+FE80..U+FEF4
+}
+
 bool WordTokenizer::storedForm(const std::string& token, bool arabic, std::string* out) {
   out->clear();
   size_t pos = 0;
   while (pos < token.size()) {
-    unsigned c = decodeUtf8(token.data(), token.size(), &pos);
+    unsigned second;
+    unsigned c = fromPresentationForm(decodeUtf8(token.data(), token.size(), &pos), &second);
     if (arabic) {
       if (isDiacritic(c) || c == 0x0640) continue;
       if (scriptOf(c) != kArabic) return false;
       appendUtf8(c, out);
+      if (second != 0) appendUtf8(second, out);
     } else {
       if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
       if (!((c >= 'a' && c <= 'z') || c == '\'')) return false;
@@ -93,7 +136,8 @@ bool WordTokenizer::scan(std::string* word, Script* script, bool otherLetters,
   bool pendingApostrophe = false;
   while (m_pos < m_length) {
     size_t start = m_pos;
-    unsigned c = decodeUtf8(m_text, m_length, &m_pos);
+    unsigned second;
+    unsigned c = fromPresentationForm(decodeUtf8(m_text, m_length, &m_pos), &second);
     if (c == 0x2019) c = '\'';
     if ((current == kArabic || current == kOther) && isDiacritic(c)) continue;
     Script s = scriptOf(c);
@@ -105,6 +149,7 @@ bool WordTokenizer::scan(std::string* word, Script* script, bool otherLetters,
       }
       current = s;
       appendUtf8(c, word);
+      if (second != 0) appendUtf8(second, word);
       continue;
     }
     if (otherLetters && s != kNone && s != current && (s == kOther || current == kOther)) {
@@ -115,6 +160,7 @@ bool WordTokenizer::scan(std::string* word, Script* script, bool otherLetters,
         pendingApostrophe = false;
       }
       appendUtf8(c, word);
+      if (second != 0) appendUtf8(second, word);
       continue;
     }
     if (current == kLatin && c == '\'') {
@@ -134,6 +180,7 @@ bool WordTokenizer::scan(std::string* word, Script* script, bool otherLetters,
       pendingApostrophe = false;
     }
     appendUtf8(c, word);
+    if (second != 0) appendUtf8(second, word);
   }
   *script = current;
   return current != kNone;

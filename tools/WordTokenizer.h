@@ -8,7 +8,10 @@
 // vowelled and unvowelled spellings give the same word.  An apostrophe
 // (U+0027, or U+2019 written as U+0027) belongs to a Latin word only between
 // two Latin letters ("can't").  Everything else, a change of script included,
-// separates words.  Used by the command-line tool and by the word-list
+// separates words.  The presentation forms of Arabic letters (U+FE70..U+FEFC,
+// which some catalogues and PDFs carry instead of the letters) are read as
+// the letters they show, a lam-alef ligature as lam and alef.  Used by the
+// command-line tool and by the word-list
 // builder, so that learned text and the shipped lists agree on what a word is.
 //
 // nextInText() reads the same text for learning word pairs: it also takes a
@@ -60,6 +63,11 @@ class WordTokenizer {
 
   // True for the Arabic diacritics that are dropped inside words.
   static bool isDiacritic(unsigned c);
+
+  // The letter an Arabic presentation form U+FE70..U+FEFC shows (a mark's
+  // form gives the mark); for a lam-alef ligature lam, with the alef in
+  // *second. Any other c comes back unchanged. *second is 0 unless set.
+  static unsigned fromPresentationForm(unsigned c, unsigned* second);
 
   // The form in which a word list stores a token of one language: Arabic
   // without its diacritics and tatweels, English lowered (ASCII letters and

@@ -6,7 +6,7 @@
 //
 // Usage: kestarin_quality_eval --dict IMAGE --layout LAYOUT --text HELDOUT --lang ar|en
 //                     [--train TEXT] [--list WORDS.tsv] [--words N] [--seed N]
-//                     [--rate R] [--hunspell AFF DIC]
+//                     [--rate R] [--hunspell AFF DIC] [--misses FILE]
 //
 // For every sampled word of the held-out text (words of two letters or more,
 // Arabic without its marks, English lowered; held-out lines that also occur
@@ -26,6 +26,10 @@
 // words go to hunspell: a word it accepts is its own only candidate, else
 // its suggestions (marks dropped) in order. Times are per call, measured
 // with the steady clock around the search or the hunspell calls alone.
+// --misses writes every top-3 miss of the search, one per line: the error
+// kind (or "complete-N"), the word, what was typed, whether the dictionary
+// holds the word, its list frequency (0 when the list lacks it) and the
+// candidates the search gave, tab-separated, for finding what to mend.
 //
 // Prints a markdown report on standard output. Exit code 0, 1 when a file
 // cannot be read, 2 on bad usage.
@@ -202,6 +206,7 @@ struct Options {
   const char* list = nullptr;
   const char* aff = nullptr;
   const char* dic = nullptr;
+  const char* misses = nullptr;
   bool arabic = true;
   long words = 3000;
   unsigned seed = 17;
@@ -213,7 +218,7 @@ int usage(const char* problem) {
           "kestarin_quality_eval: %s\n"
           "usage: kestarin_quality_eval --dict IMAGE --layout LAYOUT --text HELDOUT --lang ar|en\n"
           "         [--train TEXT] [--list WORDS.tsv] [--words N] [--seed N] [--rate R]\n"
-          "         [--hunspell AFF DIC]\n",
+          "         [--hunspell AFF DIC] [--misses FILE]\n",
           problem);
   return 2;
 }
@@ -242,6 +247,7 @@ int parseOptions(int argc, char** argv, Options* o) {
     } else if (a == "--words") o->words = atol(v);
     else if (a == "--seed") o->seed = static_cast<unsigned>(atol(v));
     else if (a == "--rate") o->rate = atof(v);
+    else if (a == "--misses") o->misses = v;
     else return usage(("unknown option " + a).c_str());
   }
   if (o->dict == nullptr || o->layout == nullptr || o->text == nullptr) {
@@ -259,6 +265,21 @@ std::string perWord(double seconds, long calls) {
   char text[32];
   snprintf(text, sizeof text, "%.3f ms", calls > 0 ? 1000.0 * seconds / calls : 0.0);
   return text;
+}
+
+// One line of the --misses file.
+void writeMiss(FILE* out, const std::string& kind, const Units& word, const Units& typed, bool held, int frequency,
+               const std::vector<Units>& candidates) {
+  std::string w, t, c;
+  kestarinconime::utf16ToUtf8(word.data(), static_cast<int>(word.size()), &w);
+  kestarinconime::utf16ToUtf8(typed.data(), static_cast<int>(typed.size()), &t);
+  fprintf(out, "%s\t%s\t%s\t%s\t%d", kind.c_str(), w.c_str(), t.c_str(), held ? "held" : "absent", frequency);
+  for (size_t i = 0; i < candidates.size() && i < 3; i++) {
+    c.clear();
+    kestarinconime::utf16ToUtf8(candidates[i].data(), static_cast<int>(candidates[i].size()), &c);
+    fprintf(out, "\t%s", c.c_str());
+  }
+  fprintf(out, "\n");
 }
 
 }  // namespace
@@ -323,6 +344,11 @@ int main(int argc, char** argv) {
     sample.push_back(tokens[static_cast<size_t>(at)]);
   }
 
+  FILE* missesFile = nullptr;
+  if (o.misses != nullptr && (missesFile = fopen(o.misses, "w")) == nullptr) {
+    return fprintf(stderr, "kestarin_quality_eval: cannot write %s\n", o.misses), 1;
+  }
+
   Search search(&image, layout);
 #ifdef KESTARIN_HAVE_HUNSPELL
   Hunspell* hunspell = o.aff != nullptr ? new (std::nothrow) Hunspell(o.aff, o.dic) : nullptr;
@@ -345,6 +371,7 @@ int main(int argc, char** argv) {
     inDictionary += held;
     distinct.insert(token);
     auto f = frequencies.find(token);
+    int frequency = f != frequencies.end() ? f->second : 0;
     if (f != frequencies.end()) {
       inList++;
       counted += f->second > 1;
@@ -354,14 +381,19 @@ int main(int argc, char** argv) {
       if (kind == kOmission && word.size() < 3) continue;
       Units noisy = makeNoise(kind, word, o.rate, layout, &rng);
       int rank;
+      std::vector<Units> candidates;
       if (noisy == word) {
         rank = held ? 0 : -1;
       } else {
         ours[k].changed++;
         ours[k].calls++;
-        rank = rankOf(search.suggest(noisy, 5, &ours[k].seconds), word);
+        candidates = search.suggest(noisy, 5, &ours[k].seconds);
+        rank = rankOf(candidates, word);
       }
       count(&ours[k], rank, held);
+      if (missesFile != nullptr && (rank < 0 || rank >= 3)) {
+        writeMiss(missesFile, kErrorNames[k], word, noisy, held, frequency, candidates);
+      }
 #ifdef KESTARIN_HAVE_HUNSPELL
       if (hunspell != nullptr) {
         std::string typed;
@@ -388,7 +420,12 @@ int main(int argc, char** argv) {
       Units prefix(word.begin(), word.begin() + n);
       completion[n - 2].tries++;
       completionCalls++;
-      if (rankOf(search.suggest(prefix, 3, &completionSeconds), word) >= 0) completion[n - 2].found++;
+      std::vector<Units> candidates = search.suggest(prefix, 3, &completionSeconds);
+      if (rankOf(candidates, word) >= 0) {
+        completion[n - 2].found++;
+      } else if (missesFile != nullptr) {
+        writeMiss(missesFile, "complete-" + std::to_string(n), word, prefix, held, frequency, candidates);
+      }
     }
   }
 
@@ -433,5 +470,8 @@ int main(int argc, char** argv) {
 #ifdef KESTARIN_HAVE_HUNSPELL
   delete hunspell;
 #endif
+  if (missesFile != nullptr && fclose(missesFile) != 0) {
+    return fprintf(stderr, "kestarin_quality_eval: cannot write %s\n", o.misses), 1;
+  }
   return 0;
 }

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "text/Utf8.h"
+#include "tools/TextFile.h"
 
 namespace {
 
@@ -53,10 +55,58 @@ TEST(WordTokenizerTest, SplitsTextIntoWordsOfOneScript) {
       {"عربيabc", {"a:عربي", "l:abc"}},
       // Persian letters are not among the mapped letters.
       {"پدر", {"a:در"}},
+      // Presentation forms are the letters they show: a final hamza form,
+      // a lam-alef ligature, an isolated fatha form inside a word.
+      {"الضو\xEF\xBA\x80 إخفاء", {"a:الضوء", "a:إخفاء"}},
+      {"\xEF\xBB\xBB \xEF\xBA\x8D\xEF\xBB\x9F\xEF\xBB\xA4\xEF\xBB\x8C\xEF\xBA\x8E\xEF\xBB\xA7\xEF\xBB\xBC",
+       {"a:لا", "a:المعانلا"}},
+      {"ك\xEF\xB9\xB6تب", {"a:كتب"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(words(c.text), c.expected) << "text: " << c.text;
   }
+}
+
+// Every presentation form of U+FE70..U+FEFC against the compatibility
+// decomposition Unicode gives it, less the space or tatweel a mark's form
+// carries.
+TEST(WordTokenizerTest, PresentationFormsFollowUnicodeDecompositions) {
+  std::string data;
+  if (!kestarinconime::TextFile::read("/usr/share/unicode/UnicodeData.txt", &data)) {
+    GTEST_SKIP() << "unicode-data is not installed";
+  }
+  int checked = 0;
+  for (const std::string& line : kestarinconime::TextFile::splitLines(data)) {
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (size_t at; (at = line.find(';', from)) != std::string::npos; from = at + 1) {
+      fields.push_back(line.substr(from, at - from));
+    }
+    if (fields.size() < 6) continue;
+    unsigned c = static_cast<unsigned>(strtoul(fields[0].c_str(), nullptr, 16));
+    if (c < 0xFE70 || c > 0xFEFC || fields[5].empty()) continue;
+    std::vector<unsigned> expected;
+    std::string part;
+    for (size_t at = 0; at <= fields[5].size(); at++) {
+      if (at < fields[5].size() && fields[5][at] != ' ') {
+        part += fields[5][at];
+        continue;
+      }
+      unsigned u = part.empty() || part[0] == '<' ? 0 : static_cast<unsigned>(strtoul(part.c_str(), nullptr, 16));
+      if (u != 0 && u != 0x20 && u != 0x640) expected.push_back(u);
+      part.clear();
+    }
+    ASSERT_GE(expected.size(), 1u) << std::hex << c;
+    unsigned second;
+    EXPECT_EQ(WordTokenizer::fromPresentationForm(c, &second), expected[0]) << std::hex << c;
+    EXPECT_EQ(second, expected.size() > 1 ? expected[1] : 0u) << std::hex << c;
+    checked++;
+  }
+  EXPECT_EQ(checked, 139);  // U+FE70..U+FEFC less the tail fragment and U+FE75
+  unsigned second = 1;
+  EXPECT_EQ(WordTokenizer::fromPresentationForm(0x0627, &second), 0x0627u);
+  EXPECT_EQ(second, 0u);
+  EXPECT_EQ(WordTokenizer::fromPresentationForm(0xFEFD, &second), 0xFEFDu);
 }
 
 TEST(WordTokenizerTest, InvalidUtf8SeparatesWords) {
@@ -138,6 +188,8 @@ TEST(WordTokenizerTest, StoredFormDropsMarksAndLowersOrRefusesTheToken) {
       {"كـتـاب", true, true, "كتاب"},    // tatweels dropped
       {"کتاب", true, false, ""},         // Persian keheh: not a list letter
       {"كتب1", true, false, ""},
+      {"إخفا\xEF\xBA\x80", true, true, "إخفاء"},  // final hamza form
+      {"\xEF\xBB\xB7", true, true, "لأ"},        // lam-alef-hamza ligature
       {"Can't", false, true, "can't"},
       {"naïve", false, false, ""},
       {"", true, true, ""},
