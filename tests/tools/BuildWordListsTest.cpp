@@ -204,6 +204,35 @@ TEST(BuildWordListsTest, MergeDropsMisspellingsAddsFormsAndDerivesTheirCounts) {
   EXPECT_EQ(run.out, "مكتب\t255\nكتاب\t171\nكتابه\t86\nمكتبه\t83\nقلم\t1\nقلمه\t1\n") << run.err;
 }
 
+// A seen floor puts every word the text shows above every form it never
+// shows: a stem of a thousand gives no unseen form the rank of a seen word.
+TEST(BuildWordListsTest, MergeWithASeenFloorRanksSeenWordsAboveUnseenForms) {
+  kestarin_test::TempDir dir;
+  writeBytes(dir.file("counts.tsv"), "مكتب\t1000\nكتاب\t100\nكتابه\t10\nقلم\t1\n");
+  writeBytes(dir.file("list.txt"), "مكتب\nكتاب\nقلم\nدفتر\n");
+  writeBytes(dir.file("forms.tsv"), "كتابه\tكتاب\t||ه\nمكتبه\tمكتب\t||ه\nدفتره\tدفتر\t||ه\n");
+  writeBytes(dir.file("frequent.txt"), "دفتره\n");
+  std::vector<std::string> args = {"merge", "ar", "--seen-floor", "8", "--forms", dir.file("forms.tsv"),
+                                   "--attested", dir.file("frequent.txt"), dir.file("counts.tsv"),
+                                   dir.file("list.txt")};
+  ToolResult run = helper(args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // Seen: 8 + round(247 ln(c) / ln(1000)); مكتبه's derived 9.1 gets
+  // 2 + round(5 ln(9.1) / ln(1000)) = 4, below قلم seen once (8); the named
+  // دفتره gets the seen-once 8, the unnamed, unseen دفتر the floor.
+  EXPECT_EQ(run.out, "مكتب\t255\nكتاب\t173\nكتابه\t90\nدفتره\t8\nقلم\t8\nمكتبه\t4\nدفتر\t1\n");
+  EXPECT_NE(run.err.find("1 raised to 8 as frequent words"), std::string::npos) << run.err;
+  // The named form is kept before the derived one when the limit cuts.
+  args.insert(args.begin() + 2, {"--limit", "6"});
+  run = helper(args);
+  EXPECT_EQ(run.out, "مكتب\t255\nكتاب\t173\nكتابه\t90\nدفتره\t8\nقلم\t8\nدفتر\t1\n") << run.err;
+  for (const char* bad : {"1", "129", "x"}) {
+    args[5] = bad;
+    run = helper(args);
+    EXPECT_EQ(run.exitCode, 2) << bad;
+  }
+}
+
 TEST(BuildWordListsTest, MergeTakesTheLargerOfTheTextAndTheWeightedGeneralFrequency) {
   kestarin_test::TempDir dir;
   writeBytes(dir.file("counts.tsv"), "ant\t100\ncat\t10\n");

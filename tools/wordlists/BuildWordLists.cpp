@@ -13,7 +13,7 @@
 //   count ar|en              word counts of the text on standard input,
 //                            "word<TAB>count", most frequent first.
 //   merge ar|en [--drop FILE] [--forms FILE] [--limit N] [--attested FILE]
-//         [--general FILE --general-weight W] COUNTS LIST...
+//         [--general FILE --general-weight W] [--seen-floor N] COUNTS LIST...
 //                            the dictionary compiler's input: every valid word
 //                            of the LIST files (one word per line), with its
 //                            count mapped to 1..255 on a log scale (1 for a
@@ -31,7 +31,14 @@
 //                            gives counts of a second, general text
 //                            ("word<TAB>count", any case): a word's
 //                            frequency is the larger of its own and W times
-//                            the general count's, mapped alike.  English
+//                            the general count's, mapped alike.
+//                            --seen-floor N (2..128, default 2) maps the
+//                            text's counts to N..255 instead of 2..255 and
+//                            a derived count of 1 or more to 2..N-1 on the
+//                            same log scale (at most N-1), so that every
+//                            word the text shows ranks above every form it
+//                            never shows; a frequent-list word then gets N
+//                            in place of 2.  English
 //                            leaves out possessives ('s) and words without a
 //                            vowel that the text never shows.
 //   inflect ar               the forms of the words on standard input by the
@@ -69,7 +76,7 @@ const size_t kMaxWordLetters = 30;
 
 const char kMergeUsage[] =
     "usage: build-wordlists merge ar|en [--drop FILE] [--forms FILE] [--limit N] [--attested FILE]\n"
-    "         [--general FILE --general-weight W] COUNTS LIST...\n";
+    "         [--general FILE --general-weight W] [--seen-floor N] COUNTS LIST...\n";
 
 enum Language { kArabic, kEnglish };
 
@@ -318,14 +325,14 @@ int runCount(Language lang) {
   return 0;
 }
 
-// Maps a count to a frequency: 1 for a word never seen, else 2..255 on a
-// log scale on which the most frequent word gets 255 and a single
-// occurrence 2.
-int frequencyOf(long count, long maxCount) {
+// Maps a count to a frequency: 1 for a word never seen, else floor..255 on
+// a log scale on which the most frequent word gets 255 and a single
+// occurrence floor (2 unless --seen-floor says otherwise).
+int frequencyOf(long count, long maxCount, int floor = 2) {
   if (count <= 0) return 1;
   if (maxCount <= 1) return 255;
-  double scaled = 253.0 * std::log(static_cast<double>(count)) / std::log(static_cast<double>(maxCount));
-  int f = 2 + static_cast<int>(scaled + 0.5);
+  double scaled = (255 - floor) * std::log(static_cast<double>(count)) / std::log(static_cast<double>(maxCount));
+  int f = floor + static_cast<int>(scaled + 0.5);
   return f > 255 ? 255 : f;
 }
 
@@ -376,12 +383,15 @@ DerivedCounts deriveCounts(const std::string& forms, const std::unordered_map<st
 }
 
 // Maps a derived count like frequencyOf maps a count; below 1 it is the floor.
-int frequencyOfDerived(double count, long maxCount) {
+// With a seen floor above 2 the derived counts get 2..seenFloor-1 instead,
+// below every count the text shows.
+int frequencyOfDerived(double count, long maxCount, int seenFloor) {
   if (count < 1.0) return 1;
   if (maxCount <= 1) return 2;
-  double scaled = 253.0 * std::log(count) / std::log(static_cast<double>(maxCount));
+  int top = seenFloor > 2 ? seenFloor - 1 : 255;
+  double scaled = (top - 2) * std::log(count) / std::log(static_cast<double>(maxCount));
   int f = 2 + static_cast<int>(scaled + 0.5);
-  return f > 255 ? 255 : f;
+  return f > top ? top : f;
 }
 
 // Whether an English word is a possessive or has no vowel: kept only when
@@ -400,6 +410,7 @@ int runMerge(Language lang, int argc, char** argv) {
   const char* generalPath = nullptr;
   double generalWeight = 1.0;
   long limit = 0;
+  int seenFloor = 2;
   while (argc >= 2 && strncmp(argv[0], "--", 2) == 0) {
     if (strcmp(argv[0], "--drop") == 0) dropPath = argv[1];
     else if (strcmp(argv[0], "--forms") == 0) formsPath = argv[1];
@@ -407,11 +418,12 @@ int runMerge(Language lang, int argc, char** argv) {
     else if (strcmp(argv[0], "--attested") == 0) attestedPath = argv[1];
     else if (strcmp(argv[0], "--general") == 0) generalPath = argv[1];
     else if (strcmp(argv[0], "--general-weight") == 0) generalWeight = atof(argv[1]);
+    else if (strcmp(argv[0], "--seen-floor") == 0) seenFloor = atoi(argv[1]);
     else break;
     argc -= 2;
     argv += 2;
   }
-  if (argc < 2 || !(generalWeight > 0 && generalWeight <= 1)) {
+  if (argc < 2 || !(generalWeight > 0 && generalWeight <= 1) || seenFloor < 2 || seenFloor > 128) {
     fprintf(stderr, "%s", kMergeUsage);
     return 2;
   }
@@ -492,7 +504,8 @@ int runMerge(Language lang, int argc, char** argv) {
   }
   size_t listed = words.size();
   // Generated forms: those the text shows first, then by derived count
-  // (of 1 or more), then the forms the frequent-word list names, then by a
+  // (of 1 or more), then the forms the frequent-word list names (with a
+  // seen floor above 2 these go before the derived ones), then by a
   // derived count below 1, then (for forms of stems the text never shows)
   // by the share of the commonest rule that made them, then in byte order.
   struct Candidate {
@@ -510,8 +523,11 @@ int runMerge(Language lang, int argc, char** argv) {
     // A derived count below 1 maps to the floor, so the frequent-word list
     // goes before it; among the rest it still orders as before.
     bool below = c == 0 && d < 1.0;
-    extra.push_back(Candidate{c > 0 ? 1e18 + c : (below ? 0.0 : d), attested.count(f) != 0, below ? d : 0.0,
-                              derived.bestShare[f], f});
+    bool named = attested.count(f) != 0;
+    // A seen floor above 2 rates a named form above the derived ones, so it
+    // is kept before them too.
+    double rank = c > 0 ? 1e18 + c : (named && seenFloor > 2 ? 1e17 : (below ? 0.0 : d));
+    extra.push_back(Candidate{rank, named, below ? d : 0.0, derived.bestShare[f], f});
   }
   std::sort(extra.begin(), extra.end(), [](const Candidate& a, const Candidate& b) {
     if (a.rank != b.rank) return a.rank > b.rank;
@@ -534,10 +550,10 @@ int runMerge(Language lang, int argc, char** argv) {
     int frequency;
     if (c > 0) {
       seen++;
-      frequency = frequencyOf(c, maxCount);
+      frequency = frequencyOf(c, maxCount, seenFloor);
     } else {
       auto d = derived.byWord.find(w);
-      frequency = d == derived.byWord.end() ? 1 : frequencyOfDerived(d->second, maxCount);
+      frequency = d == derived.byWord.end() ? 1 : frequencyOfDerived(d->second, maxCount, seenFloor);
       fromStem += frequency > 1;
     }
     auto g = general.find(w);
@@ -546,8 +562,8 @@ int runMerge(Language lang, int argc, char** argv) {
       fromGeneral += weighted > frequency;
       frequency = std::max(frequency, weighted);
     }
-    if (frequency == 1 && attested.count(w) != 0) {
-      frequency = 2;
+    if (c == 0 && frequency < seenFloor && attested.count(w) != 0) {
+      frequency = seenFloor;
       fromAttested++;
     }
     out.push_back(std::make_pair(frequency, w));
@@ -559,8 +575,8 @@ int runMerge(Language lang, int argc, char** argv) {
   fprintf(stderr, "build-wordlists: %zu words (%zu seen in the text, %zu list lines left out)\n",
           out.size(), seen, rejected);
   if (generalPath != nullptr || attestedPath != nullptr) {
-    fprintf(stderr, "build-wordlists: %zu words rated higher by the general counts, %zu raised to 2 as frequent words\n",
-            fromGeneral, fromAttested);
+    fprintf(stderr, "build-wordlists: %zu words rated higher by the general counts, %zu raised to %d as frequent words\n",
+            fromGeneral, fromAttested, seenFloor);
   }
   if (dropPath != nullptr || formsPath != nullptr || unattested > 0) {
     fprintf(stderr,
