@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // A smoke test of bench/quality's quality_eval on a tiny dictionary: the
 // report's figures for typing without errors, for errors the search cannot
-// correct, and for completions, and its usage errors.
+// correct, and for completions, the misses file, and its usage errors.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -50,6 +50,25 @@ TEST_F(QualityEvalTest, ReportsWhatTheSearchFinds) {
   EXPECT_NE(run.out.find("| doubled | 6 of 6 | 0.0% | 0.0% | 0.0% |"), std::string::npos) << run.out;
   // After two letters كتاب and كتب both come up; باب after با as well.
   EXPECT_NE(run.out.find("| words longer than that | 83.3% of 6 |"), std::string::npos) << run.out;
+}
+
+TEST_F(QualityEvalTest, MissesFileListsEveryTop3MissWithWhatWasTyped) {
+  ToolResult run = eval({"--rate", "0", "--misses", m_dir.file("misses.tsv")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::ifstream in(m_dir.file("misses.tsv"));
+  std::string line, all;
+  int doubled = 0;
+  while (std::getline(in, line)) {
+    all += line + "\n";
+    doubled += line.compare(0, 8, "doubled\t") == 0;
+  }
+  // شمس, not stored, typed without error: no search, no candidate.
+  EXPECT_NE(all.find("substitution\tشمس\tشمس\tabsent\t0\n"), std::string::npos) << all;
+  EXPECT_EQ(doubled, 6) << all;
+  // Its completion after two letters is the one completion missed.
+  EXPECT_NE(all.find("complete-2\tشمس\tشم\tabsent\t0"), std::string::npos) << all;
+  EXPECT_EQ(all.find("complete-2\tكتاب"), std::string::npos) << all;
+  EXPECT_EQ(eval({"--misses", m_dir.file("no/such/dir/m.tsv")}).exitCode, 1);
 }
 
 TEST_F(QualityEvalTest, BadUsageExitsWithTwo) {
