@@ -187,8 +187,8 @@ cat ar-forms-part.??.ok > ar-forms-ok.txt
 awk -F'\t' 'NR == FNR { ok[$1] = 1; next } ($1 in ok)' ar-forms-ok.txt ar-forms-all.tsv > ar-forms.tsv
 {
     echo "# Arabic sample dictionary: word<TAB>frequency (1..255)."
-    echo "# Words: aspell-ar's list less its misspellings, text words and inflected"
-    echo "# forms accepted by hunspell-ar."
+    echo "# Words: aspell-ar's list less its misspellings, text words accepted by"
+    echo "# hunspell-ar or seen five times, and inflected forms it accepts."
     echo "# Frequencies: log-scaled counts in data/ar/corpus.txt ($AR_SEEN_FLOOR..255), or"
     echo "# derived from the stem's count for a form the text does not show (2..$((AR_SEEN_FLOOR - 1))),"
     echo "# or $AR_SEEN_FLOOR for a word of Tesseract's frequent-word list; 1 = no evidence."
