@@ -22,9 +22,10 @@
 #                            English declaration, and from the SUBTLEX-US
 #                            film-subtitle counts
 #
-# Frequencies are word counts of the text mapped to 2..255 on a log scale;
-# an Arabic form the text never shows gets a count derived from its stem's,
-# or 2 when Tesseract's list names it; a word without such evidence gets 1.
+# Frequencies are word counts of the text mapped to 2..255 on a log scale
+# (Arabic: 32..255); an Arabic form the text never shows gets 2..31 from a
+# count derived from its stem's, or 32 when Tesseract's list names it; a
+# word without such evidence gets 1.
 # An English word gets the larger of its text frequency and 0.4 times the
 # one its subtitle count maps to.
 #

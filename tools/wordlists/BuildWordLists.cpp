@@ -34,8 +34,9 @@
 //                            the general count's, mapped alike.
 //                            --seen-floor N (2..128, default 2) maps the
 //                            text's counts to N..255 instead of 2..255 and
-//                            a derived count of 1 or more to 2..N-1 on the
-//                            same log scale (at most N-1), so that every
+//                            a derived count of 1 or more to 2..N-1 (its
+//                            log over the log of the largest count, spread
+//                            over that band), so that every
 //                            word the text shows ranks above every form it
 //                            never shows; a frequent-list word then gets N
 //                            in place of 2.  English
