@@ -99,7 +99,7 @@ struct RankedSuggestionBuffer {
   bool addWordCounted(const CharT* word, int length, int score, int id, long long* taken) const {
     const int slots = usableSlots();
     if (slots <= 0 || length < 0 || length >= maxWordLength) return false;
-    if (cannotRank(score, slots)) return false;
+    if (cannotRank(score, length, slots, taken)) return false;
     *taken += *wordCount;
     if (checkadded(id)) return false;
     const int held = findHeld(word, length, taken);
@@ -126,14 +126,23 @@ struct RankedSuggestionBuffer {
   }
 
   // A quick answer for the candidates that most searches meet: those that
-  // findSlot would refuse whatever their id and length. A score of zero or
-  // less never beats an empty slot's 0 nor ties a held (positive) score, and
-  // in a full buffer a score below the last one beats no slot. Refusing them
+  // findSlot would refuse whatever their id. A score of zero or less never
+  // beats an empty slot's 0 nor ties a held (positive) score; in a full
+  // buffer a score below the last one beats no slot, and one equal to it
+  // beats none unless its word is shorter than the last slot's (the slots of
+  // that score before it hold words no longer than it). Lists with many
+  // words of one frequency make such ties the common offer. Refusing them
   // before the duplicate test changes nothing: both paths return false, and
   // the id that addWord would have stored lands at addedIds[wordCount] of a
-  // full buffer, an entry that is never read.
-  bool cannotRank(int score, int slots) const {
-    return score <= 0 || (*wordCount >= slots && score < scores[slots - 1]);
+  // full buffer, an entry that is never read. Adds the units measured to
+  // *taken.
+  bool cannotRank(int score, int length, int slots, long long* taken) const {
+    if (score <= 0) return true;
+    if (*wordCount < slots || score > scores[slots - 1]) return false;
+    if (score < scores[slots - 1]) return true;
+    int held = unicodeHelper->wideStrLen(slot(slots - 1));
+    *taken += (held + 1) / kMeasuredUnitsPerStep;
+    return length >= held;
   }
 
   unsigned short* slot(int k) const {
@@ -159,10 +168,14 @@ struct RankedSuggestionBuffer {
     return k < slots ? k : -1;
   }
 
-  // The held slot whose word is word[0 .. length-1], or -1. A slot is
-  // compared unit by unit and left at the first difference, so most slots
-  // cost one comparison. Adds its steps to *taken: one per slot compared
-  // and one per kMeasuredUnitsPerStep units compared.
+  // The held slot whose word is word[0 .. length-1], or -1. The candidates
+  // of one search mostly share their first letters (the typed ones), so a
+  // slot is first tested at its end: a held word of the same length has a
+  // zero unit at [length] (a unit there that is not zero means another
+  // length, whatever a longer word written there before left behind it)
+  // and the same last unit. Only then is it compared unit by unit, from the
+  // start. Adds its steps to *taken: one per slot compared and one per
+  // kMeasuredUnitsPerStep units compared.
   template <typename CharT>
   int findHeld(const CharT* word, int length, long long* taken) const {
     long long compared = 0;
@@ -170,10 +183,16 @@ struct RankedSuggestionBuffer {
     int k = 0;
     for (; k < *wordCount && found < 0; k++) {
       const unsigned short* held = slot(k);
+      compared++;
+      if (held[length] != 0) continue;
+      if (length > 0) {
+        compared++;
+        if (held[length - 1] != unitOf(word[length - 1])) continue;
+      }
       int i = 0;
       while (i < length && held[i] == unitOf(word[i])) i++;
-      compared += i + 1;
-      if (i == length && held[length] == 0) found = k;
+      compared += i;
+      if (i == length) found = k;
     }
     *taken += k + compared / kMeasuredUnitsPerStep;
     return found;

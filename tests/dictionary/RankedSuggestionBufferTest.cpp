@@ -156,6 +156,10 @@ TEST(RankedSuggestionBufferTest, AWordHeldAlreadyKeepsTheBetterScore) {
        {true, true, true, true, false}},
       {"a prefix of a held word is another word", {{"abc", 5}, {"ab", 5}, {"abcd", 5}},
        {"ab:5", "abc:5", "abcd:5"}, {true, true, true}},
+      // xy is written over the slot abcdef moved out of, whose "def" stays
+      // behind its zero: xycdef ends like that slot and is still another word.
+      {"units left behind a shorter word", {{"abcdef", 9}, {"xy", 10}, {"xycdef", 8}, {"xy", 20}},
+       {"xy:20", "abcdef:9", "xycdef:8"}, {true, true, true, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,16 +269,17 @@ TEST(RankedSuggestionBufferTest, CountsTheStepsOfEveryOffer) {
       {"too long for a slot", std::string(width, 'x'), 9, 1, 1},
       {"score 0", "a", 0, 2, 1},
       // The terms: the offer, the ids, the held words compared with the word
-      // (a slot each and a step per 4 units), the slots scanned, the units
-      // measured on ties, the units moved.
+      // (a slot each and a step per 4 units tested: the unit after the
+      // word's length, then its last unit, here two a slot), the slots
+      // scanned, the units measured on ties, the units moved.
       {"first word: a slot compared, 2 units copied", "ab", 50, 3, 1 + 0 + 0 + 1 + 0},
       {"second, below it: 1 id, 2 slots", "cd", 40, 4, 1 + 1 + 1 + 2 + 0},
-      {"on top: 2 ids, 1 slot, 2 slots moved", "ef", 60, 5, 1 + 2 + 2 + 1 + (2 * width + 3) / 16},
+      {"on top: 2 ids, 1 slot, 2 slots moved", "ef", 60, 5, 1 + 2 + (2 + 4 / 4) + 1 + (2 * width + 3) / 16},
       {"an id taken before", "gh", 70, 4, 1 + 3},
       {"a tie measures the held word, 2 slots move", "ijk", 60, 6,
-       1 + 3 + 3 + 2 + 3 / 4 + (2 * width + 4) / 16},
+       1 + 3 + (3 + 6 / 4) + 2 + 3 / 4 + (2 * width + 4) / 16},
       {"full: two ties measured, 1 slot moves", std::string(15, 'l'), 60, 7,
-       1 + 4 + (4 + 4 / 4) + 3 + (3 + 4) / 4 + (width + 16) / 16},
+       1 + 4 + (4 + 8 / 4) + 3 + (3 + 4) / 4 + (width + 16) / 16},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(buffer.stepsOf(c.word, c.score, c.id), c.steps) << c.what;
@@ -282,6 +287,14 @@ TEST(RankedSuggestionBufferTest, CountsTheStepsOfEveryOffer) {
   // The buffer is full now: a score below the last slot costs one step.
   EXPECT_EQ(buffer.wordCount(), 4);
   EXPECT_EQ(buffer.stepsOf("zz", 1, 99), 1);
+  // A tie with the last slot (ab:50) that is not shorter costs the offer
+  // and the last word measured; no held word is compared, nothing changes.
+  EXPECT_EQ(buffer.stepsOf("yz", 50, 100), 1 + 3 / 4);
+  EXPECT_EQ(buffer.stepsOf(std::string(20, 'y'), 50, 101), 1 + 3 / 4);
+  EXPECT_EQ(buffer.held(), (Held{"ef:60", "ijk:60", std::string(15, 'l') + ":60", "ab:50"}));
+  // A shorter one still takes the last slot's place.
+  EXPECT_TRUE(buffer.add("q", 50, 102));
+  EXPECT_EQ(buffer.held(), (Held{"ef:60", "ijk:60", std::string(15, 'l') + ":60", "q:50"}));
 }
 
 }  // namespace
