@@ -132,6 +132,14 @@ TEST_F(KestarinCommandsTest, MakedictCleansWordLists) {
        "dropped the Arabic marks and tatweels of 3 words (the first on line 1); "
        "--keep-marks keeps them"},
       {marked, {"--keep-marks"}, "كِتاب\t120\nكتـب\t110\nباب\t90\nمدّ\t80\n", ""},
+      // Presentation forms (a final hamza form, the lam-alef ligature, the
+      // isolated form of fatha) are read as what they show, then the mark
+      // is dropped like any other.
+      {"الضو\xEF\xBA\x80\t5\n\xEF\xBB\xBB\t4\nك\xEF\xB9\xB6تب\t3\nباب\t2\n", {},
+       "الضوء\t5\nلا\t4\nكتب\t3\nباب\t2\n",
+       "read the Arabic presentation forms of 3 words as their letters (the first on line 1)\n"
+       "kestarin makedict: warning: LIST: dropped the Arabic marks and tatweels of 1 words (the first on line 3); "
+       "--keep-marks keeps them"},
       // A list without marks compiles without a word on standard error.
       {"\xEF\xBB\xBFباب\t90\n", {}, "باب\t90\n", ""},
       {"# only comments\n\n", {}, "", "the word list yields no word"},
@@ -144,7 +152,9 @@ TEST_F(KestarinCommandsTest, MakedictCleansWordLists) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     ToolResult made = runTool(args);
     EXPECT_EQ(made.exitCode, 0) << made.err;
-    EXPECT_EQ(made.err, c.warning.empty() ? "" : "kestarin makedict: warning: " + source + ": " + c.warning + "\n");
+    std::string warning = c.warning;
+    for (size_t at; (at = warning.find("LIST")) != std::string::npos;) warning.replace(at, 4, source);
+    EXPECT_EQ(made.err, warning.empty() ? "" : "kestarin makedict: warning: " + source + ": " + warning + "\n");
     EXPECT_EQ(runTool({"dump", source + ".dict"}).out, c.dump) << c.list;
   }
   // Two words that differ only by their marks are the same word.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // kestarin makedict WORDLIST -o IMAGE [--counts] [--keep-marks]: compiles a
 // word list into an image. With --counts the numbers of the list are raw
-// counts, mapped to frequencies on a log scale (see frequencyOfCount). The
+// counts, mapped to frequencies on a log scale (see frequencyOfCount).
+// Arabic presentation forms are read as their letters with a warning; the
 // Arabic combining marks and tatweels of the words are dropped with a
 // warning unless --keep-marks is given; a list without a word is compiled
 // into an empty image with a warning.
@@ -107,6 +108,12 @@ int runMakedict(int argc, char** argv) {
   }
   progress.finish();
   if (status < 0) return fail(std::string(input) + ": " + error);
+  if (reader.shapedWords() > 0) {
+    fprintf(stderr,
+            "kestarin makedict: warning: %s: read the Arabic presentation forms of %d words as their "
+            "letters (the first on line %d)\n",
+            input, reader.shapedWords(), reader.firstShapedLine());
+  }
   if (reader.markedWords() > 0) {
     fprintf(stderr,
             "kestarin makedict: warning: %s: dropped the Arabic marks and tatweels of %d words "

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "text/Utf8.h"
+#include "tools/WordTokenizer.h"
 
 namespace kestarin_tool {
 
@@ -43,10 +44,28 @@ WordListReader::WordListReader(const std::string& text, const char* numberName,
       m_start(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0),
       m_line(0),
       m_markedWords(0),
-      m_firstMarkedLine(0) {}
+      m_firstMarkedLine(0),
+      m_shapedWords(0),
+      m_firstShapedLine(0) {}
 
 bool WordListReader::isDroppedMark(unsigned short c) {
   return (c >= 0x064B && c <= 0x065F) || c == 0x0670 || c == 0x0640;
+}
+
+// Replaces the presentation forms of word by the letters they show (a
+// lam-alef ligature by two); returns whether there was one. Their code
+// points lie in the BMP, so the word's UTF-16 units are code points here.
+bool WordListReader::readPresentationForms(std::vector<unsigned short>* word) {
+  bool any = false;
+  for (size_t i = 0; i < word->size(); i++) {
+    unsigned second;
+    unsigned c = kestarinconime::WordTokenizer::fromPresentationForm((*word)[i], &second);
+    if (c == (*word)[i]) continue;
+    any = true;
+    (*word)[i] = static_cast<unsigned short>(c);
+    if (second != 0) word->insert(word->begin() + static_cast<long>(++i), static_cast<unsigned short>(second));
+  }
+  return any;
 }
 
 // Skips comment and blank lines; splits the next line at its one tab.
@@ -75,6 +94,10 @@ int WordListReader::next(Entry* entry, std::string* error) {
     if (!kestarinconime::utf8ToUtf16(content.data(), tab, &entry->word)) {
       *error = where + "the word is not valid UTF-8";
       return -1;
+    }
+    if (readPresentationForms(&entry->word)) {
+      if (m_shapedWords == 0) m_firstShapedLine = m_line;
+      m_shapedWords++;
     }
     if (!m_keepMarks) {
       std::vector<unsigned short>& w = entry->word;

@@ -5,10 +5,13 @@
 // ends are allowed, blanks may surround the number), with the range of the
 // number given by the caller: frequencies 0..255, or raw counts.
 //
-// A UTF-8 byte order mark at the start of the text is skipped. Unless told
-// to keep them, the Arabic combining marks (U+064B..U+065F, U+0670) and the
-// tatweel (U+0640) are dropped from the words, which are stored without
-// them; the reader counts the words it changed so that makedict can warn.
+// A UTF-8 byte order mark at the start of the text is skipped. Arabic
+// presentation forms (U+FE70..U+FEFC, text copied from a PDF or a shaped
+// display) are read as the letters and marks they show, since no keyboard
+// types them. Unless told to keep them, the Arabic combining marks
+// (U+064B..U+065F, U+0670) and the tatweel (U+0640) are dropped from the
+// words, which are stored without them. The reader counts the words it
+// changed either way so that makedict can warn.
 #ifndef KESTARIN_TOOLS_KESTARIN_WORDLISTREADER_H
 #define KESTARIN_TOOLS_KESTARIN_WORDLISTREADER_H
 
@@ -46,9 +49,18 @@ class WordListReader {
   int markedWords() const { return m_markedWords; }
   int firstMarkedLine() const { return m_firstMarkedLine; }
 
+  // Words returned so far that held presentation forms, and the line of the
+  // first of them (0 while there is none).
+  int shapedWords() const { return m_shapedWords; }
+  int firstShapedLine() const { return m_firstShapedLine; }
+
   // Whether c is an Arabic combining mark or the tatweel, which a word list
   // may carry but the dictionary stores without.
   static bool isDroppedMark(unsigned short c);
+
+  // Reads the presentation forms of *word as their letters; true when it
+  // held one.
+  static bool readPresentationForms(std::vector<unsigned short>* word);
 
  private:
   const std::string& m_text;
@@ -59,6 +71,8 @@ class WordListReader {
   int m_line;
   int m_markedWords;
   int m_firstMarkedLine;
+  int m_shapedWords;
+  int m_firstShapedLine;
 };
 
 }  // namespace kestarin_tool
