@@ -232,7 +232,7 @@ awk -F'\t' 'FILENAME == ARGV[1] { general[tolower($1)] += $2; next }
      FILENAME == ARGV[3] { list[$1] = 1; next }
      /^[a-z\047]+$/ { if (!($0 in list) && (general[$0] >= 2 || seen[$0] >= 1)) print; next }
      /^[A-Z][A-Za-z]*$/ { w = tolower($0); if (general[w] >= 2 || seen[w] >= 2) print w }' \
-    en-general.tsv en-counts.tsv en-list.txt en-huge.txt | LC_ALL=C sort -u > en-names.txt
+    en-general.tsv en-counts.tsv en-list.txt en-huge.txt | LC_ALL=C sort -u > en-larger-lists.txt
 {
     echo "# English sample dictionary: word<TAB>frequency (1..255)."
     echo "# Words: wamerican's lower-case words (possessives and words without a vowel"
@@ -243,7 +243,7 @@ awk -F'\t' 'FILENAME == ARGV[1] { general[tolower($1)] += $2; next }
     echo "# 0.4 x the log-scaled SUBTLEX-US subtitle count where that is more; 1 = not seen."
     echo "# Sources and licenses: data/README.md. Made by tools/make-wordlists.sh."
     $B merge en --general en-general.tsv --general-weight "$EN_GENERAL_WEIGHT" \
-        en-counts.tsv en-list.txt en-extra.txt en-text.txt en-names.txt
+        en-counts.tsv en-list.txt en-extra.txt en-text.txt en-larger-lists.txt
 } > "$root/data/en/words.tsv"
 
 cd "$root"
