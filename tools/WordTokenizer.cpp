@@ -51,6 +51,13 @@ const unsigned short kLamAlefAlefs[] = {0x0622, 0x0623, 0x0625, 0x0627};
 const unsigned short kPresentationMarks[] = {0x064B, 0x064B, 0x064C, 0xFE73, 0x064D, 0xFE75, 0x064E, 0x064E,
                                              0x064F, 0x064F, 0x0650, 0x0650, 0x0651, 0x0651, 0x0652, 0x0652};
 
+// Appends c and, when it is not 0, the second letter of a ligature read
+// with it (fromPresentationForm).
+void appendLetters(unsigned c, unsigned second, std::string* out) {
+  appendUtf8(c, out);
+  if (second != 0) appendUtf8(second, out);
+}
+
 }  // namespace
 
 unsigned WordTokenizer::fromPresentationForm(unsigned c, unsigned* second) {
@@ -78,8 +85,7 @@ bool WordTokenizer::storedForm(const std::string& token, bool arabic, std::strin
     if (arabic) {
       if (isDiacritic(c) || c == 0x0640) continue;
       if (scriptOf(c) != kArabic) return false;
-      appendUtf8(c, out);
-      if (second != 0) appendUtf8(second, out);
+      appendLetters(c, second, out);
     } else {
       if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
       if (!((c >= 'a' && c <= 'z') || c == '\'')) return false;
@@ -148,8 +154,7 @@ bool WordTokenizer::scan(std::string* word, Script* script, bool otherLetters,
         continue;
       }
       current = s;
-      appendUtf8(c, word);
-      if (second != 0) appendUtf8(second, word);
+      appendLetters(c, second, word);
       continue;
     }
     if (otherLetters && s != kNone && s != current && (s == kOther || current == kOther)) {
@@ -159,8 +164,7 @@ bool WordTokenizer::scan(std::string* word, Script* script, bool otherLetters,
         word->push_back('\'');
         pendingApostrophe = false;
       }
-      appendUtf8(c, word);
-      if (second != 0) appendUtf8(second, word);
+      appendLetters(c, second, word);
       continue;
     }
     if (current == kLatin && c == '\'') {
@@ -179,8 +183,7 @@ bool WordTokenizer::scan(std::string* word, Script* script, bool otherLetters,
       word->push_back('\'');
       pendingApostrophe = false;
     }
-    appendUtf8(c, word);
-    if (second != 0) appendUtf8(second, word);
+    appendLetters(c, second, word);
   }
   *script = current;
   return current != kNone;

@@ -68,10 +68,6 @@ const int kMultiplier = 2;
 enum ErrorKind { kSubstitution, kOmission, kDoubled, kSwapped, kErrorKinds };
 const char* const kErrorNames[kErrorKinds] = {"substitution", "omission", "doubled", "swapped"};
 
-bool readFile(const char* path, std::string* out) { return TextFile::read(path, out); }
-
-std::vector<std::string> splitLines(const std::string& text) { return TextFile::splitLines(text); }
-
 // The stored form of a token: Arabic without marks and tatweels, English
 // lowered; false for a token with letters the list would not hold.
 bool normalise(const std::string& token, bool arabic, std::string* out) {
@@ -292,21 +288,21 @@ int main(int argc, char** argv) {
   std::string image, layoutText, text, train, list;
   kestarinconime::KeyboardLayout layout;
   std::string error;
-  if (!readFile(o.dict, &image) || image.empty()) return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.dict), 1;
+  if (!TextFile::read(o.dict, &image) || image.empty()) return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.dict), 1;
   if (!layout.load(o.layout, &error)) return fprintf(stderr, "kestarin_quality_eval: %s\n", error.c_str()), 1;
-  if (!readFile(o.text, &text)) return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.text), 1;
-  if (o.train != nullptr && !readFile(o.train, &train)) {
+  if (!TextFile::read(o.text, &text)) return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.text), 1;
+  if (o.train != nullptr && !TextFile::read(o.train, &train)) {
     return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.train), 1;
   }
-  if (o.list != nullptr && !readFile(o.list, &list)) return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.list), 1;
+  if (o.list != nullptr && !TextFile::read(o.list, &list)) return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.list), 1;
 
   // The held-out words, lines shared with the training text left out.
   std::unordered_set<std::string> trainLines;
-  for (const std::string& line : splitLines(train)) trainLines.insert(line);
+  for (const std::string& line : TextFile::splitLines(train)) trainLines.insert(line);
   std::vector<std::string> tokens;
   long lines = 0, sharedLines = 0;
   WordTokenizer::Script wanted = o.arabic ? WordTokenizer::kArabic : WordTokenizer::kLatin;
-  for (std::string line : splitLines(text)) {
+  for (std::string line : TextFile::splitLines(text)) {
     lines++;
     // The typographic apostrophe of "don’t" is the keyboard's ASCII one.
     for (size_t at = line.find("\xE2\x80\x99"); at != std::string::npos; at = line.find("\xE2\x80\x99", at)) {
@@ -331,7 +327,7 @@ int main(int argc, char** argv) {
   // The list's words and which of them the training text counted
   // (a frequency above the floor of 1).
   std::unordered_map<std::string, int> frequencies;
-  for (const std::string& line : splitLines(list)) {
+  for (const std::string& line : TextFile::splitLines(list)) {
     size_t tab = line.find('\t');
     if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
     frequencies[line.substr(0, tab)] = atoi(line.c_str() + tab + 1);

@@ -241,9 +241,6 @@ std::string mozillaValue(const std::string& line, bool dtd) {
   return line.substr(eq + 1);
 }
 
-// Splits text into lines at line feeds.
-std::vector<std::string> splitLines(const std::string& text) { return TextFile::splitLines(text); }
-
 // extract: prints the cleaned running text of the files, one string or
 // paragraph a line, each line once, keeping lines of two words or more.
 int runExtract(Language lang, int argc, char** argv) {
@@ -260,18 +257,18 @@ int runExtract(Language lang, int argc, char** argv) {
         return 1;
       }
       for (const std::string& s : strings) {
-        for (const std::string& line : splitLines(s)) pieces.push_back(line);
+        for (const std::string& line : TextFile::splitLines(s)) pieces.push_back(line);
       }
     } else if (endsWith(path, ".ftl") || endsWith(path, ".properties") || endsWith(path, ".dtd")) {
       bool dtd = endsWith(path, ".dtd");
-      for (const std::string& line : splitLines(data)) {
+      for (const std::string& line : TextFile::splitLines(data)) {
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         if (dtd && line.compare(first, 8, "<!ENTITY") != 0) continue;
         pieces.push_back(mozillaValue(line, dtd));
       }
     } else {
-      for (const std::string& line : splitLines(data)) pieces.push_back(line);
+      for (const std::string& line : TextFile::splitLines(data)) pieces.push_back(line);
     }
     for (const std::string& piece : pieces) {
       std::string text = cleanMarkup(piece);
@@ -353,7 +350,7 @@ DerivedCounts deriveCounts(const std::string& forms, const std::unordered_map<st
     std::string form, stem, rule;
   };
   std::vector<Line> lines;
-  for (const std::string& line : splitLines(forms)) {
+  for (const std::string& line : TextFile::splitLines(forms)) {
     size_t t1 = line.find('\t');
     size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
     if (t2 == std::string::npos) continue;
@@ -431,7 +428,7 @@ int runMerge(Language lang, int argc, char** argv) {
   std::string data;
   if (!readFile(argv[0], &data)) return 1;
   std::unordered_map<std::string, long> counts;
-  for (const std::string& line : splitLines(data)) {
+  for (const std::string& line : TextFile::splitLines(data)) {
     size_t tab = line.find('\t');
     if (tab == std::string::npos) continue;
     counts[line.substr(0, tab)] = atol(line.c_str() + tab + 1);
@@ -439,13 +436,13 @@ int runMerge(Language lang, int argc, char** argv) {
   std::unordered_set<std::string> dropped;
   if (dropPath != nullptr) {
     if (!readFile(dropPath, &data)) return 1;
-    for (const std::string& line : splitLines(data)) dropped.insert(line.substr(0, line.find('\t')));
+    for (const std::string& line : TextFile::splitLines(data)) dropped.insert(line.substr(0, line.find('\t')));
   }
   std::unordered_set<std::string> attested;
   if (attestedPath != nullptr) {
     if (!readFile(attestedPath, &data)) return 1;
     std::string norm;
-    for (const std::string& line : splitLines(data)) {
+    for (const std::string& line : TextFile::splitLines(data)) {
       if (normalise(line, lang, &norm)) attested.insert(norm);
     }
   }
@@ -456,7 +453,7 @@ int runMerge(Language lang, int argc, char** argv) {
   if (generalPath != nullptr) {
     if (!readFile(generalPath, &data)) return 1;
     std::string norm;
-    for (const std::string& line : splitLines(data)) {
+    for (const std::string& line : TextFile::splitLines(data)) {
       size_t tab = line.find('\t');
       if (tab == std::string::npos || !normalise(line.substr(0, tab), lang, &norm)) continue;
       long& c = general[norm];
@@ -481,7 +478,7 @@ int runMerge(Language lang, int argc, char** argv) {
   size_t rejected = 0, droppedWords = 0, unattested = 0;
   for (int a = 1; a < argc; a++) {
     if (!readFile(argv[a], &data)) return 1;
-    for (std::string line : splitLines(data)) {
+    for (std::string line : TextFile::splitLines(data)) {
       while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
       if (line.empty()) continue;
       // English lists keep proper nouns capitalised: those are left out,
