@@ -68,13 +68,15 @@ ContextDict::ContextDict(int typedLetterMultiplier, int fullWordMultiplier,
 
 // Unwritten pairs would go with the tree, so a last load is tried for them
 // whenever the previous one failed, and a last write, both within one time
-// budget (the retry interval does not apply). The members (tree, path,
+// budget (the retry interval does not apply); what still could not be
+// written goes to the side file, which the next load merges. The members (tree, path,
 // table object) release themselves after this.
 ContextDict::~ContextDict() {
   if (unwrittenPairs > 0 && databasePath.length() > 0) {
     startBudget();
     if (!loaded) load(budgetLeft());
     writeUnwritten(budgetLeft());
+    if (unwrittenPairs > 0) saveUnwrittenBeside();
   }
   free(unwritten);
   delete unicodeHelper;
@@ -92,10 +94,12 @@ int ContextDict::initData(const char* path) {
   return buildListFromFileDB(databasePath);
 }
 
-void ContextDict::startBudget() { budgetEnd = clock() + ContextDB::kBusyTimeoutMs; }
+// The budget bounds real waits inside SQLite, so it runs on the steady
+// clock whatever clock paces the load retries.
+void ContextDict::startBudget() { budgetEnd = steadyMilliseconds() + ContextDB::kBusyTimeoutMs; }
 
 int ContextDict::budgetLeft() {
-  const long long left = budgetEnd - clock();
+  const long long left = budgetEnd - steadyMilliseconds();
   if (left <= 0) return 0;
   return left > ContextDB::kBusyTimeoutMs ? ContextDB::kBusyTimeoutMs : static_cast<int>(left);
 }
@@ -263,7 +267,10 @@ int ContextDict::buildListFromFileDB(myString& path) {
 void ContextDict::load(int waitMs) {
   LoadedPairs pairs;
   contextDB.setDatabasePath(databasePath);
-  if (contextDB.readFromDB(pairs, waitMs) != 0) {
+  // What an earlier close could not write comes in first; a merge that
+  // fails leaves it for a later load.
+  contextDB.mergeSideFile(waitMs);
+  if (contextDB.readFromDB(pairs, budgetLeft() < waitMs ? budgetLeft() : waitMs) != 0) {
     lastFailedLoad = clock();
     storageFailing = true;
     if (!loaded) {
@@ -377,8 +384,9 @@ bool ContextDict::markUnwritten(int index, unsigned added) {
 // The item indexes of the unwritten pairs, listed when the batch is made.
 class ContextDict::UnwrittenBatch : public ContextDB::PairBatch {
  public:
-  explicit UnwrittenBatch(ContextDict& dict)
+  UnwrittenBatch(ContextDict& dict, bool toSideFile)
       : dict(dict),
+        toSideFile(toSideFile),
         indexes(static_cast<unsigned*>(malloc(static_cast<size_t>(dict.unwrittenPairs) * sizeof(unsigned)))),
         n(0) {
     if (indexes == nullptr) return;
@@ -402,13 +410,15 @@ class ContextDict::UnwrittenBatch : public ContextDB::PairBatch {
     const unsigned index = indexes[i];
     dict.unwritten[index] = 0;
     dict.unwrittenPairs--;
-    if (frequency == 0) return;
+    // The side file's count is what the table lacks, not the pair's total.
+    if (frequency == 0 || toSideFile) return;
     const int value = dict.tree.items[index]->value;
     dict.setPairValue(index, WordPair::packValue(WordPair::recencyOf(value), static_cast<int>(frequency)));
   }
 
  private:
   ContextDict& dict;
+  const bool toSideFile;
   unsigned* indexes;
   unsigned n;
 };
@@ -439,12 +449,22 @@ void ContextDict::writeAlone(const myString& key, int recency) {
 
 void ContextDict::writeUnwritten(int waitMs) {
   if (!loaded || unwrittenPairs == 0 || databasePath.length() == 0) return;
-  UnwrittenBatch batch(*this);
+  UnwrittenBatch batch(*this, false);
   if (!batch.ready()) {
     logError("ContextDict::AddWordPair:Failed allocating the list of %u unwritten pairs", unwrittenPairs);
     return;
   }
   storageFailing = !contextDB.addPairs(batch, waitMs);
+}
+
+// Whatever the budget left, the side file is tried: a file of its own is
+// not held by the connection that kept the table busy.
+void ContextDict::saveUnwrittenBeside() {
+  contextDB.setDatabasePath(databasePath);
+  UnwrittenBatch batch(*this, true);
+  if (!batch.ready() || !contextDB.saveToSideFile(batch, ContextDB::kBusyTimeoutMs)) {
+    logError("ContextDict::~ContextDict:%u learned pairs could not be saved", unwrittenPairs);
+  }
 }
 
 void ContextDict::setPairValue(unsigned index, int value) {

@@ -198,7 +198,8 @@ class ContextDict {
                 int recency, bool writeNow);
 
   // Starts the time budget of one public call: from now on, all its waits on
-  // a busy file together last at most one busy timeout.
+  // a busy file together last at most one busy timeout (on the steady
+  // clock, which is what SQLite waits on).
   void startBudget();
   // What is left of the budget in milliseconds, 0 when it is spent.
   int budgetLeft();
@@ -217,6 +218,9 @@ class ContextDict {
   // Writes the pair of key with a count of 1 and the stamp, by itself: for a
   // pair the tree or its unwritten mark could not take.
   void writeAlone(const myString& key, int recency);
+  // Adds the unwritten pairs to the side file (ContextDB::saveToSideFile),
+  // logging how many are lost when that fails too.
+  void saveUnwrittenBeside();
   // Sets the value of the tree's item index, the first-word index following.
   void setPairValue(unsigned index, int value);
 

@@ -3,7 +3,11 @@
 // texts below; every word and number reaches SQLite as a bound parameter.
 #include "storage/ContextDB.h"
 
+#include <errno.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Log.h"
 #include "storage/SQLResult.h"
@@ -31,7 +35,8 @@ const char kInsertPair[] =
 
 // What a batch of pairs runs per pair: the rows holding it, the first of
 // them rewritten, the others deleted, or a new row.
-const char kSelectPairRows[] = "SELECT _id, frequency FROM wordpairs WHERE word1=? AND word2=?";
+const char kSelectPairRows[] =
+    "SELECT _id, frequency, recency FROM wordpairs WHERE word1=? AND word2=?";
 const char kUpdateRow[] = "UPDATE wordpairs set frequency=?, recency=? WHERE _id=?";
 const char kDeleteOtherRows[] = "DELETE FROM wordpairs WHERE word1=? AND word2=? AND _id<>?";
 
@@ -94,9 +99,11 @@ class PairAdder {
   }
 
   // Adds added to the stored frequency of (word1, word2), as addPairs says,
-  // and sets *total to what the pair holds afterwards. False when a
-  // statement failed (logged by the statement layer).
-  bool add(myString& word1, myString& word2, unsigned added, int recency, unsigned* total) {
+  // and sets *total to what the pair holds afterwards; with laterRecency
+  // the pair keeps the later of recency and its stored stamps. False when
+  // a statement failed (logged by the statement layer).
+  bool add(myString& word1, myString& word2, unsigned added, int recency, bool laterRecency,
+           unsigned* total) {
     select.bindTextW(1, word1);
     select.bindTextW(2, word2);
     long long keptRow = -1;
@@ -110,6 +117,8 @@ class PairAdder {
       if (frequency < 0) frequency = 0;
       if (frequency > static_cast<long long>(WordPair::kMaxFrequency)) frequency = WordPair::kMaxFrequency;
       sum += static_cast<unsigned long long>(frequency);
+      const int stamp = select.getColumnInt(2);
+      if (laterRecency && stamp > recency) recency = stamp;
       if (keptRow < 0 || id < keptRow) keptRow = id;
       rows++;
     }
@@ -175,7 +184,7 @@ bool addPairsInTransaction(SQLiteDatabase& database, ContextDB::PairBatch& batch
     myString first(key, 0, static_cast<unsigned>(separator));
     myString second(key, static_cast<unsigned>(separator) + 1,
                     key.length() - 1 - static_cast<unsigned>(separator));
-    if (!adder.add(first, second, batch.addedFrequency(i), batch.recency(i), &totals[i])) {
+    if (!adder.add(first, second, batch.addedFrequency(i), batch.recency(i), false, &totals[i])) {
       logError("ContextDB::addPairs:statement.executeCommand:failed");
       return false;
     }
@@ -269,17 +278,26 @@ void ContextDB::writeToDB(const myString& word1, const myString& word2, int freq
   if (written) transaction.commit();
 }
 
+bool ContextDB::addPairs(PairBatch& batch, int busyTimeoutMs) {
+  return addPairsTo(m_databasePath, false, batch, busyTimeoutMs);
+}
+
 // The totals are kept aside until the commit, so that the batch hears of
 // nothing that did not reach the file.
-bool ContextDB::addPairs(PairBatch& batch, int busyTimeoutMs) {
+bool ContextDB::addPairsTo(const myString& path, bool createTable, PairBatch& batch,
+                           int busyTimeoutMs) {
   const unsigned count = batch.count();
   if (count == 0) return true;
   SQLiteDatabase database;
-  if (!database.open(m_databasePath)) {
-    logError("ContextDB::addPairs:SQLite not opened %s", m_databasePath.c_str());
+  if (!database.open(path)) {
+    logError("ContextDB::addPairs:SQLite not opened %s", path.c_str());
     return false;
   }
   database.setBusyTimeout(busyTimeoutMs > 0 ? busyTimeoutMs : 0);
+  if (createTable && !database.executeCommand(myString(kCreateTable))) {
+    logError("ContextDB::addPairs:executeCommand:failed");
+    return false;
+  }
   unsigned* totals = static_cast<unsigned*>(malloc(static_cast<size_t>(count) * sizeof(unsigned)));
   if (totals == nullptr) {
     logError("ContextDB::addPairs:Failed allocating %u totals", count);
@@ -291,6 +309,119 @@ bool ContextDB::addPairs(PairBatch& batch, int busyTimeoutMs) {
   }
   free(totals);
   return committed;
+}
+
+myString ContextDB::sideFilePath() const { return m_databasePath + kSideFileSuffix; }
+
+// The side file is written like the table (same statements, same rules),
+// in a file of its own, which SQLite syncs at the commit. A merge may have
+// removed the file while this write waited for its lock, the write then
+// going to a file no path names: the file's identity before and after
+// tells, and the write is made once more into a new file.
+bool ContextDB::saveToSideFile(PairBatch& batch, int busyTimeoutMs) {
+  const myString path = sideFilePath();
+  for (int attempt = 0; attempt < 2; attempt++) {
+    struct stat before;
+    const bool existed = stat(path.c_str(), &before) == 0;
+    if (!addPairsTo(path, true, batch, busyTimeoutMs)) return false;
+    struct stat after;
+    if (stat(path.c_str(), &after) != 0) continue;
+    if (existed && (after.st_ino != before.st_ino || after.st_dev != before.st_dev)) continue;
+    return true;
+  }
+  logError("ContextDB::saveToSideFile:the side file was removed while it was written");
+  return false;
+}
+
+// One transaction over both files (the side file attached): SQLite commits
+// both or neither, so a crash at any point leaves the pairs either in the
+// side file or in the table, never in both or neither. The side file is
+// removed while its lock is held, so that a writer that was waiting for it
+// finds it gone (see saveToSideFile).
+int ContextDB::mergeSideFile(int busyTimeoutMs) {
+  const myString sidePath = sideFilePath();
+  struct stat st;
+  if (stat(sidePath.c_str(), &st) != 0) return 0;
+  SQLiteDatabase database;
+  if (!database.open(m_databasePath)) {
+    logError("ContextDB::mergeSideFile:SQLite not opened %s", m_databasePath.c_str());
+    return -1;
+  }
+  database.setBusyTimeout(busyTimeoutMs > 0 ? busyTimeoutMs : 0);
+  int merged = -1;
+  {
+    SQLiteStatement attach(database, myString("ATTACH DATABASE ? AS side"));
+    if (attach.prepare() != SQLResultOk) return -1;
+    attach.bindText(1, sidePath);
+    if (!attach.executeCommand()) {
+      logError("ContextDB::mergeSideFile:side file not attached %s", sidePath.c_str());
+      return -1;
+    }
+  }
+  merged = mergeAttached(database);
+  database.executeCommand(myString("DETACH DATABASE side"));
+  return merged;
+}
+
+// The rows of the side file are added as addPairs adds a batch, each
+// keeping the later stamp, then deleted. Returns the number of rows merged,
+// or -1 with nothing changed.
+int ContextDB::mergeAttached(SQLiteDatabase& database) {
+  SQLiteTransaction transaction(database);
+  transaction.beginImmediate();
+  if (!transaction.isActive()) {
+    logError("ContextDB::mergeSideFile:the files could not be locked for writing");
+    return -1;
+  }
+  int merged = 0;
+  {
+    // A side file without the table (cut short before its first commit)
+    // holds nothing.
+    SQLiteStatement exists(database, myString(
+        "SELECT 1 FROM side.sqlite_master WHERE type='table' AND name='wordpairs'"));
+    if (!exists.returnsAtLeastOneResult()) {
+      transaction.rollback();
+      unlink(sideFilePath().c_str());
+      return 0;
+    }
+    PairAdder adder(database);
+    SQLiteStatement rows(database,
+                         myString("SELECT word1, word2, frequency, recency FROM side.wordpairs"));
+    if (!adder.prepare() || rows.prepare() != SQLResultOk) {
+      logError("ContextDB::mergeSideFile:statement.prepare:failed");
+      return -1;
+    }
+    myString first;
+    myString second;
+    int rc;
+    while ((rc = rows.step()) == SQLResultRow) {
+      rows.getColumnTextW(0, first);
+      rows.getColumnTextW(1, second);
+      long long frequency = rows.getColumnInt64(2);
+      if (frequency <= 0) continue;
+      if (frequency > static_cast<long long>(WordPair::kMaxFrequency)) frequency = WordPair::kMaxFrequency;
+      unsigned total = 0;
+      if (!adder.add(first, second, static_cast<unsigned>(frequency), rows.getColumnInt(3), true,
+                     &total)) {
+        logError("ContextDB::mergeSideFile:statement.executeCommand:failed");
+        return -1;
+      }
+      merged++;
+    }
+    if (rc != SQLResultDone) return -1;
+  }
+  if (!database.executeCommand(myString("DELETE FROM side.wordpairs")) ||
+      !database.executeCommand(myString("COMMIT;"))) {
+    logError("ContextDB::mergeSideFile:COMMIT failed");
+    return -1;
+  }
+  transaction.stop();
+  // Emptied and committed: a file left behind by a crash here is merged
+  // again as empty.
+  if (unlink(sideFilePath().c_str()) != 0) {
+    logError("ContextDB::mergeSideFile:side file not removed: %s", strerror(errno));
+  }
+  return merged;
 }
 
 }  // namespace kestarinconime

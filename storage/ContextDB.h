@@ -17,6 +17,8 @@
 
 namespace kestarinconime {
 
+class SQLiteDatabase;
+
 // The longest word a pair holds, in UTF-16 units (one code page byte each in
 // a word-pair key). Longer words are not learned, and a stored row holding
 // one is skipped at load.
@@ -99,7 +101,29 @@ class ContextDB {
   // has been called for every pair); false, logged, with nothing written.
   bool addPairs(PairBatch& batch, int busyTimeoutMs);
 
+  // The side file: the pairs a close could not write to the table, kept
+  // beside it at the database path followed by kSideFileSuffix, as an
+  // SQLite file holding a wordpairs table of the same shape whose
+  // frequencies are the counts the table lacks.
+  static constexpr const char* kSideFileSuffix = "-unwritten";
+  myString sideFilePath() const;
+  // Adds the pairs of batch to the side file (created when missing) as
+  // addPairs adds them to the table. Returns true when they are in it,
+  // synced.
+  bool saveToSideFile(PairBatch& batch, int busyTimeoutMs);
+  // When a side file exists, adds its rows to the table (frequencies added
+  // and capped, the later stamp) and removes it, in one transaction over
+  // both files. Returns the number of rows merged, 0 without a side file,
+  // -1 (logged) when the merge did not go through; then both files are as
+  // they were.
+  int mergeSideFile(int busyTimeoutMs);
+
  private:
+  // addPairs on the file at path, creating the table first when asked.
+  bool addPairsTo(const myString& path, bool createTable, PairBatch& batch, int busyTimeoutMs);
+  // The merge inside its transaction, the side file attached as "side".
+  int mergeAttached(SQLiteDatabase& database);
+
   myString m_databasePath;  // empty until setDatabasePath
 };
 

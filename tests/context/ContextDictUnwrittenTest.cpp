@@ -5,8 +5,13 @@
 // the next flush, the next learning that writes, or the close. The file is
 // read back with plain sqlite3 calls; the second connection is real.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -176,6 +181,62 @@ TEST_F(ContextUnwrittenTest, AFlushOnALockedFileKeepsThePairsForTheClose) {
   ASSERT_EQ(rows.size(), 26u);
   EXPECT_EQ(rows[0], "k|a|2|26");
   EXPECT_EQ(rows[25], "k|z|1|25");
+}
+
+bool exists(const std::string& file) {
+  struct stat st;
+  return stat(file.c_str(), &st) == 0;
+}
+
+// A dictionary whose load failed (another connection held the file) is
+// closed while that connection still reads: the close cannot write, waits
+// at most one busy timeout for all its pairs, and leaves them in the side
+// file, which the next load adds to the table and removes.
+TEST_F(ContextUnwrittenTest, ACloseThatCannotWriteLeavesTheSideFileWhichTheNextLoadMerges) {
+  kestarin_test::execSql(path, kestarin_test::kCreateTable);
+  kestarin_test::execSql(path,
+                         "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
+                         "('k', 'a', 100, 1), ('k', 'a', 5, 3)");
+  lock();
+  ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::chrono::steady_clock::duration closing;
+  {
+    ContextDict dict(1, 1, testClock);
+    dict.initData(path.c_str());
+    EXPECT_FALSE(dict.isLoaded());
+    for (int i = 0; i < 30; i++) learn(dict, u"k", std::u16string(1, (char16_t)(u'a' + i % 26)), 10 + i);
+    EXPECT_EQ(dict.unwrittenCount(), 26);
+    // From the exclusive lock to a read transaction: a write can begin but
+    // not commit.
+    ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK; BEGIN; SELECT count(*) FROM wordpairs", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    testNow = 5000;
+    kestarin_test::LogCapture capture;
+    auto start = std::chrono::steady_clock::now();
+    dict.~ContextDict();
+    closing = std::chrono::steady_clock::now() - start;
+    new (&dict) ContextDict(1, 1, testClock);
+  }
+  release();
+  printf("close of 26 unwritten pairs on a busy file: %lld ms\n",
+         (long long)std::chrono::duration_cast<std::chrono::milliseconds>(closing).count());
+  const std::string side = path + "-unwritten";
+  ASSERT_TRUE(exists(side));
+  EXPECT_EQ(table(path), (std::vector<std::string>{"k|a|100|1", "k|a|5|3"}));
+  std::vector<std::string> held = table(side);
+  ASSERT_EQ(held.size(), 26u);
+  EXPECT_NE(std::find(held.begin(), held.end(), "k|a|2|36"), held.end());
+
+  ContextDict next(1, 1, testClock);
+  next.initData(path.c_str());
+  EXPECT_FALSE(exists(side));
+  EXPECT_EQ(next.unwrittenCount(), 0);
+  std::vector<std::string> rows = table(path);
+  ASSERT_EQ(rows.size(), 26u);  // the two rows of k;a are one now
+  EXPECT_EQ(rows[0], "k|a|107|36");
+  EXPECT_EQ(pairValue(next, "k;a"), packed(36, 107));
+  EXPECT_EQ(pairValue(next, "k;z"), packed(35, 1));
 }
 
 }  // namespace
