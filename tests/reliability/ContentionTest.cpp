@@ -10,11 +10,13 @@
 //
 // Checks: the file is intact; once both have closed, every pair holds
 // exactly the number of times the two learned it (a write adds to what the
-// other wrote, and a failed write is taken along by a later one or by the
-// flushes each learner runs when it is done); every logged call names the failed write once. The number of
+// other wrote, a failed write is taken along by a later one or by the close,
+// and a close that meets the other learner's lock leaves its pairs in the
+// side file, which a later load merges); every logged call names the failed write once. The number of
 // failed writes is printed and recorded.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,11 +70,9 @@ int learn(const std::string& path, const Learner& learner, unsigned seed, int re
     writeRecord(writeFd, LearnRecord{index, frequency, (int32_t)(log.lines().size() - before)});
   }
   fclose(logFile);
-  // The pairs whose writes failed go now, while the other learner may still
-  // hold the file: each try waits at most one busy timeout.
-  for (int tries = 0; tries < 30 && dict.flushUnwritten() > 0; tries++) {
-  }
-  return dict.unwrittenCount() == 0 ? 0 : 5;
+  // The pairs whose writes failed go with the close: to the table, or,
+  // while the other learner holds it, to the side file.
+  return 0;
 }
 
 TEST(ContentionTest, TwoLearnersOnOneFileAddUpTheirCountsAndLogEveryFailure) {
@@ -122,6 +122,14 @@ TEST(ContentionTest, TwoLearnersOnOneFileAddUpTheirCountsAndLogEveryFailure) {
     }
   }
 
+  struct stat st;
+  const bool sideFileLeft = stat((path + "-unwritten").c_str(), &st) == 0;
+  {
+    // A later load merges what a close left in the side file.
+    kestarinconime::ContextDict merger(2, 2);
+    merger.initData(path.c_str());
+  }
+  EXPECT_NE(stat((path + "-unwritten").c_str(), &st), 0) << "the side file was not merged";
   FileContents file = readDatabaseFile(path);
   ASSERT_EQ(file.integrity, "ok");
   // What both learned, pair by pair.
@@ -156,8 +164,9 @@ TEST(ContentionTest, TwoLearnersOnOneFileAddUpTheirCountsAndLogEveryFailure) {
   }
   EXPECT_EQ(file.rows, (int)learned.size()) << "a pair has more than one row";
   EXPECT_GT(sharedSeen, kSharedVocabulary / 2);
-  printf("contention: %d of %d writes failed on the busy timeout (learner 0: %d, learner 1: %d)\n",
-         failedWrites[0] + failedWrites[1], 2 * kPairsPerChild, failedWrites[0], failedWrites[1]);
+  printf("contention: %d of %d writes failed on the busy timeout (learner 0: %d, learner 1: %d)%s\n",
+         failedWrites[0] + failedWrites[1], 2 * kPairsPerChild, failedWrites[0], failedWrites[1],
+         sideFileLeft ? "; a close left a side file" : "");
   RecordProperty("failed_writes", failedWrites[0] + failedWrites[1]);
 }
 
