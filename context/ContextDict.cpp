@@ -112,8 +112,9 @@ int ContextDict::keyPathWait() { return storageFailing ? 0 : budgetLeft(); }
 // it reads. A block that cannot grow fails the load, logged once.
 class ContextDict::LoadedPairs : public ContextDB::RowSink {
  public:
-  LoadedPairs()
-      : keys(nullptr), keyBytes(0), keyCapacity(0), starts(nullptr), values(nullptr), order(nullptr),
+  explicit LoadedPairs(ContextDict& dict)
+      : dict(dict),
+        keys(nullptr), keyBytes(0), keyCapacity(0), starts(nullptr), values(nullptr), order(nullptr),
         deltas(nullptr), count(0), slots(0) {}
   ~LoadedPairs() {
     free(keys);
@@ -125,11 +126,30 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
   LoadedPairs(const LoadedPairs&) = delete;
   LoadedPairs& operator=(const LoadedPairs&) = delete;
 
-  // A row becomes its key (built by WordPair) and its packed value.
+  // A row becomes its key and its packed value. Its words pass the rules
+  // of learning (convertWord): a row another program wrote with a word
+  // that could not have been learned is skipped, as is one whose frequency
+  // is 0 or below, one log line each.
   bool take(const ContextDB::Row& row) override {
-    if (!makeRoom(1, static_cast<size_t>(row.length1) + row.length2 + 2)) return false;
+    if (row.frequency <= 0) {
+      logError("ContextDict::buildListFromFileDB:a row with a frequency below 1 skipped");
+      return true;
+    }
+    WordConversion conversion = dict.convertWord(row.units1, static_cast<int>(row.unitCount1), first);
+    if (conversion == kWordConverted)
+      conversion = dict.convertWord(row.units2, static_cast<int>(row.unitCount2), second);
+    if (conversion == kWordNoMemory) {
+      logError("ContextDict::buildListFromFileDB:Failed allocating the words of a row");
+      return false;
+    }
+    if (conversion != kWordConverted) {
+      logError("ContextDict::buildListFromFileDB:a row with a word outside the alphabet skipped");
+      return true;
+    }
+    if (!makeRoom(1, static_cast<size_t>(first.length()) + second.length() + 2)) return false;
     starts[count] = keyBytes;
-    keyBytes += WordPair::writeKey(row.word1, row.length1, row.word2, row.length2, keys + keyBytes) + 1;
+    keyBytes += WordPair::writeKey(first.c_str(), first.length(), second.c_str(), second.length(),
+                                   keys + keyBytes) + 1;
     deltas[count] = 0;
     values[count++] = WordPair::packValue(row.recency, row.frequency);
     return true;
@@ -157,6 +177,9 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
 
   const char* key(unsigned i) const { return keys + starts[i]; }
 
+  ContextDict& dict;  // whose word rules the rows pass
+  myString first;     // the converted words of the row being taken
+  myString second;
   char* keys;
   size_t keyBytes;
   size_t keyCapacity;
@@ -265,7 +288,7 @@ int ContextDict::buildListFromFileDB(myString& path) {
 }
 
 void ContextDict::load(int waitMs) {
-  LoadedPairs pairs;
+  LoadedPairs pairs(*this);
   contextDB.setDatabasePath(databasePath);
   // What an earlier close could not write comes in first; a merge that
   // fails leaves it for a later load.
@@ -293,8 +316,68 @@ void ContextDict::load(int waitMs) {
     tree.buildBalancedTree(pairs.keys, pairs.starts, pairs.values, pairs.count, pairs.order);
     firstWords.rebuild(pairs.keys, pairs.starts, pairs.values, pairs.order, pairs.count, tree);
     remarkUnwritten(saved);
+    if (tree.items.m_count < pairs.count) foldDuplicateRows(pairs);
   }
   writeUnwritten(budgetLeft());
+}
+
+// The item indexes of pairs stored in more than one row, with the stamp the
+// fold keeps; written with nothing added, which folds the rows into one.
+class ContextDict::DuplicateBatch : public ContextDB::PairBatch {
+ public:
+  explicit DuplicateBatch(ContextDict& dict) : dict(dict), indexes(), stamps() {}
+  unsigned count() const override { return indexes.m_count; }
+  const char* key(unsigned i) const override {
+    return dict.tree.items[indexes.m_elements[i]]->key.c_str();
+  }
+  unsigned addedFrequency(unsigned) const override { return 0; }
+  int recency(unsigned i) const override { return stamps.m_elements[i]; }
+  // The tree already holds the sum; the file's count now agrees, plus what
+  // is still unwritten.
+  void stored(unsigned i, unsigned frequency) override {
+    unsigned total = frequency + (indexes[i] < dict.unwrittenSlots ? dict.unwritten[indexes[i]] : 0);
+    if (total > WordPair::kMaxFrequency) total = WordPair::kMaxFrequency;
+    dict.setPairValue(indexes[i], WordPair::packValue(stamps[i], static_cast<int>(total)));
+  }
+
+  ContextDict& dict;
+  Vector<unsigned> indexes;
+  Vector<int> stamps;
+};
+
+// The build sorted the keys, so the rows of one pair lie together in the
+// sorted order; their frequencies are added (capped) and the later stamp
+// kept, in the tree at once and in the file by one write.
+void ContextDict::foldDuplicateRows(const LoadedPairs& pairs) {
+  DuplicateBatch batch(*this);
+  unsigned s = 0;
+  while (s < pairs.count) {
+    const char* key = pairs.keys + pairs.starts[pairs.order[s]];
+    unsigned long long frequency = WordPair::frequencyOf(pairs.values[pairs.order[s]]);
+    int recency = WordPair::recencyOf(pairs.values[pairs.order[s]]);
+    unsigned e = s + 1;
+    for (; e < pairs.count && strcmp(key, pairs.keys + pairs.starts[pairs.order[e]]) == 0; e++) {
+      frequency += WordPair::frequencyOf(pairs.values[pairs.order[e]]);
+      const int stamp = WordPair::recencyOf(pairs.values[pairs.order[e]]);
+      if (stamp > recency) recency = stamp;
+    }
+    if (e - s > 1) {
+      if (frequency > WordPair::kMaxFrequency) frequency = WordPair::kMaxFrequency;
+      const int index = tree.search(reinterpret_cast<const unsigned char*>(key));
+      if (index >= 0) {
+        setPairValue(static_cast<unsigned>(index), WordPair::packValue(recency, static_cast<int>(frequency)));
+        const unsigned before = batch.indexes.m_count;
+        batch.indexes.insert(static_cast<unsigned>(index), before);
+        batch.stamps.insert(recency, batch.stamps.m_count);
+        if (batch.indexes.m_count == before || batch.stamps.m_count != batch.indexes.m_count) {
+          logError("ContextDict::buildListFromFileDB:Failed allocating the list of duplicate rows");
+          return;
+        }
+      }
+    }
+    s = e;
+  }
+  if (batch.count() > 0) contextDB.addPairs(batch, budgetLeft());
 }
 
 void ContextDict::retryLoadWhenDue() {

@@ -239,6 +239,11 @@ class ContextDict {
   // pairs. Returns false, with nothing changed, when the room for them
   // cannot be made (logged).
   bool mergeUnwrittenPairs(LoadedPairs& pairs);
+  // After a build from pairs that held a pair more than once (rows written
+  // by two handles, or by other software): the pair's rows are merged in the
+  // tree (frequencies added and capped, the later stamp) and in the file.
+  void foldDuplicateRows(const LoadedPairs& pairs);
+  class DuplicateBatch;
   // The unwritten pairs of a load, kept across its build (defined with it).
   class UnwrittenKeys;
   // After a rebuild: marks the saved unwritten frequencies again at the

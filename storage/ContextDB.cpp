@@ -40,12 +40,10 @@ const char kSelectPairRows[] =
 const char kUpdateRow[] = "UPDATE wordpairs set frequency=?, recency=? WHERE _id=?";
 const char kDeleteOtherRows[] = "DELETE FROM wordpairs WHERE word1=? AND word2=? AND _id<>?";
 
-// Column positions of "SELECT * FROM wordpairs"; reading relies on them.
-const int kColumnId = 0;
-const int kColumnWord1 = 1;
-const int kColumnWord2 = 2;
-const int kColumnFrequency = 3;
-const int kColumnRecency = 4;
+// The columns a read needs, found by name in "SELECT * FROM wordpairs": a
+// table made by other software may have them in another order.
+const char* const kColumnNames[] = {"_id", "word1", "word2", "frequency", "recency"};
+enum { kColumnId, kColumnWord1, kColumnWord2, kColumnFrequency, kColumnRecency, kColumnCount };
 
 // Where each value of a pair is bound in one of the two pair statements.
 struct PairParameters {
@@ -230,23 +228,38 @@ int ContextDB::readFromDB(RowSink& sink, int busyTimeoutMs) {
     logError("ContextDB::readFromDB:statement.prepare:failed");
     return -1;
   }
+  int column[kColumnCount];
+  for (int c = 0; c < kColumnCount; c++) {
+    column[c] = statement.columnIndex(kColumnNames[c]);
+    if (column[c] < 0) {
+      logError("ContextDB::readFromDB:the table has no column %s", kColumnNames[c]);
+      return -1;
+    }
+  }
   // The words of a row are narrowed into two blocks kept for the whole
   // read, which the sink reads before the next row overwrites them.
   myString word1;
   myString word2;
   int result;
   while ((result = statement.step()) == SQLResultRow) {
-    statement.getColumnTextW(kColumnWord1, word1);
-    statement.getColumnTextW(kColumnWord2, word2);
+    statement.getColumnTextW(column[kColumnWord1], word1);
+    statement.getColumnTextW(column[kColumnWord2], word2);
     if (word1.length() > (unsigned)kMaxPairWordLength ||
         word2.length() > (unsigned)kMaxPairWordLength) {
       logError("ContextDB::readFromDB:row %lld skipped: a word longer than %d letters",
-               statement.getColumnInt64(kColumnId), kMaxPairWordLength);
+               statement.getColumnInt64(column[kColumnId]), kMaxPairWordLength);
       continue;
     }
-    const Row row = {word1.c_str(), word1.length(), word2.c_str(), word2.length(),
-                     statement.getColumnInt(kColumnFrequency),
-                     statement.getColumnInt(kColumnRecency)};
+    long long frequency = statement.getColumnInt64(column[kColumnFrequency]);
+    if (frequency < 0) frequency = 0;
+    if (frequency > static_cast<long long>(WordPair::kMaxFrequency)) frequency = WordPair::kMaxFrequency;
+    Row row = {word1.c_str(), word1.length(), word2.c_str(), word2.length(),
+               static_cast<int>(frequency), statement.getColumnInt(column[kColumnRecency]),
+               nullptr, 0, nullptr, 0};
+    // After the narrowed copies: asking for the text again gives the same
+    // UTF-16 form SQLite already made.
+    row.units1 = statement.getColumnText16(column[kColumnWord1], &row.unitCount1);
+    row.units2 = statement.getColumnText16(column[kColumnWord2], &row.unitCount2);
     if (!sink.take(row)) return -1;  // the sink has logged; the read is incomplete
   }
   if (result != SQLResultDone) {

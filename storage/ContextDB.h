@@ -37,8 +37,10 @@ class ContextDB {
   void setDatabasePath(myString& path);
   // One stored row as read: both words as code page bytes (one per UTF-16
   // unit of the stored text: the Arabic letters as their bytes, any other
-  // unit as its low 8 bits, so a byte may be 0), and both numbers as stored.
-  // The words are valid only during the call that hands the row over.
+  // unit as its low 8 bits, so a byte may be 0) and as the stored UTF-16
+  // units, the frequency as stored but brought into 0..65535, and the
+  // recency as stored. The words are valid only during the call that hands
+  // the row over.
   struct Row {
     const char* word1;
     unsigned length1;
@@ -46,6 +48,10 @@ class ContextDB {
     unsigned length2;
     int frequency;
     int recency;
+    const unsigned short* units1;
+    unsigned unitCount1;
+    const unsigned short* units2;
+    unsigned unitCount2;
   };
   // What receives the rows of readFromDB, one call per row in the order
   // SQLite returns them. take returns false to end the read as failed (it
@@ -59,7 +65,8 @@ class ContextDB {
   // Creates the file, the table and the pair index when missing (a failed
   // index is logged, "ContextDB::readFromDB:index not created", and reading
   // goes on), waiting at most busyTimeoutMs on a busy file, then hands
-  // every stored row to sink. A row with a word longer than
+  // every stored row to sink, its columns found by their names (a table
+  // without one of them fails the read). A row with a word longer than
   // kMaxPairWordLength is skipped, one log line per row. Returns 0 when
   // every row was read; -1 when the file could not be opened or read to its
   // end (locked past the busy timeout, not a database, ...) or sink refused

@@ -192,6 +192,27 @@ void SQLiteStatement::getColumnTextW(int column, myString& out) {
   out = units;
 }
 
+int SQLiteStatement::columnIndex(const char* name) const {
+  if (m_statement == nullptr) return -1;
+  const int columns = sqlite3_column_count(m_statement);
+  for (int i = 0; i < columns; i++) {
+    const char* columnName = sqlite3_column_name(m_statement, i);
+    if (columnName != nullptr && strcmp(columnName, name) == 0) return i;
+  }
+  return -1;
+}
+
+// The byte count is asked for after the text, as SQLite's documentation
+// advises, so that it counts the converted form.
+const unsigned short* SQLiteStatement::getColumnText16(int column, unsigned* count) {
+  *count = 0;
+  if (!readyToRead(column)) return nullptr;
+  const void* units = sqlite3_column_text16(m_statement, column);
+  if (units == nullptr) return nullptr;
+  *count = static_cast<unsigned>(sqlite3_column_bytes16(m_statement, column)) / 2;
+  return static_cast<const unsigned short*>(units);
+}
+
 myString SQLiteStatement::getColumnName(int column) {
   if (!readyToRead(column)) return myString();
   return myString(sqlite3_column_name(m_statement, column));
