@@ -442,25 +442,43 @@ void ContextDict::remarkUnwritten(const UnwrittenKeys& saved) {
 
 // The marks grow with the tree's items, doubling, so that learning new
 // pairs allocates only now and then.
-bool ContextDict::markUnwritten(int index, unsigned added) {
-  if (index < 0) return false;
-  const unsigned slot = static_cast<unsigned>(index);
-  if (slot >= unwrittenSlots) {
-    unsigned capacity = unwrittenSlots > 0 ? unwrittenSlots : 64;
-    while (capacity <= slot && capacity < 0x80000000u) capacity *= 2;
-    if (capacity <= slot) capacity = slot + 1;
-    unsigned* grown = static_cast<unsigned*>(realloc(unwritten, static_cast<size_t>(capacity) * sizeof(unsigned)));
-    if (grown == nullptr) {
-      logError("ContextDict::AddWordPair:Failed allocating %u unwritten marks", capacity);
-      return false;
-    }
-    memset(grown + unwrittenSlots, 0, static_cast<size_t>(capacity - unwrittenSlots) * sizeof(unsigned));
-    unwritten = grown;
-    unwrittenSlots = capacity;
+bool ContextDict::reserveMarks(unsigned slots) {
+  if (slots <= unwrittenSlots) return true;
+  unsigned capacity = unwrittenSlots > 0 ? unwrittenSlots : 64;
+  while (capacity < slots && capacity < 0x80000000u) capacity *= 2;
+  if (capacity < slots) capacity = slots;
+  unsigned* grown = static_cast<unsigned*>(realloc(unwritten, static_cast<size_t>(capacity) * sizeof(unsigned)));
+  if (grown == nullptr) {
+    logError("ContextDict::AddWordPair:Failed allocating %u unwritten marks", capacity);
+    return false;
   }
+  memset(grown + unwrittenSlots, 0, static_cast<size_t>(capacity - unwrittenSlots) * sizeof(unsigned));
+  unwritten = grown;
+  unwrittenSlots = capacity;
+  return true;
+}
+
+bool ContextDict::markUnwritten(int index, unsigned added) {
+  if (index < 0 || added == 0) return false;
+  const unsigned slot = static_cast<unsigned>(index);
+  if (!reserveMarks(slot + 1)) return false;
   if (unwritten[slot] == 0) unwrittenPairs++;
   unsigned total = unwritten[slot] + added;
   unwritten[slot] = total > WordPair::kMaxFrequency ? WordPair::kMaxFrequency : total;
+  return true;
+}
+
+// Set, not added: marking twice (a write to the new file failed) marks the
+// same counts.
+bool ContextDict::markEveryPairUnwritten() {
+  const unsigned count = tree.items.m_count;
+  if (!reserveMarks(count)) return false;
+  unwrittenPairs = 0;
+  for (unsigned j = 0; j < count; j++) {
+    const TstItem<int>* item = tree.items[j];
+    unwritten[j] = item != nullptr ? WordPair::frequencyOf(item->value) : 0;
+    if (unwritten[j] > 0) unwrittenPairs++;
+  }
   return true;
 }
 
@@ -531,13 +549,24 @@ void ContextDict::writeAlone(const myString& key, int recency) {
 }
 
 void ContextDict::writeUnwritten(int waitMs) {
-  if (!loaded || unwrittenPairs == 0 || databasePath.length() == 0) return;
+  if (!loaded || databasePath.length() == 0) return;
+  // A file removed or replaced since the load holds none of the pairs as
+  // this dictionary knows them: all of them go to the file the path names
+  // now.
+  const bool replaced = contextDB.fileWasReplaced();
+  if (replaced) {
+    logError("ContextDict::AddWordPair:the database file was removed or replaced, every pair held "
+             "is written to the file now at its path");
+    if (!markEveryPairUnwritten()) return;
+  }
+  if (unwrittenPairs == 0) return;
   UnwrittenBatch batch(*this, false);
   if (!batch.ready()) {
     logError("ContextDict::AddWordPair:Failed allocating the list of %u unwritten pairs", unwrittenPairs);
     return;
   }
-  storageFailing = !contextDB.addPairs(batch, waitMs);
+  storageFailing = replaced ? !contextDB.addPairsToNewFile(batch, waitMs)
+                            : !contextDB.addPairs(batch, waitMs);
 }
 
 // Whatever the budget left, the side file is tried: a file of its own is

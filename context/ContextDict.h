@@ -211,9 +211,18 @@ class ContextDict {
   // Adds added to the unwritten frequency of the tree's item index (capped
   // at 65535). Returns false, logged, when the marks cannot grow to it.
   bool markUnwritten(int index, unsigned added);
+  // Makes room for marks of slots items. Returns false, logged, when it
+  // cannot.
+  bool reserveMarks(unsigned slots);
+  // Marks every pair of the tree unwritten with its whole frequency (after
+  // the file was removed or replaced). Returns false, logged, when the
+  // marks cannot grow.
+  bool markEveryPairUnwritten();
   // Writes every unwritten pair in one transaction (ContextDB::addPairs),
   // waiting at most waitMs; each pair written takes the frequency the file
-  // now holds. Nothing is written while the dictionary is not loaded.
+  // now holds. Nothing is written while the dictionary is not loaded. When
+  // the path no longer names the file that was loaded, every pair held is
+  // written, whole, to the file the path names now (created when missing).
   void writeUnwritten(int waitMs);
   // Writes the pair of key with a count of 1 and the stamp, by itself: for a
   // pair the tree or its unwritten mark could not take.

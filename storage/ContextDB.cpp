@@ -198,11 +198,36 @@ bool addPairsInTransaction(SQLiteDatabase& database, ContextDB::PairBatch& batch
 
 }  // namespace
 
-ContextDB::ContextDB() : m_databasePath() {}
+ContextDB::ContextDB() : m_databasePath(), m_fileKnown(false), m_fileDevice(0), m_fileInode(0) {}
 
 ContextDB::~ContextDB() {}
 
-void ContextDB::setDatabasePath(myString& path) { m_databasePath = path; }
+void ContextDB::setDatabasePath(myString& path) {
+  if (m_databasePath.length() == path.length() && m_databasePath == path) return;
+  m_databasePath = path;
+  m_fileKnown = false;
+}
+
+void ContextDB::rememberFile() {
+  struct stat st;
+  m_fileKnown = stat(m_databasePath.c_str(), &st) == 0;
+  m_fileDevice = m_fileKnown ? static_cast<unsigned long long>(st.st_dev) : 0;
+  m_fileInode = m_fileKnown ? static_cast<unsigned long long>(st.st_ino) : 0;
+}
+
+bool ContextDB::fileWasReplaced() const {
+  if (!m_fileKnown) return false;
+  struct stat st;
+  if (stat(m_databasePath.c_str(), &st) != 0) return true;
+  return static_cast<unsigned long long>(st.st_dev) != m_fileDevice ||
+         static_cast<unsigned long long>(st.st_ino) != m_fileInode;
+}
+
+bool ContextDB::addPairsToNewFile(PairBatch& batch, int busyTimeoutMs) {
+  if (!addPairsTo(m_databasePath, true, batch, busyTimeoutMs)) return false;
+  rememberFile();
+  return true;
+}
 
 // Steps: open, create the table and the pair index when missing, then one
 // row after another to the sink. The statement is destroyed before the
@@ -266,6 +291,7 @@ int ContextDB::readFromDB(RowSink& sink, int busyTimeoutMs) {
     logError("ContextDB::readFromDB:statement.step:failed");
     return -1;
   }
+  rememberFile();
   return 0;
 }
 

@@ -108,6 +108,14 @@ class ContextDB {
   // has been called for every pair); false, logged, with nothing written.
   bool addPairs(PairBatch& batch, int busyTimeoutMs);
 
+  // Whether the path no longer names the file the last complete read
+  // found there (removed, or replaced by another file). False before any
+  // complete read.
+  bool fileWasReplaced() const;
+  // addPairs into whatever file the path names now, creating it and the
+  // table when missing; on success the path's file is the one remembered.
+  bool addPairsToNewFile(PairBatch& batch, int busyTimeoutMs);
+
   // The side file: the pairs a close could not write to the table, kept
   // beside it at the database path followed by kSideFileSuffix, as an
   // SQLite file holding a wordpairs table of the same shape whose
@@ -131,7 +139,14 @@ class ContextDB {
   // The merge inside its transaction, the side file attached as "side".
   int mergeAttached(SQLiteDatabase& database);
 
+  // Remembers the identity of the file the path names now.
+  void rememberFile();
+
   myString m_databasePath;  // empty until setDatabasePath
+  // The identity (device, inode) of the file the last complete read found.
+  bool m_fileKnown;
+  unsigned long long m_fileDevice;
+  unsigned long long m_fileInode;
 };
 
 }  // namespace kestarinconime

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -237,6 +238,45 @@ TEST_F(ContextUnwrittenTest, ACloseThatCannotWriteLeavesTheSideFileWhichTheNextL
   EXPECT_EQ(rows[0], "k|a|107|36");
   EXPECT_EQ(pairValue(next, "k;a"), packed(36, 107));
   EXPECT_EQ(pairValue(next, "k;z"), packed(35, 1));
+}
+
+// A file removed or replaced while its dictionary is open is noticed at the
+// next write: every pair the dictionary holds is written, with its whole
+// count, to the file the path names now.
+TEST_F(ContextUnwrittenTest, AFileRemovedOrReplacedWhileOpenGetsEveryPairHeld) {
+  ContextDict dict(1, 1, testClock);
+  dict.initData(path.c_str());
+  for (int i = 0; i < 3; i++) learn(dict, u"a", u"b", 1 + i);
+  learn(dict, u"c", u"d", 4);
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  {
+    kestarin_test::LogCapture capture;
+    learn(dict, u"e", u"f", 5);
+    EXPECT_TRUE(capture.contains(
+        "ContextDict::AddWordPair:the database file was removed or replaced, every pair held is "
+        "written to the file now at its path"));
+  }
+  EXPECT_EQ(dict.unwrittenCount(), 0);
+  std::vector<std::string> rows = table(path);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"a|b|3|3", "c|d|1|4", "e|f|1|5"}));
+
+  // Replaced by another file (a restored copy, say): the pairs are added
+  // to what it holds.
+  const std::string other = dir.file("other.db");
+  kestarin_test::execSql(other, kestarin_test::kCreateTable);
+  kestarin_test::execSql(other, "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
+                                "('x', 'y', 5, 9)");
+  ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+  learn(dict, u"c", u"d", 6);
+  rows = table(path);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"a|b|3|3", "c|d|2|6", "e|f|1|5", "x|y|5|9"}));
+  // The new file is the one known now: the next learning adds one.
+  learn(dict, u"c", u"d", 7);
+  rows = table(path);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows[1], "c|d|3|7");
 }
 
 }  // namespace
