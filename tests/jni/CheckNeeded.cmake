@@ -2,10 +2,12 @@
 # Fails unless every DT_NEEDED entry of LIBRARY is one of the libraries an
 # Android app may link: liblog, libandroid, libc, libm, libdl and the C++
 # runtime (libc++ with the NDK; libstdc++ and libgcc_s on a Debian host).
+# ALSO_ALLOWED names further libraries to accept (a list of file names).
 # With MIN_LOAD_ALIGN above 0, also fails unless every LOAD segment is
 # aligned to at least that many bytes (16384 for phones with 16 KB pages).
 # Usage: cmake -DREADELF=readelf -DLIBRARY=libjni_kestarinconime.so [-DMIN_LOAD_ALIGN=16384]
-#              -P CheckNeeded.cmake
+#              [-DALSO_ALLOWED=name...] -P CheckNeeded.cmake
+cmake_policy(SET CMP0057 NEW)
 execute_process(COMMAND ${READELF} -d ${LIBRARY}
   OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -23,7 +25,7 @@ endif()
 set(allowed "^(liblog|libandroid|libc|libm|libdl|libc\\+\\+_shared|libc\\+\\+|libstdc\\+\\+|libgcc_s)\\.so(\\.[0-9]+)*$")
 set(refused "")
 foreach(name IN LISTS needed)
-  if(NOT name MATCHES "${allowed}")
+  if(NOT name MATCHES "${allowed}" AND NOT name IN_LIST ALSO_ALLOWED)
     list(APPEND refused "${name}")
   endif()
 endforeach()
