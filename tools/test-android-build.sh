@@ -54,11 +54,12 @@ for ABI in $ABIS; do
     # The README's commands.
     BUILD="build-android-$ABI"
     rm -rf "$BUILD"
+    mkdir -p "$BUILD"
     cmake -S . -B "$BUILD" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$ANDROID_NDK/build/cmake/android.toolchain.cmake" \
         -DANDROID_ABI="$ABI" -DANDROID_PLATFORM=21 \
-        -DKESTARIN_DEVICE_LINKAGE=ON -DCMAKE_BUILD_TYPE=Release >"$BUILD.configure.log" 2>&1 ||
-        { cat "$BUILD.configure.log"; exit 1; }
+        -DKESTARIN_DEVICE_LINKAGE=ON -DCMAKE_BUILD_TYPE=Release >"$BUILD/configure.log" 2>&1 ||
+        { cat "$BUILD/configure.log"; exit 1; }
     cmake --build "$BUILD"
 
     LIBRARY="$BUILD/jni/libjni_kestarinconime.so"
