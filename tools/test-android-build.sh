@@ -24,7 +24,8 @@ for ABI in $ABIS; do
     esac
 done
 
-JDK_INCLUDE=/usr/lib/jvm/java-17-openjdk-amd64/include
+# jni.h and jni_md.h of the build machine's JDK (the NDK ships its own).
+JDK_INCLUDE="$(dirname "$(readlink -f "$(command -v javac)")")/../include"
 for ABI in $ABIS; do
     case "$ABI" in
         arm64-v8a) GNU=aarch64-linux-gnu NDK_TRIPLE=aarch64-linux-android MACHINE=AArch64 ALIGN=16384 ;;
