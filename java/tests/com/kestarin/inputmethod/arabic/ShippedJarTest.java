@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // kestarin.jar as an app build takes it: class files that Android's dexer
-// reads (Java 8's version 52 at most; the API is built at Java 7's, which
-// Android 5.0's class library covers), the license and notice, and the keep
-// rules that R8 and ProGuard read from META-INF/proguard/.
+// reads (Java 8's version 52 at most; the API is built at Java 7's), no use
+// of the parts of Java 7's class library that Android 5.0 lacks, the license
+// and notice, and the keep rules that R8 and ProGuard read from
+// META-INF/proguard/.
 package com.kestarin.inputmethod.arabic;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
@@ -40,6 +41,53 @@ class ShippedJarTest {
         }
         assertTrue(classes.contains("com/kestarin/inputmethod/arabic/BinaryDictionary.class"), classes.toString());
         assertTrue(classes.contains("com/kestarin/inputmethod/arabic/KeyboardLayout.class"), classes.toString());
+    }
+
+    // Java 7 packages that Android has only from API level 26 on, which
+    // javac --release 7 admits.
+    private static final String[] ABSENT_AT_API_21 = {"java/nio/file/", "java/lang/invoke/"};
+
+    @Test
+    void usesNoJava7PackageThatAndroid5Lacks() throws IOException {
+        int checked = 0;
+        try (ZipFile jar = new ZipFile(Fixtures.property("kestarin.jar"))) {
+            for (Enumeration<? extends ZipEntry> e = jar.entries(); e.hasMoreElements(); ) {
+                ZipEntry entry = e.nextElement();
+                if (!entry.getName().endsWith(".class")) continue;
+                try (DataInputStream in = new DataInputStream(jar.getInputStream(entry))) {
+                    for (String text : constantPoolTexts(in)) {
+                        for (String absent : ABSENT_AT_API_21) {
+                            assertTrue(!text.contains(absent), entry.getName() + " refers to " + text);
+                        }
+                        checked++;
+                    }
+                }
+            }
+        }
+        assertTrue(checked > 100, "only " + checked + " names read");
+    }
+
+    /**
+     * The UTF-8 entries of a class file's constant pool: every class name,
+     * member name and descriptor the class refers to.
+     */
+    private static List<String> constantPoolTexts(DataInputStream in) throws IOException {
+        in.readInt();  // magic
+        in.readInt();  // minor and major version
+        int count = in.readUnsignedShort();
+        List<String> texts = new ArrayList<>();
+        for (int i = 1; i < count; i++) {
+            int tag = in.readUnsignedByte();
+            switch (tag) {
+                case 1: texts.add(in.readUTF()); break;
+                case 7: case 8: case 16: case 19: case 20: in.skipBytes(2); break;
+                case 15: in.skipBytes(3); break;
+                case 3: case 4: case 9: case 10: case 11: case 12: case 17: case 18: in.skipBytes(4); break;
+                case 5: case 6: in.skipBytes(8); i++; break;  // takes two slots
+                default: throw new IOException("constant pool tag " + tag);
+            }
+        }
+        return texts;
     }
 
     @Test
