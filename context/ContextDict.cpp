@@ -69,8 +69,8 @@ ContextDict::ContextDict(int typedLetterMultiplier, int fullWordMultiplier,
 // Unwritten pairs would go with the tree, so a last load is tried for them
 // whenever the previous one failed, and a last write, both within one time
 // budget (the retry interval does not apply); what still could not be
-// written goes to the side file, which the next load merges. The members (tree, path,
-// table object) release themselves after this.
+// written goes to the side file, which the next load merges. The members
+// (tree, path, table object) release themselves after this.
 ContextDict::~ContextDict() {
   if (unwrittenPairs > 0 && databasePath.length() > 0) {
     startBudget();
@@ -105,6 +105,11 @@ int ContextDict::budgetLeft() {
 }
 
 int ContextDict::keyPathWait() { return storageFailing ? 0 : budgetLeft(); }
+
+int ContextDict::waitWithin(int waitMs) {
+  const int left = budgetLeft();
+  return left < waitMs ? left : waitMs;
+}
 
 // The keys lie one after another in one block, each zero-terminated, and
 // the pair arrays hold where each starts, its value and a slot of the
@@ -292,8 +297,8 @@ void ContextDict::load(int waitMs) {
   contextDB.setDatabasePath(databasePath);
   // What an earlier close could not write comes in first; a merge that
   // fails leaves it for a later load.
-  contextDB.mergeSideFile(waitMs);
-  if (contextDB.readFromDB(pairs, budgetLeft() < waitMs ? budgetLeft() : waitMs) != 0) {
+  contextDB.mergeSideFile(waitWithin(waitMs));
+  if (contextDB.readFromDB(pairs, waitWithin(waitMs)) != 0) {
     lastFailedLoad = clock();
     storageFailing = true;
     if (!loaded) {
@@ -318,7 +323,7 @@ void ContextDict::load(int waitMs) {
     remarkUnwritten(saved);
     if (tree.items.m_count < pairs.count) foldDuplicateRows(pairs);
   }
-  writeUnwritten(budgetLeft());
+  writeUnwritten(waitWithin(waitMs));
 }
 
 // The item indexes of pairs stored in more than one row, with the stamp the

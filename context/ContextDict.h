@@ -188,8 +188,10 @@ class ContextDict {
   // since the last failed load.
   void retryLoadWhenDue();
 
-  // The load proper (buildListFromFileDB) within the running time budget;
-  // waits on a busy file at most waitMs.
+  // The load proper (buildListFromFileDB) within the running time budget:
+  // each of its waits on a busy file (the side file's merge, the read, the
+  // write of the unwritten pairs) lasts at most waitMs, and all of them
+  // together no longer than the budget left.
   void load(int waitMs);
 
   // The body of AddWordPair and learnPairDeferred; writeNow asks for the
@@ -207,6 +209,8 @@ class ContextDict {
   // is failing (the last load or write did not go through), else the
   // budget left.
   int keyPathWait();
+  // waitMs, or less when less is left of the budget.
+  int waitWithin(int waitMs);
 
   // Adds added to the unwritten frequency of the tree's item index (capped
   // at 65535). Returns false, logged, when the marks cannot grow to it.

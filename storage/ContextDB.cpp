@@ -387,7 +387,6 @@ int ContextDB::mergeSideFile(int busyTimeoutMs) {
     return -1;
   }
   database.setBusyTimeout(busyTimeoutMs > 0 ? busyTimeoutMs : 0);
-  int merged = -1;
   {
     SQLiteStatement attach(database, myString("ATTACH DATABASE ? AS side"));
     if (attach.prepare() != SQLResultOk) return -1;
@@ -397,7 +396,7 @@ int ContextDB::mergeSideFile(int busyTimeoutMs) {
       return -1;
     }
   }
-  merged = mergeAttached(database);
+  const int merged = mergeAttached(database);
   database.executeCommand(myString("DETACH DATABASE side"));
   return merged;
 }
@@ -415,14 +414,18 @@ int ContextDB::mergeAttached(SQLiteDatabase& database) {
   int merged = 0;
   {
     // A side file without the table (cut short before its first commit)
-    // holds nothing.
+    // holds nothing; one that cannot be read is left for a later load.
     SQLiteStatement exists(database, myString(
         "SELECT 1 FROM side.sqlite_master WHERE type='table' AND name='wordpairs'"));
-    if (!exists.returnsAtLeastOneResult()) {
+    if (exists.prepare() != SQLResultOk) return -1;
+    const int found = exists.step();
+    exists.finalize();
+    if (found == SQLResultDone) {
       transaction.rollback();
       unlink(sideFilePath().c_str());
       return 0;
     }
+    if (found != SQLResultRow) return -1;
     PairAdder adder(database);
     SQLiteStatement rows(database,
                          myString("SELECT word1, word2, frequency, recency FROM side.wordpairs"));
