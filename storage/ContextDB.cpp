@@ -80,8 +80,9 @@ bool runPairStatement(SQLiteDatabase& database, const PairParameters& parameters
   return true;
 }
 
-// The four statements of a batch, compiled once for all its pairs and reset
-// after each use. Created after the connection and destroyed before it.
+// The four statements of a batch, each compiled once for all its pairs (on
+// its first use) and reset after each use. Created after the connection and
+// destroyed before it.
 class PairAdder {
  public:
   explicit PairAdder(SQLiteDatabase& database)
@@ -90,11 +91,10 @@ class PairAdder {
         removeOthers(database, myString(kDeleteOtherRows)),
         insert(database, myString(kInsertPair)) {}
 
-  // Compiles the four; false (logged by the statement layer) when one fails.
-  bool prepare() {
-    return select.prepare() == SQLResultOk && update.prepare() == SQLResultOk &&
-           removeOthers.prepare() == SQLResultOk && insert.prepare() == SQLResultOk;
-  }
+  // Compiles the select, which every pair runs (and which fails on a file
+  // without the table); the other three are compiled when first needed.
+  // False (logged by the statement layer) when it fails.
+  bool prepare() { return select.prepare() == SQLResultOk; }
 
   // Adds added to the stored frequency of (word1, word2), as addPairs says,
   // and sets *total to what the pair holds afterwards; with laterRecency
@@ -126,17 +126,20 @@ class PairAdder {
     *total = static_cast<unsigned>(sum);
     const int frequency = static_cast<int>(sum);
     if (rows == 0) {
+      if (!compiled(insert)) return false;
       insert.bindTextW(1, word1);
       insert.bindTextW(2, word2);
       insert.bindInt(3, frequency);
       insert.bindInt(4, recency);
       return runOnce(insert);
     }
+    if (!compiled(update)) return false;
     update.bindInt(1, frequency);
     update.bindInt(2, recency);
     update.bindInt64(3, keptRow);
     if (!runOnce(update)) return false;
     if (rows == 1) return true;
+    if (!compiled(removeOthers)) return false;
     removeOthers.bindTextW(1, word1);
     removeOthers.bindTextW(2, word2);
     removeOthers.bindInt64(3, keptRow);
@@ -144,6 +147,11 @@ class PairAdder {
   }
 
  private:
+  // Whether statement is compiled, compiling it on its first use.
+  static bool compiled(SQLiteStatement& statement) {
+    return !statement.isExpired() || statement.prepare() == SQLResultOk;
+  }
+
   static bool runOnce(SQLiteStatement& statement) {
     const bool done = statement.step() == SQLResultDone;
     statement.reset();
