@@ -338,10 +338,12 @@ class ContextDict::DuplicateBatch : public ContextDB::PairBatch {
   unsigned addedFrequency(unsigned) const override { return 0; }
   int recency(unsigned i) const override { return stamps.m_elements[i]; }
   // The tree already holds the sum; the file's count now agrees, plus what
-  // is still unwritten.
+  // is still unwritten (taken only when above the tree's, as for a write).
   void stored(unsigned i, unsigned frequency) override {
     unsigned total = frequency + (indexes[i] < dict.unwrittenSlots ? dict.unwritten[indexes[i]] : 0);
     if (total > WordPair::kMaxFrequency) total = WordPair::kMaxFrequency;
+    const int value = dict.tree.items[indexes.m_elements[i]]->value;
+    if (total <= WordPair::frequencyOf(value)) return;
     dict.setPairValue(indexes[i], WordPair::packValue(stamps[i], static_cast<int>(total)));
   }
 
@@ -511,14 +513,18 @@ class ContextDict::UnwrittenBatch : public ContextDB::PairBatch {
   int recency(unsigned i) const override {
     return WordPair::recencyOf(dict.tree.items[indexes[i]]->value);
   }
-  // The file's count is the truth now: it holds what other writers added.
+  // The file's count takes in what other writers added. It is never taken
+  // when below the tree's: rows that load as this pair without being its
+  // exact text (a capital, a combining mark, written by other software) are
+  // counted in the tree but not found by the write.
   void stored(unsigned i, unsigned frequency) override {
     const unsigned index = indexes[i];
     dict.unwritten[index] = 0;
     dict.unwrittenPairs--;
     // The side file's count is what the table lacks, not the pair's total.
-    if (frequency == 0 || toSideFile) return;
+    if (toSideFile) return;
     const int value = dict.tree.items[index]->value;
+    if (frequency <= WordPair::frequencyOf(value)) return;
     dict.setPairValue(index, WordPair::packValue(WordPair::recencyOf(value), static_cast<int>(frequency)));
   }
 

@@ -325,4 +325,26 @@ TEST(ContextForeignRowTest, DuplicateRowsOfAPairAreMergedAtLoad) {
   EXPECT_EQ(pairValue(capped, "a;b"), (9 << 16) + 65535);
 }
 
+// A row of other software whose words learning would have lowered (or
+// stripped of their marks) loads as the learned pair; learning the pair then
+// adds a row of the exact text, and the count in memory goes on from the
+// loaded one instead of dropping to that row's.
+TEST(ContextForeignRowTest, ARowInCapitalsKeepsItsCountWhenThePairIsLearned) {
+  kestarin_test::TempDir dir;
+  const std::string path = dir.file("pairs.db");
+  kestarin_test::execSql(path, kestarin_test::kCreateTable);
+  kestarin_test::execSql(path, "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
+                               "('ZQ', 'KW', 5, 3)");
+  {
+    ContextDict dict(1, 1);
+    dict.initData(path.c_str());
+    EXPECT_EQ(pairValue(dict, "zq;kw"), (3 << 16) + 5);
+    learn(dict, u"zq", u"kw", 4);
+    EXPECT_EQ(pairValue(dict, "zq;kw"), (4 << 16) + 6);
+  }
+  ContextDict reopened(1, 1);
+  reopened.initData(path.c_str());
+  EXPECT_EQ(pairValue(reopened, "zq;kw"), (4 << 16) + 6);
+}
+
 }  // namespace
