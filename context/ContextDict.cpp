@@ -293,6 +293,8 @@ int ContextDict::buildListFromFileDB(myString& path) {
 }
 
 void ContextDict::load(int waitMs) {
+  // The rows pass the word rules, which need the code page helper.
+  if (unicodeHelper == nullptr) return;
   LoadedPairs pairs(*this);
   contextDB.setDatabasePath(databasePath);
   // What an earlier close could not write comes in first; a merge that
