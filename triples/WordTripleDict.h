@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: Apache-2.0
+// WordTripleDict: which word the user committed after which two words, how
+// often and how recently, held in memory for next-word proposals and kept in
+// the table `wordtriples` of the word-pair file (WordTripleTable).
+//
+// A triple (w1, w2, w3) is three words; an empty w1 (and w2) marks a sentence
+// start: ("", "", w) is the first word of a sentence, ("", w1, w2) its second.
+// A triple with an empty third word, or with an empty second word after a
+// non-empty first one, is refused. Words obey the word-pair rules: the
+// Arabic combining marks are dropped, a word with any other unit outside the
+// alphabet (see TripleWord) or longer than kMaxPairWordLength units is
+// refused, and so is a non-empty word that holds nothing but marks. Words
+// are held as lower-case code page bytes and handed back as UTF-16 of them.
+// A frequency stops at 65535.
+//
+// Learning changes memory at once and marks the triple unwritten; flush
+// writes every unwritten triple in one transaction. Durability bound: a
+// process killed at any moment loses at most the triples learned (or
+// learned again) since the last flush that returned 0, and the file is never
+// left half-written (SQLite's journal). The caller decides when to flush
+// (the strip flushes at sentence ends, after an idle time and at close).
+//
+// A load that fails (file locked past the busy timeout, unreadable, not a
+// database) leaves the dictionary unloaded: it writes nothing, so stored
+// counts are never overwritten by smaller ones, and learn and flush try the
+// load again, at most once a second. What was learned meanwhile is merged
+// with the stored triples when a load succeeds (frequencies added and capped,
+// the later stamp kept) and written by the next flush.
+//
+// One object serves one call at a time.
+#ifndef KESTARINCONIME_TRIPLES_WORDTRIPLEDICT_H
+#define KESTARINCONIME_TRIPLES_WORDTRIPLEDICT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "containers/myString.h"
+#include "storage/ContextDB.h"
+#include "triples/TripleWord.h"
+#include "triples/WordBlock.h"
+#include "triples/WordTripleTable.h"
+
+namespace kestarinconime {
+
+// One third word of followers(): its UTF-16 units (lower case), its count and
+// the stamp it was last learned with.
+struct TripleFollower {
+  unsigned short word[kMaxPairWordLength + 1];  // UTF-16, zero-terminated
+  int length;                                   // units
+  int frequency;                                // 1..65535
+  int recency;                                  // stamp it was last learned with
+};
+
+class WordTripleDict {
+ public:
+  // A clock in milliseconds; only differences between its readings count.
+  typedef long long (*MillisecondClock)();
+
+  // An empty, unloaded dictionary without a file. clock paces the retries of
+  // a failed load.
+  explicit WordTripleDict(MillisecondClock clock = &WordTripleDict::steadyMilliseconds);
+  // Flushes what it can (loading first when unloaded), waiting at most one
+  // busy timeout, then releases everything. The file stays.
+  ~WordTripleDict();
+  WordTripleDict(const WordTripleDict&) = delete;
+  WordTripleDict& operator=(const WordTripleDict&) = delete;
+
+  // The default clock: std::chrono::steady_clock in milliseconds.
+  static long long steadyMilliseconds();
+
+  // Remembers path and loads the table `wordtriples` of the file there (a
+  // file without the table loads as empty and is not written to). Returns
+  // false, logged, when the file cannot be read; the dictionary then works
+  // in memory and retries the load later (see above).
+  bool open(const char* path);
+
+  // Learns (w1, w2, w3), UTF-16 units with their lengths (a negative length
+  // counts as 0): frequency + 1 (capped at 65535), stamp recency, in memory
+  // at once; the file is written by the next flush. Returns false, with one
+  // log line and nothing changed, when the triple is refused (see above) or
+  // memory cannot be had.
+  bool learn(const unsigned short* w1, int l1, const unsigned short* w2, int l2,
+             const unsigned short* w3, int l3, int recency);
+
+  // Writes every unwritten triple in one transaction, waiting at most one
+  // busy timeout in all. Returns how many stay unwritten: 0 after a commit;
+  // all of them when the file is busy, unreadable or not loaded.
+  int flush();
+
+  // Triples learned since they were last written.
+  int unwrittenCount() const { return static_cast<int>(dirtyCount); }
+
+  // The third words learned after (w1, w2), most frequent first (ties: the
+  // latest stamp first, then the word's bytes ascending), at most maxOut of
+  // them into out; *total (when not null) receives the sum of the
+  // frequencies of all followers of (w1, w2). Returns the number placed, 0
+  // (total 0) for a context never learned or refused by the word rules or
+  // for maxOut 0 or less. Allocates nothing and touches no file.
+  int followers(const unsigned short* w1, int l1, const unsigned short* w2, int l2,
+                TripleFollower* out, int maxOut, long long* total);
+
+  // Triples held.
+  size_t size() const { return tripleCount; }
+  // Whether the stored triples are in memory (the last load, or an earlier
+  // one, succeeded). Only then is anything written.
+  bool isLoaded() const { return loaded; }
+  // Bytes of memory held for the triples, words and indexes (allocated
+  // capacity, not counting the allocator's own overhead).
+  size_t memoryBytes() const;
+
+ private:
+  // One triple: its context (the pair of first words), its third word (the
+  // word's offset in the word block), its stamp and count, and whether its
+  // numbers differ from the file's.
+  struct Triple {
+    uint32_t context;
+    uint32_t word3;
+    int32_t recency;
+    uint16_t frequency;
+    uint8_t unwritten;
+    uint8_t unused;
+  };
+  // One context (w1, w2) as word offsets, with its followers ordered by rank
+  // (frequency down, stamp down, word bytes up) and their summed count. A
+  // context with one follower holds its index in place of an array.
+  struct Context {
+    uint32_t word1;
+    uint32_t word2;
+    uint32_t count;
+    uint32_t capacity;  // 0 while the one follower is held in place
+    uint64_t total;
+    union {
+      uint32_t single;
+      uint32_t* followers;
+    };
+  };
+
+  bool load();
+  void retryLoadWhenDue();
+
+  MillisecondClock clock;
+  bool loaded;
+  long long lastFailedLoad;
+  myString databasePath;
+  WordTripleTable table;
+  TripleWord rules;
+  WordBlock words;
+
+  Triple* triples;
+  uint32_t tripleCount;
+  uint32_t tripleCapacity;
+  Context* contexts;
+  uint32_t contextCount;
+  uint32_t contextCapacity;
+  // Open addressing over (context, word3) and over (word1, word2): each slot
+  // holds an index + 1, 0 when empty; the sizes are powers of two.
+  uint32_t* tripleSlots;
+  uint32_t tripleSlotCount;
+  uint32_t* contextSlots;
+  uint32_t contextSlotCount;
+  // The triples to write, by index.
+  uint32_t* dirty;
+  uint32_t dirtyCount;
+  uint32_t dirtyCapacity;
+};
+
+}  // namespace kestarinconime
+
+#endif  // KESTARINCONIME_TRIPLES_WORDTRIPLEDICT_H

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: Apache-2.0
+// WordTripleTable: the learned word triples in the SQLite table `wordtriples`
+// of the word-pair file, beside `wordpairs`, which it never touches. Every
+// call opens its own connection and closes it before returning.
+//
+// The table is a persisted format: one row per triple, the three words as
+// Unicode text (the code page bytes mapped to their code points, as the
+// pairs store theirs; "" for a sentence start), the frequency and the stamp
+// as integers, the triple unique. A file without the table reads as empty
+// and gets the table on its first write.
+#ifndef KESTARINCONIME_TRIPLES_WORDTRIPLETABLE_H
+#define KESTARINCONIME_TRIPLES_WORDTRIPLETABLE_H
+
+#include "containers/myString.h"
+#include "storage/ContextDB.h"
+
+namespace kestarinconime {
+
+class WordTripleTable {
+ public:
+  // A stored row as read: each word as the UTF-16 units of the stored text
+  // (at most kMaxPairWordLength of them; rows with a longer word are not
+  // handed over), both numbers as stored. Valid during the call only.
+  struct StoredRow {
+    const unsigned short* word[3];
+    int length[3];
+    long long frequency;
+    long long recency;
+  };
+  // What receives the rows of read, one call per row. take returns false to
+  // end the read as failed (it has logged why).
+  class RowSink {
+   public:
+    virtual ~RowSink() {}
+    virtual bool take(const StoredRow& row) = 0;
+  };
+  // One triple to write: the words as code page bytes with their lengths.
+  struct Row {
+    const char* word[3];
+    unsigned length[3];
+    int frequency;
+    int recency;
+  };
+  // What hands flush its rows: count() of them, row(i) for i below it.
+  class RowSource {
+   public:
+    virtual ~RowSource() {}
+    virtual unsigned count() const = 0;
+    virtual Row row(unsigned i) const = 0;
+  };
+
+  WordTripleTable() {}
+  WordTripleTable(const WordTripleTable&) = delete;
+  WordTripleTable& operator=(const WordTripleTable&) = delete;
+
+  // The file's path becomes a copy of path.
+  void setDatabasePath(const myString& path) { m_databasePath = path; }
+
+  // Hands every row of the table to sink (none when the table is missing,
+  // which is created here only when the file is new). A row with a word
+  // longer than kMaxPairWordLength units, or text that is not well-formed,
+  // is skipped with one log line. Returns false, logged, when the file could
+  // not be opened or read to its end, or sink refused a row.
+  bool read(RowSink& sink);
+
+  // Writes every row of source (a row of the same three words replaced) in
+  // one transaction, creating the table when missing. Waits for locks held
+  // by other connections at most busyBudgetMs milliseconds in all, measured
+  // by clock. Returns true only when the transaction committed; otherwise
+  // nothing of it is in the file (logged).
+  bool write(const RowSource& source, int busyBudgetMs, long long (*clock)());
+
+ private:
+  myString m_databasePath;
+};
+
+}  // namespace kestarinconime
+
+#endif  // KESTARINCONIME_TRIPLES_WORDTRIPLETABLE_H
