@@ -192,6 +192,19 @@ void SQLiteStatement::getColumnTextW(int column, myString& out) {
   out = units;
 }
 
+// SQLite converts the text to UTF-16 in its own buffer; a null pointer with
+// bytes reported means that conversion failed, not an empty text.
+int SQLiteStatement::getColumnTextUnits(int column, unsigned short* out, int capacity) {
+  if (!readyToRead(column)) return 0;
+  const void* units = sqlite3_column_text16(m_statement, column);
+  int bytes = sqlite3_column_bytes16(m_statement, column);
+  if (units == nullptr) return sqlite3_column_type(m_statement, column) == SQLITE_NULL ? 0 : -1;
+  int count = bytes / 2;
+  if (count > capacity) return -1;
+  memcpy(out, units, static_cast<size_t>(count) * sizeof(unsigned short));
+  return count;
+}
+
 myString SQLiteStatement::getColumnName(int column) {
   if (!readyToRead(column)) return myString();
   return myString(sqlite3_column_name(m_statement, column));

@@ -94,6 +94,11 @@ class SQLiteStatement {
   void getColumnTextW(int column, myString& out);
   myString getColumnName(int column);          // empty: the column's result name
   SQLValue getColumnValue(int column);         // type 0
+  // The column's text as UTF-16 units into out (capacity units, no
+  // terminator), without allocating in this layer. Returns the number of
+  // units, 0 for SQL NULL and the empty value, -1 when they exceed capacity
+  // or SQLite could not convert the text.
+  int getColumnTextUnits(int column, unsigned short* out, int capacity);
   // out holds exactly the column's bytes afterwards; empty (and without a
   // block) for the empty value or a null blob.
   void getColumnBlobAsVector(int column, Vector<char>& out);

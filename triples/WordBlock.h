@@ -33,6 +33,9 @@ class WordBlock {
   const char* bytes(uint32_t offset) const { return block + offset + 1; }
   unsigned length(uint32_t offset) const { return static_cast<unsigned char>(block[offset]); }
 
+  // Exchanges the whole content with other's.
+  void swap(WordBlock& other);
+
   // Distinct words held.
   size_t count() const { return words; }
   // Bytes allocated for the block and the table.

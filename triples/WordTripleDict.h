@@ -22,8 +22,8 @@
 //
 // A load that fails (file locked past the busy timeout, unreadable, not a
 // database) leaves the dictionary unloaded: it writes nothing, so stored
-// counts are never overwritten by smaller ones, and learn and flush try the
-// load again, at most once a second. What was learned meanwhile is merged
+// counts are never overwritten by smaller ones, and flush tries the load
+// again, at most once a second (learn never touches the file). What was learned meanwhile is merged
 // with the stored triples when a load succeeds (frequencies added and capped,
 // the later stamp kept) and written by the next flush.
 //
@@ -109,9 +109,8 @@ class WordTripleDict {
   size_t memoryBytes() const;
 
  private:
-  // One triple: its context (the pair of first words), its third word (the
-  // word's offset in the word block), its stamp and count, and whether its
-  // numbers differ from the file's.
+  // One triple: its context, its third word (an offset in the word block),
+  // its stamp and count, and whether the file lacks these numbers.
   struct Triple {
     uint32_t context;
     uint32_t word3;
@@ -120,23 +119,72 @@ class WordTripleDict {
     uint8_t unwritten;
     uint8_t unused;
   };
-  // One context (w1, w2) as word offsets, with its followers ordered by rank
-  // (frequency down, stamp down, word bytes up) and their summed count. A
-  // context with one follower holds its index in place of an array.
+  // One context (w1, w2) as word offsets, with its followers' triple
+  // indices in rank order (see ranksBefore) and their summed frequency. A
+  // context with one follower holds its index in place (capacity 0).
   struct Context {
     uint32_t word1;
     uint32_t word2;
     uint32_t count;
-    uint32_t capacity;  // 0 while the one follower is held in place
+    uint32_t capacity;
     uint64_t total;
     union {
       uint32_t single;
       uint32_t* followers;
     };
   };
+  // How put changes a triple it finds or makes.
+  enum PutMode {
+    kLearn,  // frequency + 1, the new stamp, unwritten, rank order kept
+    kMerge,  // frequencies added, the later stamp, unwritten, rank order kept
+    kStored  // as kMerge but written, followers appended (sortFollowers orders them)
+  };
+  // The rows of one load (defined with it).
+  class LoadSink;
+  // The unwritten triples as rows of the table (defined with flush).
+  class UnwrittenRows;
 
-  bool load();
-  void retryLoadWhenDue();
+  // Converts the three words into bytes (buffers of kMaxPairWordLength + 1)
+  // and checks the triple's shape; false, with *reason set, when refused.
+  // The third word may be absent (null) for a context only.
+  bool convertTriple(const unsigned short* const units[3], const int counts[3], char bytes[3][kMaxPairWordLength + 1],
+                     unsigned lengths[3], const char** reason);
+  // Finds or makes the triple of the converted words and changes it by
+  // mode. False, logged, with nothing changed but words added to the block,
+  // when memory cannot be had.
+  bool put(const char* const bytes[3], const unsigned lengths[3], unsigned frequency, int recency,
+           PutMode mode);
+  // Index of the context or triple, kNone when not held.
+  uint32_t findContext(uint32_t word1, uint32_t word2) const;
+  uint32_t findTriple(uint32_t context, uint32_t word3) const;
+  // Whether triple a ranks before triple b among one context's followers:
+  // higher frequency, then later stamp, then smaller word bytes.
+  bool ranksBefore(uint32_t a, uint32_t b) const;
+  // The follower array of c (its one slot when held in place).
+  uint32_t* followersOf(Context& c) { return c.capacity == 0 ? &c.single : c.followers; }
+  const uint32_t* followersOf(const Context& c) const { return c.capacity == 0 ? &c.single : c.followers; }
+  // Makes room for one more follower of c; false, logged, when it cannot.
+  bool reserveFollower(Context& c);
+  // Places triple t among c's followers by rank; from is its position there
+  // or c.count when it is new (c.count then already counts it).
+  void placeFollower(Context& c, uint32_t t, uint32_t from);
+  // Sorts every context's followers by rank (after kStored puts).
+  void sortFollowers();
+  // Reads the file into a fresh dictionary, merges what this one holds into
+  // it and takes its content; false (logged, nothing changed) when the read
+  // or the merge fails. Waits at most busyBudgetMs for locks.
+  bool load(int busyBudgetMs);
+  // Loads when unloaded with a path and a second has passed since the last
+  // failed load (ignoring the interval when due is false); returns loaded.
+  bool loadWhenDue(bool honourInterval, int busyBudgetMs);
+  // Writes the unwritten triples with at most busyBudgetMs of waiting.
+  int writeUnwritten(int busyBudgetMs);
+  // Exchanges every held triple, word and index with other's.
+  void swapContents(WordTripleDict& other);
+  // Releases every block.
+  void release();
+
+  static const uint32_t kNone = 0xFFFFFFFFu;
 
   MillisecondClock clock;
   bool loaded;
@@ -152,13 +200,15 @@ class WordTripleDict {
   Context* contexts;
   uint32_t contextCount;
   uint32_t contextCapacity;
+  size_t followerBytes;  // bytes of the follower arrays
   // Open addressing over (context, word3) and over (word1, word2): each slot
-  // holds an index + 1, 0 when empty; the sizes are powers of two.
+  // holds an index + 1, 0 when empty; the sizes are powers of two, at most
+  // 3/4 used.
   uint32_t* tripleSlots;
   uint32_t tripleSlotCount;
   uint32_t* contextSlots;
   uint32_t contextSlotCount;
-  // The triples to write, by index.
+  // The unwritten triples, by index, each once.
   uint32_t* dirty;
   uint32_t dirtyCount;
   uint32_t dirtyCapacity;

@@ -56,19 +56,20 @@ class WordTripleTable {
   // The file's path becomes a copy of path.
   void setDatabasePath(const myString& path) { m_databasePath = path; }
 
-  // Hands every row of the table to sink (none when the table is missing,
-  // which is created here only when the file is new). A row with a word
-  // longer than kMaxPairWordLength units, or text that is not well-formed,
-  // is skipped with one log line. Returns false, logged, when the file could
-  // not be opened or read to its end, or sink refused a row.
-  bool read(RowSink& sink);
+  // Hands every row of the table to sink (none when the table is missing;
+  // the table is not created here). A row with a word longer than
+  // kMaxPairWordLength units, or a word SQLite cannot give as UTF-16, is
+  // skipped with one log line. Waits for locks held by other connections
+  // at most busyBudgetMs milliseconds in all. Returns false, logged, when the
+  // file could not be opened or read to its end, or sink refused a row.
+  bool read(RowSink& sink, int busyBudgetMs);
 
-  // Writes every row of source (a row of the same three words replaced) in
-  // one transaction, creating the table when missing. Waits for locks held
-  // by other connections at most busyBudgetMs milliseconds in all, measured
-  // by clock. Returns true only when the transaction committed; otherwise
-  // nothing of it is in the file (logged).
-  bool write(const RowSource& source, int busyBudgetMs, long long (*clock)());
+  // Writes every row of source (a stored row of the same three words is
+  // replaced) in one transaction, creating the table when missing. Waits for
+  // locks held by other connections at most busyBudgetMs milliseconds in
+  // all. Returns true only when the transaction committed; otherwise nothing
+  // of it is in the file (logged).
+  bool write(const RowSource& source, int busyBudgetMs);
 
  private:
   myString m_databasePath;
