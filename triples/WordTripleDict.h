@@ -93,9 +93,10 @@ class WordTripleDict {
   // The third words learned after (w1, w2), most frequent first (ties: the
   // latest stamp first, then the word's bytes ascending), at most maxOut of
   // them into out; *total (when not null) receives the sum of the
-  // frequencies of all followers of (w1, w2). Returns the number placed, 0
-  // (total 0) for a context never learned or refused by the word rules or
-  // for maxOut 0 or less. Allocates nothing and touches no file.
+  // frequencies of all followers of (w1, w2), whatever maxOut. Returns the
+  // number placed: 0 for maxOut 0 or less, and 0 with total 0 for a
+  // context never learned or refused by the word rules. The context's words
+  // follow the rules of learn. Allocates nothing and touches no file.
   int followers(const unsigned short* w1, int l1, const unsigned short* w2, int l2,
                 TripleFollower* out, int maxOut, long long* total);
 
