@@ -47,7 +47,8 @@ std::vector<std::string> followersOf(kestarinconime::WordTripleDict& dict, const
 TripleFile readTripleFile(const std::string& path) {
   TripleFile file;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  // Read-write, so that a hot journal a killed writer left is rolled back.
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     file.integrity = "cannot open";
     return file;

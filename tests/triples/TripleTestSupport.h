@@ -34,7 +34,8 @@ struct StoredNumbers {
   bool operator==(const StoredNumbers& o) const { return frequency == o.frequency && recency == o.recency; }
 };
 
-// What a second reader finds in a file.
+// What a second reader finds in a file (opened read-write, which rolls back
+// a hot journal).
 struct TripleFile {
   std::string integrity;                           // PRAGMA integrity_check
   bool hasTable = false;                           // whether wordtriples exists
