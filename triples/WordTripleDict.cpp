@@ -468,9 +468,16 @@ bool WordTripleDict::open(const char* path) {
     logError("WordTripleDict::open:already open, %s not read", path != nullptr ? path : "");
     return false;
   }
-  databasePath = path;
-  if (databasePath.length() == 0) {
+  if (path == nullptr || path[0] == 0) {
     logError("WordTripleDict::open:no path");
+    return false;
+  }
+  // A copy that cannot be allocated leaves no path: nothing is ever written
+  // then, until an open succeeds.
+  databasePath = path;
+  if (databasePath.length() != strlen(path)) {
+    logError("WordTripleDict::open:Failed allocating the path");
+    databasePath.freeBuffer();
     return false;
   }
   return load(SQLiteDatabase::kBusyTimeoutMs);
@@ -481,8 +488,7 @@ bool WordTripleDict::open(const char* path) {
 bool WordTripleDict::load(int busyBudgetMs) {
   WordTripleDict staged(clock);
   LoadSink sink(staged);
-  table.setDatabasePath(databasePath);
-  bool read = table.read(sink, busyBudgetMs);
+  bool read = table.setDatabasePath(databasePath) && table.read(sink, busyBudgetMs);
   if (read) {
     staged.sortFollowers();
     for (uint32_t i = 0; read && i < tripleCount; i++) {

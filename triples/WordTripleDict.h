@@ -71,7 +71,9 @@ class WordTripleDict {
   // Remembers path and loads the table `wordtriples` of the file there (a
   // file without the table loads as empty and is not written to). Returns
   // false, logged, when the file cannot be read; the dictionary then works
-  // in memory and retries the load later (see above).
+  // in memory and retries the load later (see above). An unloaded
+  // dictionary may be opened again (the load is then tried at once); a
+  // loaded one refuses, returning false.
   bool open(const char* path);
 
   // Learns (w1, w2, w3), UTF-16 units with their lengths (a negative length

@@ -66,13 +66,21 @@ class BusyBudget {
 
 }  // namespace
 
+bool WordTripleTable::setDatabasePath(const myString& path) {
+  m_databasePath = path;
+  if (m_databasePath.length() == path.length()) return true;
+  m_databasePath.freeBuffer();
+  logError("WordTripleTable::setDatabasePath:Failed allocating the path");
+  return false;
+}
+
 // Steps: open, ask whether the table is there, then one row after another to
 // the sink. Each statement is destroyed before the database object closes
 // the connection.
 bool WordTripleTable::read(RowSink& sink, int busyBudgetMs) {
   BusyBudget budget(busyBudgetMs);
   SQLiteDatabase database;
-  if (!database.open(m_databasePath)) {
+  if (m_databasePath.length() == 0 || !database.open(m_databasePath)) {
     logError("WordTripleTable::read:SQLite not opened %s", m_databasePath.c_str());
     return false;
   }
@@ -131,7 +139,7 @@ bool WordTripleTable::read(RowSink& sink, int busyBudgetMs) {
 bool WordTripleTable::write(const RowSource& source, int busyBudgetMs) {
   BusyBudget budget(busyBudgetMs);
   SQLiteDatabase database;
-  if (!database.open(m_databasePath)) {
+  if (m_databasePath.length() == 0 || !database.open(m_databasePath)) {
     logError("WordTripleTable::write:SQLite not opened %s", m_databasePath.c_str());
     return false;
   }

@@ -53,8 +53,10 @@ class WordTripleTable {
   WordTripleTable(const WordTripleTable&) = delete;
   WordTripleTable& operator=(const WordTripleTable&) = delete;
 
-  // The file's path becomes a copy of path.
-  void setDatabasePath(const myString& path) { m_databasePath = path; }
+  // The file's path becomes a copy of path. Returns false when the copy
+  // could not be allocated; the table then has no path, and read and write
+  // fail (SQLite would take an empty path for a temporary database).
+  bool setDatabasePath(const myString& path);
 
   // Hands every row of the table to sink (none when the table is missing;
   // the table is not created here). A row with a word longer than
