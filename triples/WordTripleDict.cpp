@@ -244,16 +244,17 @@ void WordTripleDict::sortFollowers() {
   }
 }
 
-// Every allocation comes before the first change: the words, then the room
-// for a new context, a new triple, its follower slot and its unwritten
-// mark. A failure after words were added leaves them unused, nothing else.
-bool WordTripleDict::put(const char* const bytes[3], const unsigned lengths[3], unsigned frequency,
-                         int recency, PutMode mode) {
-  uint32_t word[3];
+// Every allocation comes before the first change: the room for a new
+// context, a new triple, its follower slot and its unwritten mark.
+bool WordTripleDict::internWords(const char* const bytes[3], const unsigned lengths[3], uint32_t word[3]) {
   for (int w = 0; w < 3; w++) {
     word[w] = words.intern(bytes[w], lengths[w]);
     if (word[w] == WordBlock::kAbsent) return false;
   }
+  return true;
+}
+
+bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency, PutMode mode) {
   const bool marks = mode != kStored;
   uint32_t context = findContext(word[0], word[1]);
   uint32_t triple = context == kNone ? kNone : findTriple(context, word[2]);
@@ -390,7 +391,8 @@ bool WordTripleDict::learn(const unsigned short* w1, int l1, const unsigned shor
     return false;
   }
   const char* const words3[3] = {bytes[0], bytes[1], bytes[2]};
-  if (!put(words3, lengths, 1, recency, kLearn)) {
+  uint32_t word[3];
+  if (!internWords(words3, lengths, word) || !put(word, 1, recency, kLearn)) {
     logError("WordTripleDict::learn:no memory, triple not learned");
     return false;
   }
@@ -435,7 +437,8 @@ int WordTripleDict::followers(const unsigned short* w1, int l1, const unsigned s
 // stamp that fits an int; anything else is skipped with one log line.
 class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
  public:
-  explicit LoadSink(WordTripleDict& into) : into(into), rowNumber(0) {}
+  explicit LoadSink(WordTripleDict& into)
+      : into(into), rowNumber(0), lastWord{WordBlock::kAbsent, WordBlock::kAbsent}, lastLength{0, 0} {}
   bool take(const WordTripleTable::StoredRow& row) override {
     rowNumber++;
     char bytes[3][kMaxPairWordLength + 1];
@@ -446,8 +449,9 @@ class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
     if (row.frequency < 1) return skip("a frequency below 1");
     if (row.recency < -2147483647LL - 1 || row.recency > 2147483647LL) return skip("a stamp beyond 32 bits");
     const unsigned frequency = row.frequency > kMaxFrequency ? kMaxFrequency : static_cast<unsigned>(row.frequency);
-    const char* const words3[3] = {bytes[0], bytes[1], bytes[2]};
-    if (!into.put(words3, lengths, frequency, static_cast<int>(row.recency), kStored)) {
+    uint32_t word[3];
+    if (!internRow(bytes, lengths, word) ||
+        !into.put(word, frequency, static_cast<int>(row.recency), kStored)) {
       logError("WordTripleDict::open:no memory for the stored triples");
       return false;
     }
@@ -455,12 +459,32 @@ class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
   }
 
  private:
+  // The rows come in key order, so a row mostly shares its first two words
+  // with the one before: those are looked up only when they change.
+  bool internRow(char bytes[3][kMaxPairWordLength + 1], const unsigned lengths[3], uint32_t word[3]) {
+    for (int w = 0; w < 3; w++) {
+      if (w < 2 && lastWord[w] != WordBlock::kAbsent && lastLength[w] == lengths[w] &&
+          memcmp(into.words.bytes(lastWord[w]), bytes[w], lengths[w]) == 0) {
+        word[w] = lastWord[w];
+        continue;
+      }
+      word[w] = into.words.intern(bytes[w], lengths[w]);
+      if (word[w] == WordBlock::kAbsent) return false;
+      if (w < 2) {
+        lastWord[w] = word[w];
+        lastLength[w] = lengths[w];
+      }
+    }
+    return true;
+  }
   bool skip(const char* reason) {
     logError("WordTripleDict::open:stored triple %lld skipped: %s", rowNumber, reason);
     return true;
   }
   WordTripleDict& into;
   long long rowNumber;
+  uint32_t lastWord[2];  // the first two words of the row before, or kAbsent
+  unsigned lastLength[2];
 };
 
 bool WordTripleDict::open(const char* path) {
@@ -496,7 +520,8 @@ bool WordTripleDict::load(int busyBudgetMs) {
       const Context& c = contexts[t.context];
       const char* const bytes[3] = {words.bytes(c.word1), words.bytes(c.word2), words.bytes(t.word3)};
       const unsigned lengths[3] = {words.length(c.word1), words.length(c.word2), words.length(t.word3)};
-      read = staged.put(bytes, lengths, t.frequency, t.recency, kMerge);
+      uint32_t word[3];
+      read = staged.internWords(bytes, lengths, word) && staged.put(word, t.frequency, t.recency, kMerge);
     }
   }
   if (!read) {

@@ -152,11 +152,13 @@ class WordTripleDict {
   // The third word may be absent (null) for a context only.
   bool convertTriple(const unsigned short* const units[3], const int counts[3], char bytes[3][kMaxPairWordLength + 1],
                      unsigned lengths[3], const char** reason);
-  // Finds or makes the triple of the converted words and changes it by
-  // mode. False, logged, with nothing changed but words added to the block,
-  // when memory cannot be had.
-  bool put(const char* const bytes[3], const unsigned lengths[3], unsigned frequency, int recency,
-           PutMode mode);
+  // The offsets of the three converted words in the block, added when
+  // missing; false, logged, when memory cannot be had (words added before
+  // stay, unused).
+  bool internWords(const char* const bytes[3], const unsigned lengths[3], uint32_t word[3]);
+  // Finds or makes the triple of the three word offsets and changes it by
+  // mode. False, logged, with nothing changed, when memory cannot be had.
+  bool put(const uint32_t word[3], unsigned frequency, int recency, PutMode mode);
   // Index of the context or triple, kNone when not held.
   uint32_t findContext(uint32_t word1, uint32_t word2) const;
   uint32_t findTriple(uint32_t context, uint32_t word3) const;

@@ -16,11 +16,13 @@ namespace kestarinconime {
 namespace {
 
 // The triple is the key, so a triple written again replaces its row and the
-// table never holds a triple twice.
+// table never holds a triple twice. Without a row id the rows are stored in
+// key order, in one b-tree (no second one for the key), and read back in
+// that order, which the load relies on only for speed.
 const char kCreateTable[] =
     "CREATE TABLE IF NOT EXISTS wordtriples (word1 TEXT NOT NULL, word2 TEXT NOT NULL, "
     "word3 TEXT NOT NULL, frequency INTEGER NOT NULL, recency INTEGER NOT NULL, "
-    "PRIMARY KEY (word1, word2, word3))";
+    "PRIMARY KEY (word1, word2, word3)) WITHOUT ROWID";
 const char kTableExists[] =
     "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'wordtriples'";
 const char kSelectAll[] = "SELECT word1, word2, word3, frequency, recency FROM wordtriples";
