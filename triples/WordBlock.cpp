@@ -76,16 +76,17 @@ uint32_t WordBlock::intern(const char* bytes, unsigned length) {
     return kAbsent;
   }
   if (needed > capacity) {
-    size_t grown = capacity > 0 ? capacity : kFirstBlockBytes;
+    // Doubled in 64 bits, so that it cannot wrap where size_t has 32.
+    uint64_t grown = capacity > 0 ? capacity : kFirstBlockBytes;
     while (grown < needed) grown *= 2;
     if (grown >= 0xFFFFFFFFu) grown = 0xFFFFFFFFu - 1;
-    char* larger = static_cast<char*>(realloc(block, grown));
+    char* larger = static_cast<char*>(realloc(block, static_cast<size_t>(grown)));
     if (larger == nullptr) {
-      logError("WordBlock::intern:Failed allocating %zu bytes of words", grown);
+      logError("WordBlock::intern:Failed allocating %llu bytes of words", static_cast<unsigned long long>(grown));
       return kAbsent;
     }
     block = larger;
-    capacity = grown;
+    capacity = static_cast<size_t>(grown);
   }
   if ((words + 1) * 4 > static_cast<size_t>(slotCount) * 3 && !growSlots()) return kAbsent;
   const uint32_t offset = static_cast<uint32_t>(used);

@@ -4,6 +4,7 @@
 // and loading from and flushing to the word-triple table.
 #include "triples/WordTripleDict.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -59,7 +60,7 @@ template <typename KeyOf>
 bool reserveSlot(uint32_t** slots, uint32_t* slotCount, uint32_t used, KeyOf keyOf) {
   if ((static_cast<uint64_t>(used) + 1) * 4 <= static_cast<uint64_t>(*slotCount) * 3) return true;
   const uint64_t grownCount = *slotCount > 0 ? static_cast<uint64_t>(*slotCount) * 2 : kFirstSlots;
-  if (grownCount > 0x80000000ULL) {
+  if (grownCount > 0x80000000ULL || grownCount > SIZE_MAX / sizeof(uint32_t)) {
     logError("WordTripleDict:a table is full (%u slots)", *slotCount);
     return false;
   }
@@ -88,7 +89,8 @@ template <typename T>
 bool reserveElement(T** array, uint32_t* capacity, uint32_t count, uint32_t first, const char* what) {
   if (count < *capacity) return true;
   const uint64_t grown = *capacity > 0 ? static_cast<uint64_t>(*capacity) * 2 : first;
-  if (grown > 0xFFFFFFFEULL) {
+  // The byte count must fit size_t too (32 bits on 32-bit ARM).
+  if (grown > 0xFFFFFFFEULL || grown > SIZE_MAX / sizeof(T)) {
     logError("WordTripleDict:the %s are full (%u)", what, *capacity);
     return false;
   }
