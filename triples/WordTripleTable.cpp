@@ -23,8 +23,10 @@ const char kCreateTable[] =
     "CREATE TABLE IF NOT EXISTS wordtriples (word1 TEXT NOT NULL, word2 TEXT NOT NULL, "
     "word3 TEXT NOT NULL, frequency INTEGER NOT NULL, recency INTEGER NOT NULL, "
     "PRIMARY KEY (word1, word2, word3)) WITHOUT ROWID";
+// SQLite's names ignore ASCII case, so a table another writer named
+// "WordTriples" is this table.
 const char kTableExists[] =
-    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'wordtriples'";
+    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'wordtriples' COLLATE NOCASE";
 const char kSelectAll[] = "SELECT word1, word2, word3, frequency, recency FROM wordtriples";
 const char kReplaceTriple[] =
     "INSERT OR REPLACE INTO wordtriples (word1, word2, word3, frequency, recency) "

@@ -9,8 +9,7 @@
 // 1..65535 and a total that is their sum, a triple learned into it is found
 // with one more than its loaded count (or the cap), and a flush either
 // writes everything or keeps everything unwritten. A second dictionary then
-// opens the same, possibly rewritten, file, and finds the learned triple
-// when the flush wrote it.
+// opens the same, possibly rewritten, file.
 //
 // The seeds are files made by the library and by sqlite3: the table as it
 // is written, a table of the same name with other columns, words that are
@@ -71,7 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fclose(f);
 
   const unsigned short a[] = {'a'}, b[] = {'b'}, w1[] = {'z', 'q'}, w2[] = {'k', 'w'}, w3[] = {'x', 'y'};
-  bool written = false;
   {
     WordTripleDict dict;
     dict.open(path.c_str());
@@ -88,13 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int left = dict.flush();
     FUZZ_CHECK(left == 0 || left == unwritten, "%d of %d left unwritten", left, unwritten);
     FUZZ_CHECK(dict.unwrittenCount() == left, "unwritten %d, flush said %d", dict.unwrittenCount(), left);
-    written = left == 0 && dict.isLoaded();
   }
   WordTripleDict again;
-  const bool opened = again.open(path.c_str());
-  if (written && opened) {
-    FUZZ_CHECK(again.size() >= 1, "the flushed triple is not in the file");
-  }
+  // A damaged file may read back without the flushed row and without an
+  // error (SQLite does not detect every damaged page), so only the shape of
+  // what the second dictionary holds is checked.
+  again.open(path.c_str());
   checkContext(again, w1, 2, w2, 2, w3, 2);
   return 0;
 }

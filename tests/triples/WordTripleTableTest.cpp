@@ -198,6 +198,27 @@ TEST(WordTripleTableTest, ForeignRowsAreSkippedWithOneLogLineEach) {
   EXPECT_EQ(dict.unwrittenCount(), 0);
 }
 
+// SQLite's names ignore case: a table another writer created as
+// "WordTriples" is read, and written to by the next flush.
+TEST(WordTripleTableTest, TheTableIsFoundWhateverTheCaseOfItsName) {
+  TempDir dir;
+  const std::string path = dir.file("cased.db");
+  execSql(path,
+          "CREATE TABLE WordTriples (word1 TEXT NOT NULL, word2 TEXT NOT NULL, word3 TEXT NOT NULL, "
+          "frequency INTEGER NOT NULL, recency INTEGER NOT NULL, PRIMARY KEY (word1, word2, word3)); "
+          "INSERT INTO WordTriples VALUES ('a', 'b', 'c', 4, 2)");
+  {
+    WordTripleDict dict;
+    ASSERT_TRUE(dict.open(path.c_str()));
+    EXPECT_EQ(followersOf(dict, "a", "b"), std::vector<std::string>{"c:4:2"});
+    ASSERT_TRUE(learnTriple(dict, "a", "b", "c", 3));
+    EXPECT_EQ(dict.flush(), 0);
+  }
+  WordTripleDict again;
+  ASSERT_TRUE(again.open(path.c_str()));
+  EXPECT_EQ(followersOf(again, "a", "b"), std::vector<std::string>{"c:5:3"});
+}
+
 // The file is locked by another connection when the dictionary opens it:
 // the triples learned meanwhile live in memory, nothing is written, the
 // load is retried by flush at most once a second, and once it succeeds the
