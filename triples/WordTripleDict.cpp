@@ -256,9 +256,11 @@ bool WordTripleDict::internWords(const char* const bytes[3], const unsigned leng
   return true;
 }
 
-bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency, PutMode mode) {
+bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency, PutMode mode,
+                         uint32_t* knownContext) {
   const bool marks = mode != kStored;
-  uint32_t context = findContext(word[0], word[1]);
+  uint32_t context =
+      knownContext != nullptr && *knownContext != kNone ? *knownContext : findContext(word[0], word[1]);
   uint32_t triple = context == kNone ? kNone : findTriple(context, word[2]);
   if (marks && (triple == kNone || !triples[triple].unwritten) &&
       !reserveElement(&dirty, &dirtyCapacity, dirtyCount, kFirstTriples, "unwritten triples")) {
@@ -347,6 +349,7 @@ bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency
     triples[triple].unwritten = 1;
     dirty[dirtyCount++] = triple;
   }
+  if (knownContext != nullptr) *knownContext = context;
   return true;
 }
 
@@ -440,7 +443,11 @@ int WordTripleDict::followers(const unsigned short* w1, int l1, const unsigned s
 class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
  public:
   explicit LoadSink(WordTripleDict& into)
-      : into(into), rowNumber(0), lastWord{WordBlock::kAbsent, WordBlock::kAbsent}, lastLength{0, 0} {}
+      : into(into),
+        rowNumber(0),
+        lastWord{WordBlock::kAbsent, WordBlock::kAbsent},
+        lastLength{0, 0},
+        lastContext(kNone) {}
   bool take(const WordTripleTable::StoredRow& row) override {
     rowNumber++;
     char bytes[3][kMaxPairWordLength + 1];
@@ -453,7 +460,7 @@ class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
     const unsigned frequency = row.frequency > kMaxFrequency ? kMaxFrequency : static_cast<unsigned>(row.frequency);
     uint32_t word[3];
     if (!internRow(bytes, lengths, word) ||
-        !into.put(word, frequency, static_cast<int>(row.recency), kStored)) {
+        !into.put(word, frequency, static_cast<int>(row.recency), kStored, &lastContext)) {
       logError("WordTripleDict::open:no memory for the stored triples");
       return false;
     }
@@ -461,8 +468,9 @@ class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
   }
 
  private:
-  // The rows come in key order, so a row mostly shares its first two words
-  // with the one before: those are looked up only when they change.
+  // The rows come in key order, so a row mostly shares its first two words,
+  // and so its context, with the one before: those are looked up only when
+  // they change (lastContext is then forgotten).
   bool internRow(char bytes[3][kMaxPairWordLength + 1], const unsigned lengths[3], uint32_t word[3]) {
     for (int w = 0; w < 3; w++) {
       if (w < 2 && lastWord[w] != WordBlock::kAbsent && lastLength[w] == lengths[w] &&
@@ -475,6 +483,7 @@ class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
       if (w < 2) {
         lastWord[w] = word[w];
         lastLength[w] = lengths[w];
+        lastContext = kNone;
       }
     }
     return true;
@@ -487,6 +496,7 @@ class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
   long long rowNumber;
   uint32_t lastWord[2];  // the first two words of the row before, or kAbsent
   unsigned lastLength[2];
+  uint32_t lastContext;  // the context of the row before, or kNone
 };
 
 bool WordTripleDict::open(const char* path) {

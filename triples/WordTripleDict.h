@@ -158,7 +158,10 @@ class WordTripleDict {
   bool internWords(const char* const bytes[3], const unsigned lengths[3], uint32_t word[3]);
   // Finds or makes the triple of the three word offsets and changes it by
   // mode. False, logged, with nothing changed, when memory cannot be had.
-  bool put(const uint32_t word[3], unsigned frequency, int recency, PutMode mode);
+  // knownContext, when given, holds the context of (word[0], word[1]) if the
+  // caller knows it (else kNone) and receives it on success.
+  bool put(const uint32_t word[3], unsigned frequency, int recency, PutMode mode,
+           uint32_t* knownContext = nullptr);
   // Index of the context or triple, kNone when not held.
   uint32_t findContext(uint32_t word1, uint32_t word2) const;
   uint32_t findTriple(uint32_t context, uint32_t word3) const;
