@@ -172,23 +172,15 @@ size_t WordTripleDict::memoryBytes() const {
 
 uint32_t WordTripleDict::findContext(uint32_t word1, uint32_t word2) const {
   if (contextSlotCount == 0) return kNone;
-  const Context* held = contexts;
   const uint32_t slot = contextSlots[probe(contextSlots, contextSlotCount, word1, word2,
-                                           [held](uint32_t i, uint32_t* a, uint32_t* b) {
-                                             *a = held[i].word1;
-                                             *b = held[i].word2;
-                                           })];
+                                           [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfContext(i, a, b); })];
   return slot == 0 ? kNone : slot - 1;
 }
 
 uint32_t WordTripleDict::findTriple(uint32_t context, uint32_t word3) const {
   if (tripleSlotCount == 0) return kNone;
-  const Triple* held = triples;
   const uint32_t slot = tripleSlots[probe(tripleSlots, tripleSlotCount, context, word3,
-                                          [held](uint32_t i, uint32_t* a, uint32_t* b) {
-                                            *a = held[i].context;
-                                            *b = held[i].word3;
-                                          })];
+                                          [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfTriple(i, a, b); })];
   return slot == 0 ? kNone : slot - 1;
 }
 
@@ -246,8 +238,6 @@ void WordTripleDict::sortFollowers() {
   }
 }
 
-// Every allocation comes before the first change: the room for a new
-// context, a new triple, its follower slot and its unwritten mark.
 bool WordTripleDict::internWords(const char* const bytes[3], const unsigned lengths[3], uint32_t word[3]) {
   for (int w = 0; w < 3; w++) {
     word[w] = words.intern(bytes[w], lengths[w]);
@@ -256,8 +246,12 @@ bool WordTripleDict::internWords(const char* const bytes[3], const unsigned leng
   return true;
 }
 
+// Every allocation comes before the first change: the room for a new
+// context, a new triple, its follower slot and its unwritten mark.
 bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency, PutMode mode,
                          uint32_t* knownContext) {
+  const auto contextKey = [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfContext(i, a, b); };
+  const auto tripleKey = [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfTriple(i, a, b); };
   const bool marks = mode != kStored;
   uint32_t context =
       knownContext != nullptr && *knownContext != kNone ? *knownContext : findContext(word[0], word[1]);
@@ -268,26 +262,15 @@ bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency
   }
   if (triple == kNone) {
     if (context == kNone) {
-      const Context* heldContexts = contexts;
-      if (!reserveElement(&contexts, &contextCapacity, contextCount, kFirstTriples, "contexts")) return false;
-      heldContexts = contexts;
-      if (!reserveSlot(&contextSlots, &contextSlotCount, contextCount,
-                       [&heldContexts](uint32_t i, uint32_t* a, uint32_t* b) {
-                         *a = heldContexts[i].word1;
-                         *b = heldContexts[i].word2;
-                       })) {
+      if (!reserveElement(&contexts, &contextCapacity, contextCount, kFirstTriples, "contexts") ||
+          !reserveSlot(&contextSlots, &contextSlotCount, contextCount, contextKey)) {
         return false;
       }
     } else if (!reserveFollower(contexts[context])) {
       return false;
     }
-    if (!reserveElement(&triples, &tripleCapacity, tripleCount, kFirstTriples, "triples")) return false;
-    const Triple* heldTriples = triples;
-    if (!reserveSlot(&tripleSlots, &tripleSlotCount, tripleCount,
-                     [heldTriples](uint32_t i, uint32_t* a, uint32_t* b) {
-                       *a = heldTriples[i].context;
-                       *b = heldTriples[i].word3;
-                     })) {
+    if (!reserveElement(&triples, &tripleCapacity, tripleCount, kFirstTriples, "triples") ||
+        !reserveSlot(&tripleSlots, &tripleSlotCount, tripleCount, tripleKey)) {
       return false;
     }
     // Nothing fails from here on.
@@ -300,11 +283,7 @@ bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency
       c.capacity = 0;
       c.total = 0;
       c.single = 0;
-      contextSlots[probe(contextSlots, contextSlotCount, word[0], word[1],
-                         [this](uint32_t i, uint32_t* a, uint32_t* b) {
-                           *a = contexts[i].word1;
-                           *b = contexts[i].word2;
-                         })] = context + 1;
+      contextSlots[probe(contextSlots, contextSlotCount, word[0], word[1], contextKey)] = context + 1;
     }
     triple = tripleCount++;
     Triple& t = triples[triple];
@@ -314,11 +293,7 @@ bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency
     t.frequency = static_cast<uint16_t>(mode == kLearn ? 1 : std::min(frequency, kMaxFrequency));
     t.unwritten = 0;
     t.unused = 0;
-    tripleSlots[probe(tripleSlots, tripleSlotCount, context, word[2],
-                      [this](uint32_t i, uint32_t* a, uint32_t* b) {
-                        *a = triples[i].context;
-                        *b = triples[i].word3;
-                      })] = triple + 1;
+    tripleSlots[probe(tripleSlots, tripleSlotCount, context, word[2], tripleKey)] = triple + 1;
     Context& c = contexts[context];
     c.total += t.frequency;
     c.count++;

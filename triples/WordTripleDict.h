@@ -162,6 +162,16 @@ class WordTripleDict {
   // caller knows it (else kNone) and receives it on success.
   bool put(const uint32_t word[3], unsigned frequency, int recency, PutMode mode,
            uint32_t* knownContext = nullptr);
+  // The key of a held context, (word1, word2), and of a held triple,
+  // (context, word3), as the two tables hash them.
+  void keyOfContext(uint32_t i, uint32_t* a, uint32_t* b) const {
+    *a = contexts[i].word1;
+    *b = contexts[i].word2;
+  }
+  void keyOfTriple(uint32_t i, uint32_t* a, uint32_t* b) const {
+    *a = triples[i].context;
+    *b = triples[i].word3;
+  }
   // Index of the context or triple, kNone when not held.
   uint32_t findContext(uint32_t word1, uint32_t word2) const;
   uint32_t findTriple(uint32_t context, uint32_t word3) const;
