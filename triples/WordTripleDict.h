@@ -27,7 +27,9 @@
 // with the stored triples when a load succeeds (frequencies added and capped,
 // the later stamp kept) and written by the next flush.
 //
-// One object serves one call at a time.
+// One object serves one call at a time. Each process counts in its own
+// memory and a flush writes its numbers whole, so two processes learning
+// into one file keep the counts of whichever flushed last.
 #ifndef KESTARINCONIME_TRIPLES_WORDTRIPLEDICT_H
 #define KESTARINCONIME_TRIPLES_WORDTRIPLEDICT_H
 
@@ -76,8 +78,8 @@ class WordTripleDict {
   // loaded one refuses, returning false.
   bool open(const char* path);
 
-  // Learns (w1, w2, w3), UTF-16 units with their lengths (a negative length
-  // counts as 0): frequency + 1 (capped at 65535), stamp recency, in memory
+  // Learns (w1, w2, w3), UTF-16 units with their lengths (a negative length,
+  // or a null word, counts as the empty word): frequency + 1 (capped at 65535), stamp recency, in memory
   // at once; the file is written by the next flush. Returns false, with one
   // log line and nothing changed, when the triple is refused (see above) or
   // memory cannot be had.
@@ -94,7 +96,7 @@ class WordTripleDict {
 
   // The third words learned after (w1, w2), most frequent first (ties: the
   // latest stamp first, then the word's bytes ascending), at most maxOut of
-  // them into out; *total (when not null) receives the sum of the
+  // them into out (maxOut slots); *total (when not null) receives the sum of the
   // frequencies of all followers of (w1, w2), whatever maxOut. Returns the
   // number placed: 0 for maxOut 0 or less, and 0 with total 0 for a
   // context never learned or refused by the word rules. The context's words
