@@ -4,8 +4,10 @@
 // retried and merged, and a busy file.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -242,18 +244,25 @@ TEST(WordTripleTableTest, AFailedLoadWritesNothingIsRetriedAndMergesWhatWasLearn
   ASSERT_TRUE(learnTriple(dict, "a", "b", "c", 9));
   ASSERT_TRUE(learnTriple(dict, "a", "b", "d", 8));
   EXPECT_EQ(followersOf(dict, "a", "b"), (std::vector<std::string>{"c:1:9", "d:1:8"}));
-  // Within the second after the failure nothing is tried, locked or not.
-  testNow = 999;
+  // Learning never tries the load again, however late it is.
+  testNow = 5000;
+  ASSERT_TRUE(learnTriple(dict, "a", "b", "d", 8));
+  EXPECT_EQ(countLines(log, kLoadFailedLine), 1);
+  // A flush does, at most once a second: the one at 5000 fails (still
+  // locked), and within the second after it nothing is tried, locked or not.
+  EXPECT_EQ(dict.flush(), 2);
+  EXPECT_EQ(countLines(log, kLoadFailedLine), 2);
+  testNow = 5999;
   EXPECT_EQ(dict.flush(), 2);
   locker.release();
   EXPECT_EQ(dict.flush(), 2);
-  EXPECT_EQ(countLines(log, kLoadFailedLine), 1);
+  EXPECT_EQ(countLines(log, kLoadFailedLine), 2);
   EXPECT_EQ(readTripleFile(path).triples.at("a|b|c"), (StoredNumbers{3, 5}));
-  testNow = 1000;
+  testNow = 6000;
   EXPECT_EQ(dict.flush(), 0);
   EXPECT_TRUE(dict.isLoaded());
-  EXPECT_EQ(followersOf(dict, "a", "b"), (std::vector<std::string>{"c:4:9", "d:1:8"}));
-  const std::map<std::string, StoredNumbers> expected = {{"a|b|c", {4, 9}}, {"a|b|d", {1, 8}}};
+  EXPECT_EQ(followersOf(dict, "a", "b"), (std::vector<std::string>{"c:4:9", "d:2:8"}));
+  const std::map<std::string, StoredNumbers> expected = {{"a|b|c", {4, 9}}, {"a|b|d", {2, 8}}};
   EXPECT_EQ(readTripleFile(path).triples, expected);
 }
 
@@ -277,6 +286,21 @@ TEST(WordTripleTableTest, AFileThatIsNoDatabaseIsNeverWritten) {
   }
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+}
+
+// Learning is in memory only: with the file gone after the open, learning
+// makes no new file; the flush does.
+TEST(WordTripleTableTest, LearningNeverTouchesTheFile) {
+  TempDir dir;
+  const std::string path = dir.file("gone.db");
+  WordTripleDict dict;
+  ASSERT_TRUE(dict.open(path.c_str()));
+  ASSERT_EQ(remove(path.c_str()), 0);
+  for (int i = 0; i < 100; i++) ASSERT_TRUE(learnTriple(dict, "a", "b", "w" + std::to_string(i % 7), i));
+  EXPECT_NE(access(path.c_str(), F_OK), 0);
+  EXPECT_EQ(dict.unwrittenCount(), 7);
+  EXPECT_EQ(dict.flush(), 0);
+  EXPECT_EQ(readTripleFile(path).rows, 7);
 }
 
 TEST(WordTripleTableTest, TheDestructorWritesWhatWasNotFlushed) {
