@@ -195,7 +195,8 @@ void Followers(benchmark::State& state) {
     benchmark::DoNotOptimize(placed);
   }
   std::vector<TripleFollower> all(1 << 20);
-  state.counters["context_followers"] = dict.followers(nullptr, 0, nullptr, 0, all.data(), 1 << 20, &total);
+  state.counters["context_followers"] =
+      dict.followers(nullptr, 0, nullptr, 0, all.data(), 1 << 20, &total);
   state.counters["context_total"] = (double)total;
 }
 BENCHMARK(Followers)->Args({100000, 3})->Args({1000000, 3})->Args({1000000, 16});

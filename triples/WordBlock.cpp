@@ -82,7 +82,8 @@ uint32_t WordBlock::intern(const char* bytes, unsigned length) {
     if (grown >= 0xFFFFFFFFu) grown = 0xFFFFFFFFu - 1;
     char* larger = static_cast<char*>(realloc(block, static_cast<size_t>(grown)));
     if (larger == nullptr) {
-      logError("WordBlock::intern:Failed allocating %llu bytes of words", static_cast<unsigned long long>(grown));
+      logError("WordBlock::intern:Failed allocating %llu bytes of words",
+               static_cast<unsigned long long>(grown));
       return kAbsent;
     }
     block = larger;

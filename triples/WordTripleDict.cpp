@@ -66,7 +66,8 @@ bool reserveSlot(uint32_t** slots, uint32_t* slotCount, uint32_t used, KeyOf key
   }
   uint32_t* grown = static_cast<uint32_t*>(calloc(grownCount, sizeof(uint32_t)));
   if (grown == nullptr) {
-    logError("WordTripleDict:Failed allocating %llu slots", static_cast<unsigned long long>(grownCount));
+    logError("WordTripleDict:Failed allocating %llu slots",
+             static_cast<unsigned long long>(grownCount));
     return false;
   }
   for (uint32_t j = 0; j < *slotCount; j++) {
@@ -86,7 +87,8 @@ bool reserveSlot(uint32_t** slots, uint32_t* slotCount, uint32_t used, KeyOf key
 // Makes room in an array of count elements for one more, doubling it from
 // first. False, logged, when it cannot grow.
 template <typename T>
-bool reserveElement(T** array, uint32_t* capacity, uint32_t count, uint32_t first, const char* what) {
+bool reserveElement(T** array, uint32_t* capacity, uint32_t count, uint32_t first,
+                    const char* what) {
   if (count < *capacity) return true;
   const uint64_t grown = *capacity > 0 ? static_cast<uint64_t>(*capacity) * 2 : first;
   // The byte count must fit size_t too (32 bits on 32-bit ARM).
@@ -96,7 +98,8 @@ bool reserveElement(T** array, uint32_t* capacity, uint32_t count, uint32_t firs
   }
   T* larger = static_cast<T*>(realloc(*array, grown * sizeof(T)));
   if (larger == nullptr) {
-    logError("WordTripleDict:Failed allocating %llu %s", static_cast<unsigned long long>(grown), what);
+    logError("WordTripleDict:Failed allocating %llu %s", static_cast<unsigned long long>(grown),
+             what);
     return false;
   }
   *array = larger;
@@ -164,7 +167,8 @@ long long WordTripleDict::steadyMilliseconds() {
 size_t WordTripleDict::memoryBytes() const {
   return static_cast<size_t>(tripleCapacity) * sizeof(Triple) +
          static_cast<size_t>(contextCapacity) * sizeof(Context) + followerBytes +
-         (static_cast<size_t>(tripleSlotCount) + contextSlotCount + dirtyCapacity) * sizeof(uint32_t) +
+         (static_cast<size_t>(tripleSlotCount) + contextSlotCount + dirtyCapacity) *
+             sizeof(uint32_t) +
          words.memoryBytes();
 }
 
@@ -172,15 +176,17 @@ size_t WordTripleDict::memoryBytes() const {
 
 uint32_t WordTripleDict::findContext(uint32_t word1, uint32_t word2) const {
   if (contextSlotCount == 0) return kNone;
-  const uint32_t slot = contextSlots[probe(contextSlots, contextSlotCount, word1, word2,
-                                           [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfContext(i, a, b); })];
+  const uint32_t slot =
+      contextSlots[probe(contextSlots, contextSlotCount, word1, word2,
+                         [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfContext(i, a, b); })];
   return slot == 0 ? kNone : slot - 1;
 }
 
 uint32_t WordTripleDict::findTriple(uint32_t context, uint32_t word3) const {
   if (tripleSlotCount == 0) return kNone;
-  const uint32_t slot = tripleSlots[probe(tripleSlots, tripleSlotCount, context, word3,
-                                          [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfTriple(i, a, b); })];
+  const uint32_t slot =
+      tripleSlots[probe(tripleSlots, tripleSlotCount, context, word3,
+                        [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfTriple(i, a, b); })];
   return slot == 0 ? kNone : slot - 1;
 }
 
@@ -213,7 +219,8 @@ bool WordTripleDict::reserveFollower(Context& c) {
     return true;
   }
   const uint32_t before = c.capacity;
-  if (!reserveElement(&c.followers, &c.capacity, c.count, kFirstFollowers, "followers")) return false;
+  if (!reserveElement(&c.followers, &c.capacity, c.count, kFirstFollowers, "followers"))
+    return false;
   followerBytes += static_cast<size_t>(c.capacity - before) * sizeof(uint32_t);
   return true;
 }
@@ -223,9 +230,11 @@ bool WordTripleDict::reserveFollower(Context& c) {
 void WordTripleDict::placeFollower(Context& c, uint32_t t, uint32_t from) {
   uint32_t* f = followersOf(c);
   const uint32_t n = c.count;
-  if (from < n) memmove(f + from, f + from + 1, static_cast<size_t>(n - 1 - from) * sizeof(uint32_t));
+  if (from < n)
+    memmove(f + from, f + from + 1, static_cast<size_t>(n - 1 - from) * sizeof(uint32_t));
   uint32_t* end = f + (n - 1);
-  uint32_t* at = std::lower_bound(f, end, t, [this](uint32_t a, uint32_t b) { return ranksBefore(a, b); });
+  uint32_t* at =
+      std::lower_bound(f, end, t, [this](uint32_t a, uint32_t b) { return ranksBefore(a, b); });
   memmove(at + 1, at, static_cast<size_t>(end - at) * sizeof(uint32_t));
   *at = t;
 }
@@ -234,11 +243,13 @@ void WordTripleDict::sortFollowers() {
   for (uint32_t c = 0; c < contextCount; c++) {
     if (contexts[c].count < 2) continue;
     uint32_t* f = followersOf(contexts[c]);
-    std::sort(f, f + contexts[c].count, [this](uint32_t a, uint32_t b) { return ranksBefore(a, b); });
+    std::sort(f, f + contexts[c].count,
+              [this](uint32_t a, uint32_t b) { return ranksBefore(a, b); });
   }
 }
 
-bool WordTripleDict::internWords(const char* const bytes[3], const unsigned lengths[3], uint32_t word[3]) {
+bool WordTripleDict::internWords(const char* const bytes[3], const unsigned lengths[3],
+                                 uint32_t word[3]) {
   for (int w = 0; w < 3; w++) {
     word[w] = words.intern(bytes[w], lengths[w]);
     if (word[w] == WordBlock::kAbsent) return false;
@@ -253,8 +264,9 @@ bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency
   const auto contextKey = [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfContext(i, a, b); };
   const auto tripleKey = [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfTriple(i, a, b); };
   const bool marks = mode != kStored;
-  uint32_t context =
-      knownContext != nullptr && *knownContext != kNone ? *knownContext : findContext(word[0], word[1]);
+  uint32_t context = knownContext != nullptr && *knownContext != kNone
+                         ? *knownContext
+                         : findContext(word[0], word[1]);
   uint32_t triple = context == kNone ? kNone : findTriple(context, word[2]);
   if (marks && (triple == kNone || !triples[triple].unwritten) &&
       !reserveElement(&dirty, &dirtyCapacity, dirtyCount, kFirstTriples, "unwritten triples")) {
@@ -283,7 +295,8 @@ bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency
       c.capacity = 0;
       c.total = 0;
       c.single = 0;
-      contextSlots[probe(contextSlots, contextSlotCount, word[0], word[1], contextKey)] = context + 1;
+      contextSlots[probe(contextSlots, contextSlotCount, word[0], word[1], contextKey)] =
+          context + 1;
     }
     triple = tripleCount++;
     Triple& t = triples[triple];
@@ -309,7 +322,8 @@ bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency
     if (mode != kStored) {
       const uint32_t* f = followersOf(c);
       from = static_cast<uint32_t>(
-          std::lower_bound(f, f + c.count, triple, [this](uint32_t a, uint32_t b) { return ranksBefore(a, b); }) -
+          std::lower_bound(f, f + c.count, triple,
+                           [this](uint32_t a, uint32_t b) { return ranksBefore(a, b); }) -
           f);
     }
     const unsigned old = t.frequency;
@@ -431,8 +445,10 @@ class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
     if (!into.convertTriple(row.word, row.length, bytes, lengths, &reason)) return skip(reason);
     if (lengths[2] == 0) return skip("no third word");
     if (row.frequency < 1) return skip("a frequency below 1");
-    if (row.recency < -2147483647LL - 1 || row.recency > 2147483647LL) return skip("a stamp beyond 32 bits");
-    const unsigned frequency = row.frequency > kMaxFrequency ? kMaxFrequency : static_cast<unsigned>(row.frequency);
+    if (row.recency < -2147483647LL - 1 || row.recency > 2147483647LL)
+      return skip("a stamp beyond 32 bits");
+    const unsigned frequency =
+        row.frequency > kMaxFrequency ? kMaxFrequency : static_cast<unsigned>(row.frequency);
     uint32_t word[3];
     if (!internRow(bytes, lengths, word) ||
         !into.put(word, frequency, static_cast<int>(row.recency), kStored, &lastContext)) {
@@ -446,7 +462,8 @@ class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
   // The rows come in key order, so a row mostly shares its first two words,
   // and so its context, with the one before: those are looked up only when
   // they change (lastContext is then forgotten).
-  bool internRow(char bytes[3][kMaxPairWordLength + 1], const unsigned lengths[3], uint32_t word[3]) {
+  bool internRow(char bytes[3][kMaxPairWordLength + 1], const unsigned lengths[3],
+                 uint32_t word[3]) {
     for (int w = 0; w < 3; w++) {
       if (w < 2 && lastWord[w] != WordBlock::kAbsent && lastLength[w] == lengths[w] &&
           memcmp(into.words.bytes(lastWord[w]), bytes[w], lengths[w]) == 0) {
@@ -505,10 +522,13 @@ bool WordTripleDict::load(int busyBudgetMs) {
     for (uint32_t i = 0; read && i < tripleCount; i++) {
       const Triple& t = triples[i];
       const Context& c = contexts[t.context];
-      const char* const bytes[3] = {words.bytes(c.word1), words.bytes(c.word2), words.bytes(t.word3)};
-      const unsigned lengths[3] = {words.length(c.word1), words.length(c.word2), words.length(t.word3)};
+      const char* const bytes[3] = {words.bytes(c.word1), words.bytes(c.word2),
+                                    words.bytes(t.word3)};
+      const unsigned lengths[3] = {words.length(c.word1), words.length(c.word2),
+                                   words.length(t.word3)};
       uint32_t word[3];
-      read = staged.internWords(bytes, lengths, word) && staged.put(word, t.frequency, t.recency, kMerge);
+      read = staged.internWords(bytes, lengths, word) &&
+             staged.put(word, t.frequency, t.recency, kMerge);
     }
   }
   if (!read) {

@@ -23,9 +23,10 @@
 // A load that fails (file locked past the busy timeout, unreadable, not a
 // database) leaves the dictionary unloaded: it writes nothing, so stored
 // counts are never overwritten by smaller ones, and flush tries the load
-// again, at most once a second (learn never touches the file). What was learned meanwhile is merged
-// with the stored triples when a load succeeds (frequencies added and capped,
-// the later stamp kept) and written by the next flush.
+// again, at most once a second (learn never touches the file). What was
+// learned meanwhile is merged with the stored triples when a load succeeds
+// (frequencies added and capped, the later stamp kept) and written by the
+// next flush.
 //
 // One object serves one call at a time. Each process counts in its own
 // memory and a flush writes its numbers whole, so two processes learning
@@ -78,11 +79,11 @@ class WordTripleDict {
   // loaded one refuses, returning false.
   bool open(const char* path);
 
-  // Learns (w1, w2, w3), UTF-16 units with their lengths (a negative length,
-  // or a null word, counts as the empty word): frequency + 1 (capped at 65535), stamp recency, in memory
-  // at once; the file is written by the next flush. Returns false, with one
-  // log line and nothing changed, when the triple is refused (see above) or
-  // memory cannot be had.
+  // Learns (w1, w2, w3), UTF-16 units with their lengths (a negative
+  // length, or a null word, counts as the empty word): frequency + 1
+  // (capped at 65535), stamp recency, in memory at once; the file is written
+  // by the next flush. Returns false, logged, with nothing changed, when the
+  // triple is refused (see above; one log line) or memory cannot be had.
   bool learn(const unsigned short* w1, int l1, const unsigned short* w2, int l2,
              const unsigned short* w3, int l3, int recency);
 
@@ -96,8 +97,8 @@ class WordTripleDict {
 
   // The third words learned after (w1, w2), most frequent first (ties: the
   // latest stamp first, then the word's bytes ascending), at most maxOut of
-  // them into out (maxOut slots); *total (when not null) receives the sum of the
-  // frequencies of all followers of (w1, w2), whatever maxOut. Returns the
+  // them into out (maxOut slots); *total (when not null) receives the sum of
+  // the frequencies of all followers of (w1, w2), whatever maxOut. Returns the
   // number placed: 0 for maxOut 0 or less, and 0 with total 0 for a
   // context never learned or refused by the word rules. The context's words
   // follow the rules of learn. Allocates nothing and touches no file.
@@ -152,8 +153,9 @@ class WordTripleDict {
   // Converts the three words into bytes (buffers of kMaxPairWordLength + 1)
   // and checks the triple's shape; false, with *reason set, when refused.
   // The third word may be absent (null) for a context only.
-  bool convertTriple(const unsigned short* const units[3], const int counts[3], char bytes[3][kMaxPairWordLength + 1],
-                     unsigned lengths[3], const char** reason);
+  bool convertTriple(const unsigned short* const units[3], const int counts[3],
+                     char bytes[3][kMaxPairWordLength + 1], unsigned lengths[3],
+                     const char** reason);
   // The offsets of the three converted words in the block, added when
   // missing; false, logged, when memory cannot be had (words added before
   // stay, unused).
@@ -182,7 +184,9 @@ class WordTripleDict {
   bool ranksBefore(uint32_t a, uint32_t b) const;
   // The follower array of c (its one slot when held in place).
   uint32_t* followersOf(Context& c) { return c.capacity == 0 ? &c.single : c.followers; }
-  const uint32_t* followersOf(const Context& c) const { return c.capacity == 0 ? &c.single : c.followers; }
+  const uint32_t* followersOf(const Context& c) const {
+    return c.capacity == 0 ? &c.single : c.followers;
+  }
   // Makes room for one more follower of c; false, logged, when it cannot.
   bool reserveFollower(Context& c);
   // Places triple t among c's followers by rank; from is its position there

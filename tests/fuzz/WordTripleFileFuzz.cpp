@@ -32,8 +32,8 @@ const int kSlots = 64;
 
 // Checks the followers of (w1, w2) and returns the frequency of the follower
 // equal to w3 (0 when it is not among the first kSlots).
-int checkContext(WordTripleDict& dict, const unsigned short* w1, int l1, const unsigned short* w2, int l2,
-                 const unsigned short* w3, int l3) {
+int checkContext(WordTripleDict& dict, const unsigned short* w1, int l1, const unsigned short* w2,
+                 int l2, const unsigned short* w3, int l3) {
   static TripleFollower out[kSlots];
   long long total = -1;
   const int n = dict.followers(w1, l1, w2, l2, out, kSlots, &total);
@@ -41,12 +41,14 @@ int checkContext(WordTripleDict& dict, const unsigned short* w1, int l1, const u
   long long sum = 0;
   int found = 0;
   for (int i = 0; i < n; i++) {
-    FUZZ_CHECK(out[i].frequency >= 1 && out[i].frequency <= 65535, "frequency %d", out[i].frequency);
+    FUZZ_CHECK(out[i].frequency >= 1 && out[i].frequency <= 65535, "frequency %d",
+               out[i].frequency);
     FUZZ_CHECK(out[i].length >= 1 && out[i].length <= 128, "length %d", out[i].length);
     FUZZ_CHECK(out[i].word[out[i].length] == 0, "follower %d not terminated", i);
     if (i > 0) {
-      const bool ordered = out[i - 1].frequency > out[i].frequency ||
-                           (out[i - 1].frequency == out[i].frequency && out[i - 1].recency >= out[i].recency);
+      const bool ordered =
+          out[i - 1].frequency > out[i].frequency ||
+          (out[i - 1].frequency == out[i].frequency && out[i - 1].recency >= out[i].recency);
       FUZZ_CHECK(ordered, "follower %d out of rank order", i);
     }
     sum += out[i].frequency;
@@ -54,7 +56,8 @@ int checkContext(WordTripleDict& dict, const unsigned short* w1, int l1, const u
       found = out[i].frequency;
     }
   }
-  FUZZ_CHECK(n == 0 ? total == 0 || total > 0 : total >= sum, "total %lld below the sum %lld", total, sum);
+  FUZZ_CHECK(n == 0 ? total == 0 || total > 0 : total >= sum, "total %lld below the sum %lld",
+             total, sum);
   if (n < kSlots) FUZZ_CHECK(total == sum, "total %lld, sum %lld", total, sum);
   return found;
 }
@@ -69,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0) FUZZ_CHECK(fwrite(data, 1, size, f) == size, "short write");
   fclose(f);
 
-  const unsigned short a[] = {'a'}, b[] = {'b'}, w1[] = {'z', 'q'}, w2[] = {'k', 'w'}, w3[] = {'x', 'y'};
+  const unsigned short a[] = {'a'}, b[] = {'b'}, w1[] = {'z', 'q'}, w2[] = {'k', 'w'},
+                       w3[] = {'x', 'y'};
   {
     WordTripleDict dict;
     dict.open(path.c_str());
@@ -80,12 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int learned = checkContext(dict, w1, 2, w2, 2, w3, 2);
     // A context with more than kSlots followers may hide it; otherwise it is there.
     if (learned != 0 || loaded != 0) {
-      FUZZ_CHECK(learned == (loaded < 65535 ? loaded + 1 : 65535), "frequency %d after %d", learned, loaded);
+      FUZZ_CHECK(learned == (loaded < 65535 ? loaded + 1 : 65535), "frequency %d after %d", learned,
+                 loaded);
     }
     const int unwritten = dict.unwrittenCount();
     const int left = dict.flush();
     FUZZ_CHECK(left == 0 || left == unwritten, "%d of %d left unwritten", left, unwritten);
-    FUZZ_CHECK(dict.unwrittenCount() == left, "unwritten %d, flush said %d", dict.unwrittenCount(), left);
+    FUZZ_CHECK(dict.unwrittenCount() == left, "unwritten %d, flush said %d", dict.unwrittenCount(),
+               left);
   }
   WordTripleDict again;
   // A damaged file may read back without the flushed row and without an

@@ -42,8 +42,10 @@ std::vector<Triple> sequence(int count) {
 
 // The followers of every context of the model, compared with the model.
 void expectModel(WordTripleDict& dict, const std::map<Triple, std::pair<int, int>>& model, int n) {
-  std::map<std::pair<std::string, std::string>, std::map<std::string, std::pair<int, int>>> byContext;
-  for (const auto& m : model) byContext[{std::get<0>(m.first), std::get<1>(m.first)}][std::get<2>(m.first)] = m.second;
+  std::map<std::pair<std::string, std::string>, std::map<std::string, std::pair<int, int>>>
+      byContext;
+  for (const auto& m : model)
+    byContext[{std::get<0>(m.first), std::get<1>(m.first)}][std::get<2>(m.first)] = m.second;
   for (const auto& c : byContext) {
     long long total = 0, sum = 0;
     std::vector<std::string> got =
@@ -54,7 +56,8 @@ void expectModel(WordTripleDict& dict, const std::map<Triple, std::pair<int, int
     for (const std::string& line : got) {
       const std::string word = line.substr(0, line.find(':'));
       const auto& numbers = c.second.at(word);
-      EXPECT_EQ(line, word + ":" + std::to_string(numbers.first) + ":" + std::to_string(numbers.second))
+      EXPECT_EQ(line,
+                word + ":" + std::to_string(numbers.first) + ":" + std::to_string(numbers.second))
           << "failing call " << n;
     }
   }
@@ -117,7 +120,8 @@ TEST(TripleAllocationFailureTest, AFailedLoadOrFlushChangesNeitherMemoryNorFile)
     WordTripleDict writer;
     ASSERT_TRUE(writer.open(path.c_str()));
     for (size_t i = 0; i < triples.size(); i++) {
-      ASSERT_TRUE(learnTriple(writer, std::get<0>(triples[i]), std::get<1>(triples[i]), std::get<2>(triples[i]), 1));
+      ASSERT_TRUE(learnTriple(writer, std::get<0>(triples[i]), std::get<1>(triples[i]),
+                              std::get<2>(triples[i]), 1));
     }
     ASSERT_EQ(writer.flush(), 0);
   }
@@ -128,7 +132,8 @@ TEST(TripleAllocationFailureTest, AFailedLoadOrFlushChangesNeitherMemoryNorFile)
     testNow = 0;
     WordTripleDict dict(testClock);
     ASSERT_TRUE(learnTriple(dict, "w1", "v1", "new", 7));
-    ASSERT_TRUE(learnTriple(dict, std::get<0>(triples[3]), std::get<1>(triples[3]), std::get<2>(triples[3]), 9));
+    ASSERT_TRUE(learnTriple(dict, std::get<0>(triples[3]), std::get<1>(triples[3]),
+                            std::get<2>(triples[3]), 9));
     int failures;
     bool opened;
     {
@@ -156,7 +161,8 @@ TEST(TripleAllocationFailureTest, AFailedLoadOrFlushChangesNeitherMemoryNorFile)
     if (left != 0) {
       failedFlushes++;
       EXPECT_EQ(left, dict.unwrittenCount());
-      EXPECT_EQ(kestarin_test::readTripleFile(path).triples, stored.triples) << "failing call " << n;
+      EXPECT_EQ(kestarin_test::readTripleFile(path).triples, stored.triples)
+          << "failing call " << n;
       ASSERT_EQ(dict.flush(), 0) << "failing call " << n;
     }
     EXPECT_TRUE(dict.isLoaded());
@@ -167,15 +173,18 @@ TEST(TripleAllocationFailureTest, AFailedLoadOrFlushChangesNeitherMemoryNorFile)
     // ones once: the file is the stored state plus those, whatever failed.
     kestarin_test::TripleFile file = kestarin_test::readTripleFile(path);
     EXPECT_EQ(file.triples.at("w1|v1|new").frequency, 1) << "failing call " << n;
-    const std::string second = std::get<0>(triples[3]) + "|" + std::get<1>(triples[3]) + "|" + std::get<2>(triples[3]);
-    EXPECT_EQ(file.triples.at(second).frequency, stored.triples.at(second).frequency + 1) << "failing call " << n;
+    const std::string second =
+        std::get<0>(triples[3]) + "|" + std::get<1>(triples[3]) + "|" + std::get<2>(triples[3]);
+    EXPECT_EQ(file.triples.at(second).frequency, stored.triples.at(second).frequency + 1)
+        << "failing call " << n;
     // Back to the stored state for the next round.
     kestarin_test::execSql(path, "DELETE FROM wordtriples WHERE word3 = 'new'");
-    kestarin_test::execSql(path, "UPDATE wordtriples SET frequency = " +
-                                     std::to_string(stored.triples.at(second).frequency) + ", recency = " +
-                                     std::to_string(stored.triples.at(second).recency) + " WHERE word1 = '" +
-                                     std::get<0>(triples[3]) + "' AND word2 = '" + std::get<1>(triples[3]) +
-                                     "' AND word3 = '" + std::get<2>(triples[3]) + "'");
+    kestarin_test::execSql(
+        path, "UPDATE wordtriples SET frequency = " +
+                  std::to_string(stored.triples.at(second).frequency) +
+                  ", recency = " + std::to_string(stored.triples.at(second).recency) +
+                  " WHERE word1 = '" + std::get<0>(triples[3]) + "' AND word2 = '" +
+                  std::get<1>(triples[3]) + "' AND word3 = '" + std::get<2>(triples[3]) + "'");
   }
   printf("%d failed loads, %d failed flushes\n", failedLoads, failedFlushes);
   EXPECT_GT(failedLoads, 5);

@@ -42,9 +42,18 @@ const int kMaxSteps = 20000;
 const int kFlushStarted = 1;
 const int kFlushDone = 2;
 
-const char* const kWords[] = {"\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8", "\xd9\x81\xd9\x8a", "\xd9\x85\xd9\x86",
-                              "\xd8\xa8\xd9\x8a\xd8\xaa", "the", "quick", "brown", "fox", "jumps",
-                              "over", "lazy", "dog"};
+const char* const kWords[] = {"\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8",
+                              "\xd9\x81\xd9\x8a",
+                              "\xd9\x85\xd9\x86",
+                              "\xd8\xa8\xd9\x8a\xd8\xaa",
+                              "the",
+                              "quick",
+                              "brown",
+                              "fox",
+                              "jumps",
+                              "over",
+                              "lazy",
+                              "dog"};
 const int kWordCount = sizeof kWords / sizeof kWords[0];
 
 struct Step {
@@ -84,8 +93,8 @@ int learnUntilKilled(const std::string& path, unsigned seed, int fd) {
   return 0;
 }
 
-std::map<std::string, StoredNumbers> afterSteps(std::map<std::string, StoredNumbers> state, unsigned seed,
-                                                int count) {
+std::map<std::string, StoredNumbers> afterSteps(std::map<std::string, StoredNumbers> state,
+                                                unsigned seed, int count) {
   for (int step = 0; step < count; step++) {
     const Step s = stepOf(seed, step);
     StoredNumbers& n = state[keyOf(s)];
@@ -147,17 +156,22 @@ TEST(TripleCrashTest, AKilledLearnerLosesOnlyWhatItHadNotFlushedAndLeavesAnIntac
           << " triples nor of the one after " << started;
     } else {
       ASSERT_TRUE(file.triples == flushed)
-          << "round " << round << ": the file is not the state of the flush after " << done << " triples";
-      if (done > 0) afterAFlush++; else beforeAnyFlush++;
+          << "round " << round << ": the file is not the state of the flush after " << done
+          << " triples";
+      if (done > 0)
+        afterAFlush++;
+      else
+        beforeAnyFlush++;
     }
     flushedTriples += done;
     before = file.triples;
   }
   // Most rounds killed the child after at least one flush, mid-learning.
   EXPECT_GE(afterAFlush + insideFlush, kRounds / 2);
-  printf("kill rounds: %d (%d after a flush, %d inside a flush, %d before any flush, %d with a hot "
-         "journal), %lld triples flushed, %zu distinct in the file\n",
-         kRounds, afterAFlush, insideFlush, beforeAnyFlush, journals, flushedTriples, before.size());
+  printf(
+      "kill rounds: %d (%d after a flush, %d inside a flush, %d before any flush, %d with a hot "
+      "journal), %lld triples flushed, %zu distinct in the file\n",
+      kRounds, afterAFlush, insideFlush, beforeAnyFlush, journals, flushedTriples, before.size());
   RecordProperty("killed_inside_flush", insideFlush);
   RecordProperty("hot_journals", journals);
 }

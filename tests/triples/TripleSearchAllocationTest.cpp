@@ -26,21 +26,25 @@ TEST(TripleSearchAllocationTest, FollowersAllocateNothing) {
   struct Query {
     std::vector<unsigned short> w1, w2;
   };
-  const std::vector<Query> queries = {{units(""), units("")},   {units("w1"), units("v1")},
-                                      {units("W2"), units("V2")}, {units("nope"), units("v1")},
-                                      {units("a;b"), units("c")}, {units("w1"), units("")},
+  const std::vector<Query> queries = {{units(""), units("")},
+                                      {units("w1"), units("v1")},
+                                      {units("W2"), units("V2")},
+                                      {units("nope"), units("v1")},
+                                      {units("a;b"), units("c")},
+                                      {units("w1"), units("")},
                                       {units(std::string(200, 'q')), units("v1")}};
   std::vector<kestarinconime::TripleFollower> out(16);
   long long total = 0;
   int placed = 0;
   for (const Query& q : queries) {  // warm-up
-    dict.followers(q.w1.data(), (int)q.w1.size(), q.w2.data(), (int)q.w2.size(), out.data(), 16, &total);
+    dict.followers(q.w1.data(), (int)q.w1.size(), q.w2.data(), (int)q.w2.size(), out.data(), 16,
+                   &total);
   }
   HeapCounter::start();
   for (int round = 0; round < 100; round++) {
     for (const Query& q : queries) {
-      placed += dict.followers(q.w1.data(), (int)q.w1.size(), q.w2.data(), (int)q.w2.size(), out.data(),
-                               1 + round % 16, &total);
+      placed += dict.followers(q.w1.data(), (int)q.w1.size(), q.w2.data(), (int)q.w2.size(),
+                               out.data(), 1 + round % 16, &total);
     }
   }
   EXPECT_EQ(HeapCounter::stop(), 0);

@@ -24,7 +24,8 @@ std::string utf8(const unsigned short* u, int count) {
 bool learnTriple(kestarinconime::WordTripleDict& dict, const std::string& w1, const std::string& w2,
                  const std::string& w3, int recency) {
   std::vector<unsigned short> a = units(w1), b = units(w2), c = units(w3);
-  return dict.learn(a.data(), (int)a.size(), b.data(), (int)b.size(), c.data(), (int)c.size(), recency);
+  return dict.learn(a.data(), (int)a.size(), b.data(), (int)b.size(), c.data(), (int)c.size(),
+                    recency);
 }
 
 std::vector<std::string> followersOf(kestarinconime::WordTripleDict& dict, const std::string& w1,
@@ -32,7 +33,8 @@ std::vector<std::string> followersOf(kestarinconime::WordTripleDict& dict, const
   std::vector<unsigned short> a = units(w1), b = units(w2);
   std::vector<kestarinconime::TripleFollower> out(maxOut > 0 ? maxOut : 1);
   long long sum = -1;
-  int n = dict.followers(a.data(), (int)a.size(), b.data(), (int)b.size(), out.data(), maxOut, &sum);
+  int n =
+      dict.followers(a.data(), (int)a.size(), b.data(), (int)b.size(), out.data(), maxOut, &sum);
   if (total != nullptr) *total = sum;
   std::vector<std::string> lines;
   for (int i = 0; i < n; i++) {
@@ -67,7 +69,8 @@ TripleFile readTripleFile(const std::string& path) {
       std::string key;
       for (int c = 0; c < 3; c++) {
         const unsigned char* t = sqlite3_column_text(st, c);
-        key += std::string(t != nullptr ? reinterpret_cast<const char*>(t) : "") + (c < 2 ? "|" : "");
+        key +=
+            std::string(t != nullptr ? reinterpret_cast<const char*>(t) : "") + (c < 2 ? "|" : "");
       }
       file.triples[key] = StoredNumbers{sqlite3_column_int64(st, 3), sqlite3_column_int64(st, 4)};
       file.rows++;
@@ -94,8 +97,8 @@ std::string schemaOf(const std::string& path) {
   std::string out;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY name", -1,
-                           &st, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY name",
+                           -1, &st, nullptr) == SQLITE_OK) {
       while (sqlite3_step(st) == SQLITE_ROW) {
         out += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         out += "\n";

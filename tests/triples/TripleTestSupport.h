@@ -25,21 +25,24 @@ bool learnTriple(kestarinconime::WordTripleDict& dict, const std::string& w1, co
 // The followers of (w1, w2), at most maxOut, as "word:frequency:recency",
 // best first; *total (when not null) gets the total followers() gave.
 std::vector<std::string> followersOf(kestarinconime::WordTripleDict& dict, const std::string& w1,
-                                     const std::string& w2, int maxOut = 64, long long* total = nullptr);
+                                     const std::string& w2, int maxOut = 64,
+                                     long long* total = nullptr);
 
 // A stored triple's numbers.
 struct StoredNumbers {
   long long frequency;
   long long recency;
-  bool operator==(const StoredNumbers& o) const { return frequency == o.frequency && recency == o.recency; }
+  bool operator==(const StoredNumbers& o) const {
+    return frequency == o.frequency && recency == o.recency;
+  }
 };
 
 // What a second reader finds in a file (opened read-write, which rolls back
 // a hot journal).
 struct TripleFile {
-  std::string integrity;                           // PRAGMA integrity_check
-  bool hasTable = false;                           // whether wordtriples exists
-  std::map<std::string, StoredNumbers> triples;    // "w1|w2|w3" (UTF-8) -> numbers
+  std::string integrity;                         // PRAGMA integrity_check
+  bool hasTable = false;                         // whether wordtriples exists
+  std::map<std::string, StoredNumbers> triples;  // "w1|w2|w3" (UTF-8) -> numbers
   int rows = 0;
 };
 TripleFile readTripleFile(const std::string& path);

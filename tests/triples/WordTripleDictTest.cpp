@@ -27,8 +27,8 @@ TEST(WordTripleDictTest, RanksByFrequencyThenLatestStampThenWordAndTotalsEveryFo
   WordTripleDict dict;
   // (word, stamp) in learning order after the context ("i", "am").
   const std::vector<std::pair<std::string, int>> learned = {
-      {"here", 5}, {"home", 3}, {"here", 4}, {"away", 9}, {"back", 9}, {"done", 1},
-      {"home", 2}, {"home", 7}, {"zed", 9},  {"abc", 9}};
+      {"here", 5}, {"home", 3}, {"here", 4}, {"away", 9}, {"back", 9},
+      {"done", 1}, {"home", 2}, {"home", 7}, {"zed", 9},  {"abc", 9}};
   for (const auto& l : learned) ASSERT_TRUE(learnTriple(dict, "i", "am", l.first, l.second));
   // home 3 (last stamp 7); here 2 (stamp 4: the stamp of the latest learning,
   // not the highest); then four words of frequency 1 and stamp 9 by bytes.
@@ -38,7 +38,8 @@ TEST(WordTripleDictTest, RanksByFrequencyThenLatestStampThenWordAndTotalsEveryFo
   EXPECT_EQ(followersOf(dict, "i", "am", 64, &total), expected);
   EXPECT_EQ(total, 10);
   // Fewer slots give the best ones and still the total of all of them.
-  EXPECT_EQ(followersOf(dict, "i", "am", 2, &total), std::vector<std::string>(expected.begin(), expected.begin() + 2));
+  EXPECT_EQ(followersOf(dict, "i", "am", 2, &total),
+            std::vector<std::string>(expected.begin(), expected.begin() + 2));
   EXPECT_EQ(total, 10);
   EXPECT_TRUE(followersOf(dict, "i", "am", 0, &total).empty());
   EXPECT_EQ(total, 10);
@@ -96,10 +97,12 @@ TEST(WordTripleDictTest, FollowersMatchAPlainModelOfRandomLearning) {
     }
     for (int maxOut : {1, 3, 1000}) {
       long long total = -1;
-      std::vector<std::string> got = followersOf(dict, entry.first.first, entry.first.second, maxOut, &total);
+      std::vector<std::string> got =
+          followersOf(dict, entry.first.first, entry.first.second, maxOut, &total);
       std::vector<std::string> want(expected.begin(),
                                     expected.begin() + std::min<size_t>(maxOut, expected.size()));
-      ASSERT_EQ(got, want) << "(" << entry.first.first << ", " << entry.first.second << ") max " << maxOut;
+      ASSERT_EQ(got, want) << "(" << entry.first.first << ", " << entry.first.second << ") max "
+                           << maxOut;
       ASSERT_EQ(total, sum);
       compared++;
       truncated += expected.size() > (size_t)maxOut;
@@ -116,7 +119,8 @@ TEST(WordTripleDictTest, FrequencyStopsAt65535AndTheStampStillMoves) {
   ASSERT_TRUE(learnTriple(dict, "a", "b", "other", 1));
   for (int i = 0; i < 65540; i++) ASSERT_TRUE(learnTriple(dict, "a", "b", "c", i % 100));
   long long total = 0;
-  EXPECT_EQ(followersOf(dict, "a", "b", 8, &total), (std::vector<std::string>{"c:65535:39", "other:1:1"}));
+  EXPECT_EQ(followersOf(dict, "a", "b", 8, &total),
+            (std::vector<std::string>{"c:65535:39", "other:1:1"}));
   EXPECT_EQ(total, 65536);
 }
 
@@ -136,26 +140,28 @@ std::string repeat(const std::string& s, int n) {
 }
 
 TEST(WordTripleDictTest, WordRulesOfTheTriples) {
-  const std::string kasra = "\xd9\x90";   // U+0650, a combining mark
-  const std::string fatha = "\xd9\x8e";   // U+064E
+  const std::string kasra = "\xd9\x90";  // U+0650, a combining mark
+  const std::string fatha = "\xd9\x8e";  // U+064E
   const std::vector<WordCase> cases = {
       {"sentence start", "", "", "hello", true, "", "", "hello"},
       {"second word of a sentence", "", "hello", "world", true, "", "hello", "world"},
       {"empty second word after a first", "a", "", "b", false, "", "", ""},
       {"empty third word", "a", "b", "", false, "", "", ""},
       {"capitals fold", "The", "Cat", "Sat", true, "the", "cat", "sat"},
-      {"marks dropped", "\xd9\x83" + fatha + "\xd8\xaa\xd8\xa8", "\xd9\x85\xd9\x86", "\xd8\xa8" + kasra + "\xd9\x8a",
-       true, "\xd9\x83\xd8\xaa\xd8\xa8", "\xd9\x85\xd9\x86", "\xd8\xa8\xd9\x8a"},
+      {"marks dropped", "\xd9\x83" + fatha + "\xd8\xaa\xd8\xa8", "\xd9\x85\xd9\x86",
+       "\xd8\xa8" + kasra + "\xd9\x8a", true, "\xd9\x83\xd8\xaa\xd8\xa8", "\xd9\x85\xd9\x86",
+       "\xd8\xa8\xd9\x8a"},
       {"marks only", "a", "b", fatha + kasra, false, "", "", ""},
       {"separator", "a;b", "c", "d", false, "", "", ""},
       {"star", "a", "c*", "d", false, "", "", ""},
       {"question mark", "a", "c", "?d", false, "", "", ""},
       {"longest word", "a", "b", repeat("x", 128), true, "a", "b", repeat("x", 128)},
       {"too long", "a", "b", repeat("x", 129), false, "", "", ""},
-      {"too long before marks are dropped", "a", "b", repeat("x", 120) + repeat(fatha, 9), false, "", "", ""},
-      {"letter outside the code page", "a", "\xc4\x80", "b", false, "", "", ""},      // U+0100
+      {"too long before marks are dropped", "a", "b", repeat("x", 120) + repeat(fatha, 9), false,
+       "", "", ""},
+      {"letter outside the code page", "a", "\xc4\x80", "b", false, "", "", ""},        // U+0100
       {"Latin letter read as an Arabic one", "a", "b", "\xc3\xa1", false, "", "", ""},  // U+00E1
-      {"Arabic-Indic digit", "a", "b", "\xd9\xa1", false, "", "", ""},                // U+0661
+      {"Arabic-Indic digit", "a", "b", "\xd9\xa1", false, "", "", ""},                  // U+0661
       {"surrogate pair", "a", "b", "\xf0\x9f\x98\x80", false, "", "", ""},
   };
   for (const WordCase& c : cases) {
@@ -167,7 +173,8 @@ TEST(WordTripleDictTest, WordRulesOfTheTriples) {
     EXPECT_EQ(dict.unwrittenCount(), c.learned ? 1 : 0);
     EXPECT_EQ(log.lines().size(), c.learned ? 0u : 1u);
     if (c.learned) {
-      EXPECT_EQ(followersOf(dict, c.foundW1, c.foundW2), std::vector<std::string>{c.follower + ":1:3"});
+      EXPECT_EQ(followersOf(dict, c.foundW1, c.foundW2),
+                std::vector<std::string>{c.follower + ":1:3"});
       // The context as given (capitals, marks) finds the same follower.
       EXPECT_EQ(followersOf(dict, c.w1, c.w2), std::vector<std::string>{c.follower + ":1:3"});
     }
@@ -193,7 +200,8 @@ TEST(WordTripleDictTest, SameAlphabetAsTheContextDictionary) {
     log.clear();
     pairs.AddWordPair(first, 1, second, 2, 1);
     bool refused = false;
-    for (const std::string& m : log.messages()) refused |= m.find("pair not learned") != std::string::npos;
+    for (const std::string& m : log.messages())
+      refused |= m.find("pair not learned") != std::string::npos;
     const size_t triplesBefore = triples.size();
     ASSERT_EQ(triples.learn(first, 1, first, 1, second, 2, u), !refused) << "unit " << u;
     const bool newPair = pairs.pairTree().itemCount > pairsBefore;

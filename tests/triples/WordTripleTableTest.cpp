@@ -35,7 +35,8 @@ using kestarinconime::WordTripleDict;
 long long testNow = 0;
 long long testClock() { return testNow; }
 
-const char kLoadFailedLine[] = "WordTripleDict::open:load failed, nothing is written until it succeeds";
+const char kLoadFailedLine[] =
+    "WordTripleDict::open:load failed, nothing is written until it succeeds";
 
 int countLines(const LogCapture& log, const std::string& text) {
   int n = 0;
@@ -83,7 +84,7 @@ class Locker {
 };
 
 const std::string kKitab = "\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8";  // كتاب
-const std::string kFi = "\xd9\x81\xd9\x8a";                    // في
+const std::string kFi = "\xd9\x81\xd9\x8a";                     // في
 
 TEST(WordTripleTableTest, FlushedTriplesAreRowsAndComeBackInANewDictionary) {
   TempDir dir;
@@ -102,8 +103,10 @@ TEST(WordTripleTableTest, FlushedTriplesAreRowsAndComeBackInANewDictionary) {
     EXPECT_EQ(dict.flush(), 0);  // nothing left to write
     TripleFile file = readTripleFile(path);
     EXPECT_EQ(file.integrity, "ok");
-    const std::map<std::string, StoredNumbers> expected = {
-        {"||" + kKitab, {1, 4}}, {"|" + kKitab + "|" + kFi, {1, 4}}, {"i|am|here", {2, 7}}, {"i|am|home", {1, 2}}};
+    const std::map<std::string, StoredNumbers> expected = {{"||" + kKitab, {1, 4}},
+                                                           {"|" + kKitab + "|" + kFi, {1, 4}},
+                                                           {"i|am|here", {2, 7}},
+                                                           {"i|am|home", {1, 2}}};
     EXPECT_EQ(file.triples, expected);
     // Learned again: only that triple is written again.
     ASSERT_TRUE(learnTriple(dict, "i", "am", "home", 9));
@@ -131,7 +134,8 @@ TEST(WordTripleTableTest, APairsFileReadsAsEmptyAndGetsTheTableOnTheFirstWrite) 
   {
     kestarinconime::ContextDict pairs(2, 2);
     pairs.initData(path.c_str());
-    std::vector<unsigned short> a = kestarin_test::units("good"), b = kestarin_test::units("morning");
+    std::vector<unsigned short> a = kestarin_test::units("good"),
+                                b = kestarin_test::units("morning");
     pairs.AddWordPair(a.data(), (int)a.size(), b.data(), (int)b.size(), 3);
     pairs.AddWordPair(a.data(), (int)a.size(), b.data(), (int)b.size(), 4);
   }
@@ -179,15 +183,17 @@ TEST(WordTripleTableTest, ForeignRowsAreSkippedWithOneLogLineEach) {
           "INSERT INTO wordtriples (word1, word2, word3, frequency, recency) VALUES "
           "('A', 'B', 'C', 1, 1), ('a', 'b', 'c', 2, 5), "
           "('a', 'b', 'big', 70000, 2), "
-          "('a', 'b', '\xd9\x83\xd9\x8e\xd8\xaa', 1, 1), "    // a mark inside
-          "('a', 'b', '" + longWord + "', 1, 1), "             // too long
-          "('a', 'b', 'x;y', 1, 1), "                          // separator
-          "('a', 'b', '\xc4\x80', 1, 1), "                     // U+0100
-          "('a', '', 'c', 1, 1), "                             // empty second word
-          "('a', 'b', '', 1, 1), "                             // no third word
-          "('a', 'b', 'zero', 0, 1), "                         // no count
-          "('a', 'b', 'far', 1, 1099511627776), "              // stamp beyond 32 bits
-          "('a', 'b', '\xd9\x8e', 1, 1)");                     // marks only
+          "('a', 'b', '\xd9\x83\xd9\x8e\xd8\xaa', 1, 1), "  // a mark inside
+          "('a', 'b', '" +
+              longWord +
+              "', 1, 1), "                             // too long
+              "('a', 'b', 'x;y', 1, 1), "              // separator
+              "('a', 'b', '\xc4\x80', 1, 1), "         // U+0100
+              "('a', '', 'c', 1, 1), "                 // empty second word
+              "('a', 'b', '', 1, 1), "                 // no third word
+              "('a', 'b', 'zero', 0, 1), "             // no count
+              "('a', 'b', 'far', 1, 1099511627776), "  // stamp beyond 32 bits
+              "('a', 'b', '\xd9\x8e', 1, 1)");         // marks only
   LogCapture log;
   WordTripleDict dict;
   ASSERT_TRUE(dict.open(path.c_str()));
@@ -205,10 +211,11 @@ TEST(WordTripleTableTest, ForeignRowsAreSkippedWithOneLogLineEach) {
 TEST(WordTripleTableTest, TheTableIsFoundWhateverTheCaseOfItsName) {
   TempDir dir;
   const std::string path = dir.file("cased.db");
-  execSql(path,
-          "CREATE TABLE WordTriples (word1 TEXT NOT NULL, word2 TEXT NOT NULL, word3 TEXT NOT NULL, "
-          "frequency INTEGER NOT NULL, recency INTEGER NOT NULL, PRIMARY KEY (word1, word2, word3)); "
-          "INSERT INTO WordTriples VALUES ('a', 'b', 'c', 4, 2)");
+  execSql(
+      path,
+      "CREATE TABLE WordTriples (word1 TEXT NOT NULL, word2 TEXT NOT NULL, word3 TEXT NOT NULL, "
+      "frequency INTEGER NOT NULL, recency INTEGER NOT NULL, PRIMARY KEY (word1, word2, word3)); "
+      "INSERT INTO WordTriples VALUES ('a', 'b', 'c', 4, 2)");
   {
     WordTripleDict dict;
     ASSERT_TRUE(dict.open(path.c_str()));
@@ -296,7 +303,8 @@ TEST(WordTripleTableTest, LearningNeverTouchesTheFile) {
   WordTripleDict dict;
   ASSERT_TRUE(dict.open(path.c_str()));
   ASSERT_EQ(remove(path.c_str()), 0);
-  for (int i = 0; i < 100; i++) ASSERT_TRUE(learnTriple(dict, "a", "b", "w" + std::to_string(i % 7), i));
+  for (int i = 0; i < 100; i++)
+    ASSERT_TRUE(learnTriple(dict, "a", "b", "w" + std::to_string(i % 7), i));
   EXPECT_NE(access(path.c_str(), F_OK), 0);
   EXPECT_EQ(dict.unwrittenCount(), 7);
   EXPECT_EQ(dict.flush(), 0);
@@ -358,8 +366,9 @@ TEST(WordTripleTableTest, OneBusyTimeoutCoversEveryWaitOfAFlush) {
   });
   const auto start = std::chrono::steady_clock::now();
   const int left = dict.flush();
-  const long long elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  const long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
   releaser.join();
   EXPECT_EQ(left, 1);
   EXPECT_GE(elapsed, 600);   // it did wait for the writer
