@@ -121,8 +121,9 @@ bool WordTripleTable::read(RowSink& sink, int busyBudgetMs) {
       if (row.length[w] < 0) readable = false;
     }
     if (!readable) {
-      logError("WordTripleTable::read:row %lld skipped: a word longer than %d units or not text",
-               rowNumber, kMaxPairWordLength);
+      logError(
+          "WordTripleTable::read:row %lld skipped: a word NULL, not text or longer than %d units",
+          rowNumber, kMaxPairWordLength);
       continue;
     }
     row.frequency = statement.getColumnInt64(kColumnFrequency);

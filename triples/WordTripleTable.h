@@ -60,7 +60,8 @@ class WordTripleTable {
 
   // Hands every row of the table to sink (none when the table is missing;
   // the table is not created here). A row with a word longer than
-  // kMaxPairWordLength units, or a word SQLite cannot give as UTF-16, is
+  // kMaxPairWordLength units, a NULL word, or a word SQLite cannot give as
+  // UTF-16, is
   // skipped with one log line. Waits for locks held by other connections
   // at most busyBudgetMs milliseconds in all. Returns false, logged, when the
   // file could not be opened or read to its end, or sink refused a row.

@@ -228,6 +228,24 @@ TEST(WordTripleTableTest, TheTableIsFoundWhateverTheCaseOfItsName) {
   EXPECT_EQ(followersOf(again, "a", "b"), std::vector<std::string>{"c:5:3"});
 }
 
+// A table of the name without the NOT NULL constraints: a NULL word is no
+// word (not a sentence start), and numbers read as their text.
+TEST(WordTripleTableTest, ANullWordIsSkippedNotReadAsASentenceStart) {
+  TempDir dir;
+  const std::string path = dir.file("loose.db");
+  execSql(path,
+          "CREATE TABLE wordtriples (word1, word2, word3, frequency, recency); "
+          "INSERT INTO wordtriples VALUES (NULL, NULL, 'w', 1, 1), ('', '', 'v', 1, 1), "
+          "('a', NULL, 'c', 1, 1), (12, 34, 56, 2, 2)");
+  LogCapture log;
+  WordTripleDict dict;
+  ASSERT_TRUE(dict.open(path.c_str()));
+  EXPECT_EQ(log.lines().size(), 2u);
+  EXPECT_EQ(followersOf(dict, "", ""), std::vector<std::string>{"v:1:1"});
+  EXPECT_EQ(followersOf(dict, "12", "34"), std::vector<std::string>{"56:2:2"});
+  EXPECT_EQ(dict.size(), 2u);
+}
+
 // The file is locked by another connection when the dictionary opens it:
 // the triples learned meanwhile live in memory, nothing is written, the
 // load is retried by flush at most once a second, and once it succeeds the
