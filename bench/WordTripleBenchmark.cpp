@@ -6,7 +6,8 @@
 //                    them (glibc's mallinfo2, allocator overhead included);
 //   TreeMemory/N     the same triples as "w1;w2;w3" keys of the project's
 //                    TernarySearchTree<int>, for comparison (10^5 only);
-//   Load/N           open() of a file holding N triples;
+//   Load/N           open() of a file holding N triples, and the bytes per
+//                    triple held after it;
 //   Followers/N/K    followers() of the busiest context, K slots;
 //   LearnBusiest/N   learn() of a triple of the busiest context;
 //   Flush/U          flush() of U unwritten triples into a file of 10^5.
@@ -166,6 +167,7 @@ void Load(benchmark::State& state) {
     dict->open(path.c_str());
     benchmark::DoNotOptimize(dict->size());
     state.counters["triples"] = (double)dict->size();
+    state.counters["bytes_per_triple"] = (double)dict->memoryBytes() / dict->size();
     state.PauseTiming();
     dict.reset();
     state.ResumeTiming();

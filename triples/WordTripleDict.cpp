@@ -54,12 +54,13 @@ uint32_t probe(const uint32_t* slots, uint32_t slotCount, uint32_t a, uint32_t b
   }
 }
 
-// Makes room in a table for used + 1 keys at 3/4 load, doubling it and
+// Makes room in a table for wanted keys at 3/4 load, doubling it and
 // placing every key again. False, logged, when the table cannot be had.
 template <typename KeyOf>
-bool reserveSlot(uint32_t** slots, uint32_t* slotCount, uint32_t used, KeyOf keyOf) {
-  if ((static_cast<uint64_t>(used) + 1) * 4 <= static_cast<uint64_t>(*slotCount) * 3) return true;
-  const uint64_t grownCount = *slotCount > 0 ? static_cast<uint64_t>(*slotCount) * 2 : kFirstSlots;
+bool reserveSlots(uint32_t** slots, uint32_t* slotCount, uint64_t wanted, KeyOf keyOf) {
+  if (wanted * 4 <= static_cast<uint64_t>(*slotCount) * 3) return true;
+  uint64_t grownCount = *slotCount > 0 ? static_cast<uint64_t>(*slotCount) * 2 : kFirstSlots;
+  while (wanted * 4 > grownCount * 3 && grownCount <= 0x80000000ULL) grownCount *= 2;
   if (grownCount > 0x80000000ULL || grownCount > SIZE_MAX / sizeof(uint32_t)) {
     logError("WordTripleDict:a table is full (%u slots)", *slotCount);
     return false;
@@ -84,13 +85,14 @@ bool reserveSlot(uint32_t** slots, uint32_t* slotCount, uint32_t used, KeyOf key
   return true;
 }
 
-// Makes room in an array of count elements for one more, doubling it from
-// first. False, logged, when it cannot grow.
+// Makes room in an array for wanted elements, doubling it from first.
+// False, logged, when it cannot grow.
 template <typename T>
-bool reserveElement(T** array, uint32_t* capacity, uint32_t count, uint32_t first,
-                    const char* what) {
-  if (count < *capacity) return true;
-  const uint64_t grown = *capacity > 0 ? static_cast<uint64_t>(*capacity) * 2 : first;
+bool reserveElements(T** array, uint32_t* capacity, uint64_t wanted, uint32_t first,
+                     const char* what) {
+  if (wanted <= *capacity) return true;
+  uint64_t grown = *capacity > 0 ? static_cast<uint64_t>(*capacity) * 2 : first;
+  while (grown < wanted) grown *= 2;
   // The byte count must fit size_t too (32 bits on 32-bit ARM).
   if (grown > 0xFFFFFFFEULL || grown > SIZE_MAX / sizeof(T)) {
     logError("WordTripleDict:the %s are full (%u)", what, *capacity);
@@ -219,7 +221,7 @@ bool WordTripleDict::reserveFollower(Context& c) {
     return true;
   }
   const uint32_t before = c.capacity;
-  if (!reserveElement(&c.followers, &c.capacity, c.count, kFirstFollowers, "followers"))
+  if (!reserveElements(&c.followers, &c.capacity, c.count + 1ULL, kFirstFollowers, "followers"))
     return false;
   followerBytes += static_cast<size_t>(c.capacity - before) * sizeof(uint32_t);
   return true;
@@ -269,20 +271,22 @@ bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency
                          : findContext(word[0], word[1]);
   uint32_t triple = context == kNone ? kNone : findTriple(context, word[2]);
   if (marks && (triple == kNone || !triples[triple].unwritten) &&
-      !reserveElement(&dirty, &dirtyCapacity, dirtyCount, kFirstTriples, "unwritten triples")) {
+      !reserveElements(&dirty, &dirtyCapacity, dirtyCount + 1ULL, kFirstTriples,
+                       "unwritten triples")) {
     return false;
   }
   if (triple == kNone) {
     if (context == kNone) {
-      if (!reserveElement(&contexts, &contextCapacity, contextCount, kFirstTriples, "contexts") ||
-          !reserveSlot(&contextSlots, &contextSlotCount, contextCount, contextKey)) {
+      if (!reserveElements(&contexts, &contextCapacity, contextCount + 1ULL, kFirstTriples,
+                           "contexts") ||
+          !reserveSlots(&contextSlots, &contextSlotCount, contextCount + 1ULL, contextKey)) {
         return false;
       }
     } else if (!reserveFollower(contexts[context])) {
       return false;
     }
-    if (!reserveElement(&triples, &tripleCapacity, tripleCount, kFirstTriples, "triples") ||
-        !reserveSlot(&tripleSlots, &tripleSlotCount, tripleCount, tripleKey)) {
+    if (!reserveElements(&triples, &tripleCapacity, tripleCount + 1ULL, kFirstTriples, "triples") ||
+        !reserveSlots(&tripleSlots, &tripleSlotCount, tripleCount + 1ULL, tripleKey)) {
       return false;
     }
     // Nothing fails from here on.
@@ -340,6 +344,23 @@ bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency
   }
   if (knownContext != nullptr) *knownContext = context;
   return true;
+}
+
+// Contexts are fewer than triples (many fewer in a user's own text), so
+// half as many are reserved; the rest grow as needed. Beyond 2^26 rows the
+// reservation is left to growth, which fails cleanly where memory ends.
+void WordTripleDict::reserveForRows(long long rows) {
+  if (tripleCount != 0 || rows <= 0 || rows > (1LL << 26)) return;
+  const uint64_t n = static_cast<uint64_t>(rows);
+  const uint64_t halfN = n / 2 + 1;
+  if (!reserveElements(&triples, &tripleCapacity, n, kFirstTriples, "triples") ||
+      !reserveSlots(&tripleSlots, &tripleSlotCount, n,
+                    [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfTriple(i, a, b); }) ||
+      !reserveElements(&contexts, &contextCapacity, halfN, kFirstTriples, "contexts") ||
+      !reserveSlots(&contextSlots, &contextSlotCount, halfN,
+                    [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfContext(i, a, b); })) {
+    return;  // logged; the load grows the rest as it goes
+  }
 }
 
 // --- Words --------------------------------------------------------------------
@@ -437,6 +458,7 @@ class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
         lastWord{WordBlock::kAbsent, WordBlock::kAbsent},
         lastLength{0, 0},
         lastContext(kNone) {}
+  void expect(long long rows) override { into.reserveForRows(rows); }
   bool take(const WordTripleTable::StoredRow& row) override {
     rowNumber++;
     char bytes[3][kMaxPairWordLength + 1];

@@ -192,6 +192,9 @@ class WordTripleDict {
   // Places triple t among c's followers by rank; from is its position there
   // or c.count when it is new (c.count then already counts it).
   void placeFollower(Context& c, uint32_t t, uint32_t from);
+  // Makes room, in an empty dictionary, for the triples of a table of rows
+  // rows; a failure only leaves the room to be made as they come.
+  void reserveForRows(long long rows);
   // Sorts every context's followers by rank (after kStored puts).
   void sortFollowers();
   // Reads the file into a fresh dictionary, merges what this one holds into

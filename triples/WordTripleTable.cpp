@@ -27,6 +27,7 @@ const char kCreateTable[] =
 // "WordTriples" is this table.
 const char kTableExists[] =
     "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'wordtriples' COLLATE NOCASE";
+const char kCountRows[] = "SELECT count(*) FROM wordtriples";
 const char kSelectAll[] = "SELECT word1, word2, word3, frequency, recency FROM wordtriples";
 const char kReplaceTriple[] =
     "INSERT OR REPLACE INTO wordtriples (word1, word2, word3, frequency, recency) "
@@ -100,6 +101,15 @@ bool WordTripleTable::read(RowSink& sink, int busyBudgetMs) {
     if (found != SQLResultRow) {
       logError("WordTripleTable::read:the file's tables could not be listed");
       return false;
+    }
+  }
+  budget.apply(database);
+  {
+    // A count that fails only costs the room made in advance; the read
+    // below meets the same failure and reports it.
+    SQLiteStatement count(database, myString(kCountRows));
+    if (count.prepare() == SQLResultOk && count.step() == SQLResultRow) {
+      sink.expect(count.getColumnInt64(0));
     }
   }
   budget.apply(database);

@@ -32,6 +32,9 @@ class WordTripleTable {
   class RowSink {
    public:
     virtual ~RowSink() {}
+    // Told, before the first row, how many rows the table holds (when
+    // SQLite could count them), so that room can be made at once.
+    virtual void expect(long long rows) { (void)rows; }
     virtual bool take(const StoredRow& row) = 0;
   };
   // One triple to write: the words as code page bytes with their lengths.
