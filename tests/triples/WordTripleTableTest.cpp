@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +73,12 @@ class Locker {
     EXPECT_EQ(sqlite3_exec(db, begin, nullptr, nullptr, nullptr), SQLITE_OK) << begin;
   }
   ~Locker() { release(); }
+  // Ends the lock and at once takes another with begin, on the same
+  // connection.
+  void relock(const char* begin) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_EQ(sqlite3_exec(db, begin, nullptr, nullptr, nullptr), SQLITE_OK) << begin;
+  }
   void release() {
     if (db == nullptr) return;
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -338,6 +345,43 @@ TEST(WordTripleTableTest, TheDestructorWritesWhatWasNotFlushed) {
     ASSERT_TRUE(learnTriple(dict, "a", "b", "c", 1));
   }
   EXPECT_EQ(readTripleFile(path).triples.at("a|b|c"), (StoredNumbers{1, 1}));
+}
+
+// Going while the file is locked: the open failed on an exclusive lock,
+// which another connection turns after 600 ms into a write lock. The
+// destructor's last load waits for the first (then reads), its write waits
+// for the second: one busy timeout serves both, so the destructor returns
+// after about 1000 ms, not 1600 (checked below 1400), and the file is left
+// as it was.
+TEST(WordTripleTableTest, TheDestructorWaitsAtMostOneBusyTimeout) {
+  TempDir dir;
+  const std::string path = dir.file("leaving.db");
+  {
+    WordTripleDict first;
+    ASSERT_TRUE(first.open(path.c_str()));
+    ASSERT_TRUE(learnTriple(first, "a", "b", "c", 1));
+    ASSERT_EQ(first.flush(), 0);
+  }
+  LogCapture log;
+  Locker locker(path, "BEGIN EXCLUSIVE");
+  auto dict = std::make_unique<WordTripleDict>();
+  EXPECT_FALSE(dict->open(path.c_str()));
+  ASSERT_TRUE(learnTriple(*dict, "a", "b", "d", 2));
+  std::thread relocker([&locker]() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    locker.relock("BEGIN IMMEDIATE");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  dict.reset();
+  const long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+  relocker.join();
+  EXPECT_GE(elapsed, 600);   // the load waited for the exclusive lock
+  EXPECT_LT(elapsed, 1400);  // and the write only for what was left
+  locker.release();
+  const std::map<std::string, StoredNumbers> expected = {{"a|b|c", {1, 1}}};
+  EXPECT_EQ(readTripleFile(path).triples, expected);
 }
 
 // Another connection writes the file: the flush gives up after one busy
