@@ -560,6 +560,7 @@ bool WordTripleDict::load(int busyBudgetMs) {
   }
   swapContents(staged);
   loaded = true;
+  table.rememberFile();
   return true;
 }
 
@@ -607,13 +608,29 @@ class WordTripleDict::UnwrittenRows : public WordTripleTable::RowSource {
   const WordTripleDict& dict;
 };
 
+// A file removed or replaced since the load (or the last write) holds none
+// of the triples written before, so then every triple is written again.
 int WordTripleDict::writeUnwritten(int busyBudgetMs) {
+  if (table.fileChanged()) markEveryTripleUnwritten();
   if (dirtyCount == 0) return 0;
   UnwrittenRows rows(*this);
   if (!table.write(rows, busyBudgetMs)) return static_cast<int>(dirtyCount);
+  table.rememberFile();
   for (uint32_t i = 0; i < dirtyCount; i++) triples[dirty[i]].unwritten = 0;
   dirtyCount = 0;
   return 0;
+}
+
+void WordTripleDict::markEveryTripleUnwritten() {
+  logError("WordTripleDict::flush:the file was removed or replaced, every triple is written again");
+  if (!reserveElements(&dirty, &dirtyCapacity, tripleCount, kFirstTriples, "unwritten triples")) {
+    return;  // logged; the unwritten ones are still written
+  }
+  for (uint32_t t = 0; t < tripleCount; t++) {
+    if (triples[t].unwritten) continue;
+    triples[t].unwritten = 1;
+    dirty[dirtyCount++] = t;
+  }
 }
 
 // The load a failed open left to do comes first and shares the one budget

@@ -88,8 +88,10 @@ class WordTripleDict {
              const unsigned short* w3, int l3, int recency);
 
   // Writes every unwritten triple in one transaction, waiting at most one
-  // busy timeout in all. Returns how many stay unwritten: 0 after a commit;
-  // all of them when the file is busy, unreadable or not loaded.
+  // busy timeout in all; every triple held when the path no longer names
+  // the file read or written before (removed, or replaced by another).
+  // Returns how many stay unwritten: 0 after a commit; all of them when the
+  // file is busy, unreadable or not loaded.
   int flush();
 
   // Triples learned since they were last written.
@@ -204,8 +206,13 @@ class WordTripleDict {
   // Loads when unloaded with a path and a second has passed since the last
   // failed load (ignoring the interval when due is false); returns loaded.
   bool loadWhenDue(bool honourInterval, int busyBudgetMs);
-  // Writes the unwritten triples with at most busyBudgetMs of waiting.
+  // Writes the unwritten triples with at most busyBudgetMs of waiting; all
+  // of them when the file was removed or replaced since it was read or
+  // written.
   int writeUnwritten(int busyBudgetMs);
+  // Marks every triple unwritten (the file is not the one written to);
+  // when the marks cannot grow, logged, the unwritten ones stay as they are.
+  void markEveryTripleUnwritten();
   // Exchanges every held triple, word and index with other's.
   void swapContents(WordTripleDict& other);
   // Releases every block.

@@ -4,6 +4,8 @@
 // parameter.
 #include "triples/WordTripleTable.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 
 #include "platform/Log.h"
@@ -77,6 +79,21 @@ bool WordTripleTable::setDatabasePath(const myString& path) {
   m_databasePath.freeBuffer();
   logError("WordTripleTable::setDatabasePath:Failed allocating the path");
   return false;
+}
+
+void WordTripleTable::rememberFile() {
+  struct stat st;
+  m_fileKnown = m_databasePath.length() > 0 && stat(m_databasePath.c_str(), &st) == 0;
+  m_fileDevice = m_fileKnown ? static_cast<unsigned long long>(st.st_dev) : 0;
+  m_fileInode = m_fileKnown ? static_cast<unsigned long long>(st.st_ino) : 0;
+}
+
+bool WordTripleTable::fileChanged() const {
+  if (!m_fileKnown) return false;
+  struct stat st;
+  if (stat(m_databasePath.c_str(), &st) != 0) return true;
+  return static_cast<unsigned long long>(st.st_dev) != m_fileDevice ||
+         static_cast<unsigned long long>(st.st_ino) != m_fileInode;
 }
 
 // Steps: open, ask whether the table is there, then one row after another to

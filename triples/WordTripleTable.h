@@ -52,7 +52,7 @@ class WordTripleTable {
     virtual Row row(unsigned i) const = 0;
   };
 
-  WordTripleTable() {}
+  WordTripleTable() : m_fileKnown(false), m_fileDevice(0), m_fileInode(0) {}
   WordTripleTable(const WordTripleTable&) = delete;
   WordTripleTable& operator=(const WordTripleTable&) = delete;
 
@@ -77,8 +77,19 @@ class WordTripleTable {
   // of it is in the file (logged).
   bool write(const RowSource& source, int busyBudgetMs);
 
+  // Remembers which file the path names now (after a read or a write that
+  // went through).
+  void rememberFile();
+  // Whether the path no longer names the remembered file: it was removed,
+  // or another file was put in its place. False while nothing is
+  // remembered.
+  bool fileChanged() const;
+
  private:
   myString m_databasePath;
+  bool m_fileKnown;  // whether the two numbers below name a file
+  unsigned long long m_fileDevice;
+  unsigned long long m_fileInode;
 };
 
 }  // namespace kestarinconime

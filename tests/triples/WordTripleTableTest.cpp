@@ -336,6 +336,52 @@ TEST(WordTripleTableTest, LearningNeverTouchesTheFile) {
   EXPECT_EQ(readTripleFile(path).rows, 7);
 }
 
+// The file goes (removed, or another one put in its place) while the
+// dictionary holds it: the next flush writes every triple held, not only
+// those learned since the last flush, and leaves the new file's pairs alone.
+TEST(WordTripleTableTest, AFileRemovedOrReplacedGetsEveryTripleAgain) {
+  for (bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "removed");
+    TempDir dir;
+    const std::string path = dir.file("moving.db");
+    LogCapture log;
+    WordTripleDict dict;
+    ASSERT_TRUE(dict.open(path.c_str()));
+    ASSERT_TRUE(learnTriple(dict, "a", "b", "c", 1));
+    ASSERT_TRUE(learnTriple(dict, "a", "b", "c", 2));
+    ASSERT_TRUE(learnTriple(dict, "", "", "a", 3));
+    ASSERT_EQ(dict.flush(), 0);
+    ASSERT_TRUE(learnTriple(dict, "", "a", "b", 4));
+    if (replaced) {
+      // Made while the old file is still there, so that it cannot be given
+      // the old file's inode number (which a file made after the removal
+      // may get, and is then taken for the old file).
+      const std::string other = dir.file("other.db");
+      execSql(other,
+              "CREATE TABLE wordpairs (_id INTEGER PRIMARY KEY NOT NULL, word1 TEXT NOT NULL, "
+              "word2 TEXT NOT NULL, frequency INTEGER NOT NULL, recency INTEGER NOT NULL); "
+              "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('x', 'y', 5, 6)");
+      ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+    } else {
+      ASSERT_EQ(remove(path.c_str()), 0);
+    }
+    EXPECT_EQ(dict.flush(), 0);
+    const std::map<std::string, StoredNumbers> expected = {
+        {"a|b|c", {2, 2}}, {"||a", {1, 3}}, {"|a|b", {1, 4}}};
+    EXPECT_EQ(readTripleFile(path).triples, expected);
+    if (replaced) {
+      EXPECT_EQ(rowsOf(path, "SELECT word1, word2, frequency, recency FROM wordpairs"),
+                std::vector<std::string>{"x|y|5|6"});
+    }
+    // Once written, the new file is the one held: a flush writes only what
+    // is learned after it.
+    ASSERT_TRUE(learnTriple(dict, "a", "b", "c", 9));
+    EXPECT_EQ(dict.unwrittenCount(), 1);
+    EXPECT_EQ(dict.flush(), 0);
+    EXPECT_EQ(readTripleFile(path).triples.at("a|b|c"), (StoredNumbers{3, 9}));
+  }
+}
+
 TEST(WordTripleTableTest, TheDestructorWritesWhatWasNotFlushed) {
   TempDir dir;
   const std::string path = dir.file("closing.db");
