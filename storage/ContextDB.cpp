@@ -273,6 +273,8 @@ int ContextDB::readFromDB(RowSink& sink, int busyTimeoutMs) {
   // read, which the sink reads before the next row overwrites them.
   myString word1;
   myString word2;
+  unsigned short units1[kMaxPairWordLength];
+  unsigned short units2[kMaxPairWordLength];
   int result;
   while ((result = statement.step()) == SQLResultRow) {
     statement.getColumnTextW(column[kColumnWord1], word1);
@@ -286,13 +288,20 @@ int ContextDB::readFromDB(RowSink& sink, int busyTimeoutMs) {
     long long frequency = statement.getColumnInt64(column[kColumnFrequency]);
     if (frequency < 0) frequency = 0;
     if (frequency > static_cast<long long>(WordPair::kMaxFrequency)) frequency = WordPair::kMaxFrequency;
-    Row row = {word1.c_str(), word1.length(), word2.c_str(), word2.length(),
-               static_cast<int>(frequency), statement.getColumnInt(column[kColumnRecency]),
-               nullptr, 0, nullptr, 0};
-    // After the narrowed copies: asking for the text again gives the same
-    // UTF-16 form SQLite already made.
-    row.units1 = statement.getColumnText16(column[kColumnWord1], &row.unitCount1);
-    row.units2 = statement.getColumnText16(column[kColumnWord2], &row.unitCount2);
+    // The stored units as they are, for the word rules of the dictionary;
+    // a word that is no text (NULL) or holds more units than the narrowed
+    // form shows (after a 0 unit) skips the row.
+    const int count1 = statement.getColumnTextUnits(column[kColumnWord1], units1, kMaxPairWordLength);
+    const int count2 = statement.getColumnTextUnits(column[kColumnWord2], units2, kMaxPairWordLength);
+    if (count1 < 0 || count2 < 0) {
+      logError("ContextDB::readFromDB:row %lld skipped: a word that is not a text of at most %d "
+               "letters",
+               statement.getColumnInt64(column[kColumnId]), kMaxPairWordLength);
+      continue;
+    }
+    const Row row = {word1.c_str(), word1.length(), word2.c_str(), word2.length(),
+                     static_cast<int>(frequency), statement.getColumnInt(column[kColumnRecency]),
+                     units1, static_cast<unsigned>(count1), units2, static_cast<unsigned>(count2)};
     if (!sink.take(row)) return -1;  // the sink has logged; the read is incomplete
   }
   if (result != SQLResultDone) {

@@ -202,17 +202,6 @@ int SQLiteStatement::columnIndex(const char* name) const {
   return -1;
 }
 
-// The byte count is asked for after the text, as SQLite's documentation
-// advises, so that it counts the converted form.
-const unsigned short* SQLiteStatement::getColumnText16(int column, unsigned* count) {
-  *count = 0;
-  if (!readyToRead(column)) return nullptr;
-  const void* units = sqlite3_column_text16(m_statement, column);
-  if (units == nullptr) return nullptr;
-  *count = static_cast<unsigned>(sqlite3_column_bytes16(m_statement, column)) / 2;
-  return static_cast<const unsigned short*>(units);
-}
-
 myString SQLiteStatement::getColumnName(int column) {
   if (!readyToRead(column)) return myString();
   return myString(sqlite3_column_name(m_statement, column));

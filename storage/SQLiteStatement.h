@@ -97,11 +97,6 @@ class SQLiteStatement {
   // statement (no step needed), or -1 when there is none or nothing is
   // compiled.
   int columnIndex(const char* name) const;
-  // The UTF-16 units of a column of the current row, not narrowed, with
-  // their number in *count; null (and 0) for NULL or an unreadable column.
-  // The units belong to SQLite and live until the next step, reset or
-  // finalize.
-  const unsigned short* getColumnText16(int column, unsigned* count);
   SQLValue getColumnValue(int column);         // type 0
   // out holds exactly the column's bytes afterwards; empty (and without a
   // block) for the empty value or a null blob.
