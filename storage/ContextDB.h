@@ -3,13 +3,16 @@
 // table `wordpairs` of one database file. The dictionary loads every stored
 // pair once when it opens and adds what it learns to the stored counts.
 // Every call opens its own connection and closes it before returning, so
-// other connections can use the file between calls. Failures are logged,
-// never returned: the dictionary goes on from memory.
+// other connections can use the file between calls. Failures are logged;
+// the reads and the batch writes also say whether they went through, so
+// that the dictionary keeps what did not reach the file and goes on from
+// memory.
 //
 // The table is the file's persisted format: the words are stored as Unicode
 // text (the Windows-1256 bytes mapped to their code points), the numbers as
-// integers, one row per pair, with no uniqueness over the pair. An index over
-// (word1, word2) is added when missing, so that an update finds its rows.
+// integers, one row per pair, with no uniqueness over the pair (a batch
+// write folds the rows of a pair it writes into one). An index over
+// (word1, word2) is added when missing, so that a write finds its rows.
 #ifndef KESTARINCONIME_STORAGE_CONTEXTDB_H
 #define KESTARINCONIME_STORAGE_CONTEXTDB_H
 
