@@ -31,9 +31,11 @@
 // A learned pair whose frequency the file does not hold yet is unwritten:
 // the tree knows by how much the file is behind, and every write adds that
 // to what the file holds. A write that fails keeps its pairs unwritten, and
-// the next write takes them along. No public call waits on a busy file for
-// longer than one busy timeout in all, and a call on the keyboard's path
-// does not wait at all while the storage is failing.
+// the next write takes them along; what the close cannot write goes to the
+// side file beside the database (ContextDB::saveToSideFile), which the next
+// load merges. No public call waits on a busy file for longer than one busy
+// timeout in all, and a call on the keyboard's path does not wait at all
+// while the storage is failing.
 //
 // One object serves one call at a time: a search keeps its state in the
 // per-search fields below and in the tree's result target.
