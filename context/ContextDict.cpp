@@ -323,7 +323,7 @@ void ContextDict::load(int waitMs) {
     tree.buildBalancedTree(pairs.keys, pairs.starts, pairs.values, pairs.count, pairs.order);
     firstWords.rebuild(pairs.keys, pairs.starts, pairs.values, pairs.order, pairs.count, tree);
     remarkUnwritten(saved);
-    if (tree.items.m_count < pairs.count) foldDuplicateRows(pairs);
+    if (tree.items.m_count < pairs.count) foldDuplicateRows(pairs, waitWithin(waitMs));
   }
   writeUnwritten(waitWithin(waitMs));
 }
@@ -357,7 +357,7 @@ class ContextDict::DuplicateBatch : public ContextDB::PairBatch {
 // The build sorted the keys, so the rows of one pair lie together in the
 // sorted order; their frequencies are added (capped) and the later stamp
 // kept, in the tree at once and in the file by one write.
-void ContextDict::foldDuplicateRows(const LoadedPairs& pairs) {
+void ContextDict::foldDuplicateRows(const LoadedPairs& pairs, int waitMs) {
   DuplicateBatch batch(*this);
   unsigned s = 0;
   while (s < pairs.count) {
@@ -386,13 +386,13 @@ void ContextDict::foldDuplicateRows(const LoadedPairs& pairs) {
     }
     s = e;
   }
-  if (batch.count() > 0) contextDB.addPairs(batch, budgetLeft());
+  if (batch.count() > 0) contextDB.addPairs(batch, waitMs);
 }
 
-void ContextDict::retryLoadWhenDue() {
+void ContextDict::retryLoadWhenDue(int waitMs) {
   if (loaded || databasePath.length() == 0) return;
   if (clock() - lastFailedLoad < kLoadRetryInterval) return;
-  load(keyPathWait());
+  load(waitMs);
 }
 
 // One pass over the stored pairs looks each of them up among the tree's
@@ -690,7 +690,7 @@ int ContextDict::learnPair(unsigned short* word1, int length1, unsigned short* w
   }
   if (writeNow) {
     startBudget();
-    retryLoadWhenDue();
+    retryLoadWhenDue(keyPathWait());
   }
   myString key;
   if (!WordPair::appendKey(first.c_str(), first.length(), second.c_str(), second.length(), key)) {
@@ -739,7 +739,9 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
     return -1;
   }
   if (unicodeHelper == nullptr) return -1;
-  retryLoadWhenDue();
+  // A search never waits on a busy file: its retry tries once.
+  startBudget();
+  retryLoadWhenDue(0);
 
   // The whole caller arrays are cleared, also beyond the 127 words served.
   memset(scores, 0, static_cast<size_t>(maxWords) * sizeof(int));

@@ -142,7 +142,8 @@ class ContextDict {
   // search finds nothing when it is the first code of a position before the
   // last, and the alternative is left out in the last position. A previous
   // word outside the alphabet or too long to be learned finds nothing. An
-  // unloaded dictionary retries its load first.
+  // unloaded dictionary retries its load first, without waiting on a busy
+  // file.
   int getSuggestions(unsigned short* prevWord, int prevLength, int* typedCodes,
                      int typedLength, bool capitalise, unsigned short* outWords,
                      int* scores, int maxWordLength, int maxWords,
@@ -187,8 +188,8 @@ class ContextDict {
   int keyByte(unsigned short unit);
 
   // Loads again when the dictionary is not loaded and a second has passed
-  // since the last failed load.
-  void retryLoadWhenDue();
+  // since the last failed load, waiting on a busy file at most waitMs.
+  void retryLoadWhenDue(int waitMs);
 
   // The load proper (buildListFromFileDB) within the running time budget:
   // each of its waits on a busy file (the side file's merge, the read, the
@@ -256,8 +257,9 @@ class ContextDict {
   bool mergeUnwrittenPairs(LoadedPairs& pairs);
   // After a build from pairs that held a pair more than once (rows written
   // by two handles, or by other software): the pair's rows are merged in the
-  // tree (frequencies added and capped, the later stamp) and in the file.
-  void foldDuplicateRows(const LoadedPairs& pairs);
+  // tree (frequencies added and capped, the later stamp) and in the file,
+  // whose write waits on a busy file at most waitMs.
+  void foldDuplicateRows(const LoadedPairs& pairs, int waitMs);
   class DuplicateBatch;
   // The unwritten pairs of a load, kept across its build (defined with it).
   class UnwrittenKeys;
