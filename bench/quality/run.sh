@@ -23,19 +23,8 @@ nautilus-data rhythmbox-data totem-common yelp"
 NEED="hunspell hunspell-ar hunspell-en-us libhunspell-dev"
 
 ./tools/install-deps.sh
-missing=""
-for p in $NEED; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    echo "Installing:$missing"
-    $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-        --no-install-recommends $missing
-fi
+# shellcheck disable=SC2086
+./tools/apt-install.sh --for "bench/quality/run.sh" $NEED
 
 echo "== Building (Release)" >&2
 cmake -S . -B build-quality -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
