@@ -57,7 +57,7 @@ if ! $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq >"$log" 2>&1; then
             "run as root:  apt-get update && apt-get install --no-install-recommends$missing"
     fi
     fail "apt-get update failed: the package lists could not be fetched (no network, or the mirror in /etc/apt/sources.list is not reachable)" \
-        "check the network, then run:  $SUDO apt-get update && $SUDO apt-get install --no-install-recommends$missing"
+        "check the network, then run:  ${SUDO:+$SUDO }apt-get update && ${SUDO:+$SUDO }apt-get install --no-install-recommends$missing"
 fi
 unknown=""
 for p in $missing; do
@@ -73,12 +73,12 @@ if ! DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 ins
     tail -n 10 "$log" >&2
     if grep -qiE "Could not resolve|Failed to fetch|Temporary failure|Connection" "$log"; then
         fail "apt-get install could not download the packages (network or mirror)" \
-            "check the network, then run:  $SUDO apt-get install --no-install-recommends$missing"
+            "check the network, then run:  ${SUDO:+$SUDO }apt-get install --no-install-recommends$missing"
     fi
     if grep -qiE "Could not get lock|Unable to acquire" "$log"; then
         fail "another apt or dpkg process holds the package lock" \
             "wait for it to end, then run this command again"
     fi
     fail "apt-get install failed (its last lines are above)" \
-        "run it yourself to see the whole output:  $SUDO apt-get install --no-install-recommends$missing"
+        "run it yourself to see the whole output:  ${SUDO:+$SUDO }apt-get install --no-install-recommends$missing"
 fi

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: Apache-2.0
 # The main job, on the bundled data: installs what is missing of what it
 # needs alone (tools/install-deps.sh --demo: a compiler, CMake, Ninja and
-# two libraries' headers), builds the kestarin tool alone (about 12 s on two
+# three libraries), builds the kestarin tool alone (about 12 s on two
 # cores from an empty build/; the tests, benchmarks and Java parts are left
 # out of the configuration, tools/test.sh adds them),
 # compiles the Arabic dictionary from data/ar/words.tsv, prints the

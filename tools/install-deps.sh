@@ -5,8 +5,9 @@
 # Packages already present are skipped.
 #
 # Usage: tools/install-deps.sh --demo   (what tools/demo.sh builds and runs:
-#                                        a compiler, CMake, Ninja, the SQLite
-#                                        and FriBidi headers)
+#                                        a compiler, CMake, Ninja, and the
+#                                        SQLite, FriBidi and Android liblog
+#                                        libraries)
 #        tools/install-deps.sh          (the build, the tests and the
 #                                        benchmarks; also fetches the SQLite
 #                                        amalgamation that a build with
@@ -20,7 +21,7 @@ here=$(dirname "$0")
 
 # The kestarin tool alone: tools/demo.sh configures without the tests, the
 # benchmarks and the Java parts.
-DEMO_PACKAGES="cmake ninja-build g++ pkg-config libsqlite3-dev libfribidi-dev"
+DEMO_PACKAGES="cmake ninja-build g++ pkg-config libsqlite3-dev libfribidi-dev android-liblog-dev"
 if [ "${1:-}" = "--demo" ]; then
     # shellcheck disable=SC2086
     exec "$here/apt-install.sh" --for "the demo (tools/demo.sh)" $DEMO_PACKAGES
