@@ -613,18 +613,26 @@ int runMerge(Language lang, int argc, char** argv) {
     auto it = cased.find(w);
     return it == cased.end() ? 0L : it->second;
   };
+  // Of several capitalised forms (ADM, Adm) the one the cased counts show
+  // most stays (the first in byte order on a tie).
   size_t capitalsFolded = 0;
   if (keepCase) {
-    std::vector<std::string> capitalised;
+    std::unordered_map<std::string, std::vector<std::string>> capitalised;  // by folded form
     for (const std::string& w : words) {
-      if (fold(w) != w) capitalised.push_back(w);
+      if (fold(w) != w) capitalised[fold(w)].push_back(w);
     }
-    for (const std::string& w : capitalised) {
-      std::string f = fold(w);
-      if (words.count(f) == 0) continue;
+    for (auto& group : capitalised) {
+      std::vector<std::string>& forms = group.second;
+      std::sort(forms.begin(), forms.end(), [&casedCount](const std::string& a, const std::string& b) {
+        return casedCount(a) != casedCount(b) ? casedCount(a) > casedCount(b) : a < b;
+      });
+      for (size_t k = 1; k < forms.size(); k++) words.erase(forms[k]);
+      capitalsFolded += forms.size() - 1;
+      const std::string& best = forms[0];
+      if (words.count(group.first) == 0) continue;
       capitalsFolded++;
-      if (casedCount(w) >= 10 * std::max(1L, casedCount(f))) words.erase(f);
-      else words.erase(w);
+      if (casedCount(best) >= 10 * std::max(1L, casedCount(group.first))) words.erase(group.first);
+      else words.erase(best);
     }
   }
   size_t listed = words.size();
