@@ -260,7 +260,7 @@ TEST(BuildWordListsTest, MergeTakesTheLargerOfTheTextAndTheWeightedGeneralFreque
 // With --keep-case an English list keeps its capitalised words as written
 // when a text shows them (I'm, Monday), leaves out those no text shows, and
 // keeps only the lower-case word of a pair (may, not May) unless the cased
-// counts show the capital ten times as often (I, not i). Several general
+// counts show the capital four times as often (I, not i). Several general
 // files each count on their own scale.
 TEST(BuildWordListsTest, MergeKeepsCapitalisedWordsATextShows) {
   kestarin_test::TempDir dir;

@@ -43,7 +43,7 @@
 //                            lower case too; counts are looked up folded.
 //                            --cased FILE ("word<TAB>count" as written,
 //                            from count --keep-case) lets a capitalised form
-//                            that it shows ten times as often as the small
+//                            that it shows four times as often as the small
 //                            one replace it (I for i).
 //                            --seen-floor N (2..128, default 2) maps the
 //                            text's counts to N..255 instead of 2..255 and
@@ -88,6 +88,10 @@ using kestarinconime::WordTokenizer;
 namespace {
 
 const size_t kMaxWordLetters = 30;
+// How many times as often as its small form a capitalised word must be
+// written so to replace it (the capitals at the start of sentences count
+// too, so a small word that also opens sentences stays small: may, not May).
+const long kCapitalShare = 4;
 
 const char kMergeUsage[] =
     "usage: build-wordlists merge ar|en [--drop FILE] [--forms FILE] [--limit N] [--attested FILE]\n"
@@ -600,7 +604,8 @@ int runMerge(Language lang, int argc, char** argv) {
   // A capitalised word whose lower-case form the lists hold too is mostly
   // that word at the start of a sentence (May, Bill): the lower-case one
   // stays, unless the case-kept counts of --cased show the capitalised
-  // form ten times as often as the small one (I, not i).
+  // form kCapitalShare times as often as the small one (I, not i; Arabic,
+  // 5 to 1 in the Brown corpus, not arabic).
   std::unordered_map<std::string, long> cased;
   if (casedPath != nullptr) {
     if (!readFile(casedPath, &data)) return 1;
@@ -631,7 +636,7 @@ int runMerge(Language lang, int argc, char** argv) {
       const std::string& best = forms[0];
       if (words.count(group.first) == 0) continue;
       capitalsFolded++;
-      if (casedCount(best) >= 10 * std::max(1L, casedCount(group.first))) words.erase(group.first);
+      if (casedCount(best) >= kCapitalShare * std::max(1L, casedCount(group.first))) words.erase(group.first);
       else words.erase(best);
     }
   }
