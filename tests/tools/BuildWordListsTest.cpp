@@ -265,8 +265,8 @@ TEST(BuildWordListsTest, MergeTakesTheLargerOfTheTextAndTheWeightedGeneralFreque
 TEST(BuildWordListsTest, MergeKeepsCapitalisedWordsATextShows) {
   kestarin_test::TempDir dir;
   writeBytes(dir.file("counts.tsv"), "may\t100\n");
-  writeBytes(dir.file("list.txt"), "I\ni\nI'm\nMay\nmay\nMonday\nAaliyah\nhe's\n");
-  writeBytes(dir.file("subtitles.tsv"), "i\t1000\nmonday\t10\n");
+  writeBytes(dir.file("list.txt"), "I\ni\nI'm\nMay\nmay\nMonday\nAaliyah\nhe's\nUSA\n");
+  writeBytes(dir.file("subtitles.tsv"), "i\t1000\nmonday\t10\nusa\t10\n");
   writeBytes(dir.file("prose.tsv"), "i'm\t100\nhe's\t100\nmay\t1\n");
   writeBytes(dir.file("cased.tsv"), "I\t500\ni\t3\nMay\t20\nmay\t80\n");
   std::vector<std::string> args = {"merge", "en", "--general", dir.file("subtitles.tsv"), "--general",
@@ -276,8 +276,9 @@ TEST(BuildWordListsTest, MergeKeepsCapitalisedWordsATextShows) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // may 100 -> 255 from the text; each general file's largest count gives
   // 255 / 2 = 128 (I from the subtitles; I'm and he's from the prose);
-  // Monday 10 of 1000 -> 2 + round(253 x ln 10 / ln 1000) = 86, halved 43.
-  EXPECT_EQ(run.out, "may\t255\nI\t128\nI'm\t128\nhe's\t128\nMonday\t43\n");
+  // Monday 10 of 1000 -> 2 + round(253 x ln 10 / ln 1000) = 86, halved 43;
+  // an acronym is lowered (usa), as its capitals would each cost a key.
+  EXPECT_EQ(run.out, "may\t255\nI\t128\nI'm\t128\nhe's\t128\nMonday\t43\nusa\t43\n");
   EXPECT_NE(run.err.find("3 words kept with their capitals, 2 left to their lower-case form"), std::string::npos)
       << run.err;
   // Without --keep-case the capitalised lines are left out, as before.

@@ -112,10 +112,12 @@ TEST(BundledDataTest, EnglishListHoldsWordsAsTyped) {
   for (const char* w : {"the", "hello", "can't", "keyboard"}) EXPECT_EQ(words.count(w), 1u) << w;
   // Contractions, the pronoun I and names keep their capitals, and a word
   // is there in one case only.
-  for (const char* w : {"I", "I'm", "I'd", "I've", "I'll", "he's", "it's", "Monday", "January", "London", "USA"}) {
+  for (const char* w : {"I", "I'm", "I'd", "I've", "I'll", "he's", "it's", "Monday", "January", "London", "Arabic",
+                        "usa", "pdf"}) {
     EXPECT_EQ(words.count(w), 1u) << w;
   }
-  for (const char* w : {"i", "i'm", "monday", "usa"}) EXPECT_EQ(words.count(w), 0u) << w;
+  // Only a first letter is kept capital: acronyms are stored small.
+  for (const char* w : {"i", "i'm", "monday", "arabic", "USA", "PDF"}) EXPECT_EQ(words.count(w), 0u) << w;
   std::set<std::string> seen;
   for (const std::string& w : words) EXPECT_TRUE(seen.insert(folded(w)).second) << w << " in two cases";
   // A possessive or a word without a vowel is there only when the counted

@@ -38,9 +38,11 @@
 //                            may be given more than once (film subtitles,
 //                            prose), each file mapped on its own scale.
 //                            --keep-case (English) keeps capitalised list
-//                            words with their capitals (I'm, Monday,
+//                            words with their capital (I'm, Monday,
 //                            London) unless the lists hold the word in
-//                            lower case too; counts are looked up folded.
+//                            lower case too; a word with other capitals
+//                            (USA, iPhone) is lowered; counts are looked
+//                            up folded.
 //                            --cased FILE ("word<TAB>count" as written,
 //                            from count --keep-case) lets a capitalised form
 //                            that it shows four times as often as the small
@@ -455,6 +457,16 @@ int frequencyOfDerived(double count, long maxCount, int seenFloor) {
   return f > top ? top : f;
 }
 
+// Whether an English word's only capital is its first letter (I'm, Monday),
+// the form a keyboard reaches from small letters at the cost of one nearby
+// key; an acronym or a mixed word (USA, iPhone) would cost one a capital.
+bool onlyFirstCapital(const std::string& w) {
+  for (size_t i = 1; i < w.size(); i++) {
+    if (w[i] >= 'A' && w[i] <= 'Z') return false;
+  }
+  return !w.empty() && w[0] >= 'A' && w[0] <= 'Z';
+}
+
 // Whether an English word is a possessive or has no vowel: kept only when
 // the text shows it.
 bool needsEvidence(const std::string& w) {
@@ -586,7 +598,7 @@ int runMerge(Language lang, int argc, char** argv) {
         continue;
       }
       const std::string folded = norm;
-      if (hasCapital) norm = line;
+      if (hasCapital && onlyFirstCapital(line)) norm = line;
       if (dropped.count(folded) != 0) {
         droppedWords += words.count(norm) == 0;
         continue;
