@@ -28,10 +28,11 @@ if [ "${1:-}" = "--demo" ]; then
 fi
 
 PACKAGES="$DEMO_PACKAGES clang libclang-rt-14-dev zip unzip sqlite3
-android-liblog-dev android-libandroidfw-dev
+android-libandroidfw-dev
 android-platform-frameworks-native-headers aapt zipalign binutils
 openjdk-17-jdk-headless junit5 libgtest-dev libgmock-dev libbenchmark-dev
 unicode-data libmarisa-dev marisa valgrind git"
+PACKAGES="$PACKAGES proguard-cli"  # the shrink test of the jar's keep rules
 if [ "${1:-}" = "--bench" ]; then
     PACKAGES="$PACKAGES aspell aspell-ar-large"
 fi
