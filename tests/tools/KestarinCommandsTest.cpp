@@ -169,11 +169,12 @@ TEST_F(KestarinCommandsTest, MakedictCleansWordLists) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(runTool({"dump", source + ".dict"}).out, "كتاب\t7\nباب\t3\n");
-  // The same word twice, as written, is still an error of the list.
-  writeText(source, "كتاب\t1\nكتاب\t2\n");
+  // The same word twice as written is still an error of the list, also
+  // when a marked spelling of it came between.
+  writeText(source, "كتاب\t1\nكتـاب\t3\nكتاب\t2\n");
   run = runTool({"makedict", source, "-o", source + ".dict"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("line 2: duplicate of the word on line 1"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("line 3: duplicate of the word on line 1"), std::string::npos) << run.err;
   // One word makes "1 word" and an image of one byte would be "1 byte".
   writeText(source, "a\t5\n");
   EXPECT_NE(runTool({"makedict", source, "-o", source + ".dict"}).out.find(": 1 word, "), std::string::npos);

@@ -108,7 +108,6 @@ int runMakedict(int argc, char** argv) {
     if (found != indexOf.end() && (entry.cleaned || entries[found->second].cleaned)) {
       WordListReader::Entry& earlier = entries[found->second];
       earlier.number = std::max(earlier.number, entry.number);
-      earlier.cleaned = true;
       if (merged++ == 0) firstMergedLine = entry.line;
       continue;
     }
