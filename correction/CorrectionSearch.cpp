@@ -1,0 +1,332 @@
+// SPDX-License-Identifier: Apache-2.0
+// The correction search: one walk over a dictionary image that matches the
+// typed positions with their nearby keys and makes up to two edits.
+#include "correction/CorrectionSearch.h"
+
+#include <string.h>
+
+namespace kestarinconime {
+
+namespace {
+
+// Products of weights are held here, far below the overflow of a product
+// with a frequency and a full-word multiplier: the order of scores up to
+// this size is exact.
+const long long kMaxProduct = 1LL << 40;
+const int kMaxScore = 0x7FFFFFFF;
+// The apostrophe, passed over unless it is the key pressed, as in the
+// dictionary's own search.
+const int kApostrophe = 0x27;
+
+// a x b for non-negative a and b, held at kMaxProduct.
+long long cappedProduct(long long a, long long b) {
+  if (a == 0 || b == 0) return 0;
+  if (a > kMaxProduct / b) return kMaxProduct;
+  const long long p = a * b;
+  return p > kMaxProduct ? kMaxProduct : p;
+}
+
+int editIndex(int kind) {
+  switch (kind) {
+    case kEditOmitted:
+      return 0;
+    case kEditDoubled:
+      return 1;
+    case kEditExtra:
+      return 2;
+    default:
+      return 3;
+  }
+}
+
+}  // namespace
+
+CorrectionSearch::CorrectionSearch(StaticWordDictionary* dictionary)
+    : m_dictionary(dictionary),
+      m_image(dictionary->image),
+      m_imageLength(dictionary->image == nullptr ? 0 : dictionary->imageLength),
+      m_typedLetter(dictionary->typedLetterMultiplier < 1 ? 1 : dictionary->typedLetterMultiplier),
+      m_fullWord(dictionary->fullWordMultiplier < 1 ? 1 : dictionary->fullWordMultiplier),
+      m_helper(dictionary->unicodeHelper),
+      m_codes(nullptr),
+      m_typedLength(0),
+      m_maxAlternatives(0),
+      m_maxDepth(0),
+      m_maxEdits(0),
+      m_firstCapital(false),
+      m_scores(nullptr),
+      m_outWords(nullptr),
+      m_editMasks(nullptr),
+      m_maxWords(0),
+      m_maxWordLength(0),
+      m_wordCount(0),
+      m_slots(0),
+      m_nextId(0),
+      m_prune(false),
+      m_budget(0),
+      m_budgetStart(0),
+      m_workDone(0),
+      m_budgetSpent(false) {
+  memset(m_addedIds, 0, sizeof m_addedIds);
+  memset(m_word, 0, sizeof m_word);
+  memset(m_restWeight, 0, sizeof m_restWeight);
+}
+
+int CorrectionSearch::getCorrections(int* typedCodes, int typedLength, unsigned short* outWords,
+                                     int* scores, int* editMasks, int maxWordLength, int maxWords,
+                                     int maxAlternatives) {
+  m_codes = typedCodes;
+  m_typedLength = typedLength;
+  m_maxAlternatives = maxAlternatives;
+  m_scores = scores;
+  m_outWords = outWords;
+  m_editMasks = editMasks;
+  m_maxWords = maxWords;
+  m_maxWordLength = maxWordLength;
+  m_wordCount = 0;
+  m_nextId = 0;
+  m_firstCapital = false;
+  m_workDone = 0;
+  m_budgetSpent = false;
+  const size_t slotUnits = maxWordLength > 0 ? static_cast<size_t>(maxWordLength) : 0;
+  if (maxWords > 0) {
+    memset(scores, 0, static_cast<size_t>(maxWords) * sizeof(int));
+    if (editMasks != nullptr) memset(editMasks, 0, static_cast<size_t>(maxWords) * sizeof(int));
+    if (slotUnits > 0)
+      memset(outWords, 0, static_cast<size_t>(maxWords) * slotUnits * sizeof(unsigned short));
+  }
+  if (maxWords <= 0 || maxWordLength <= 0) return 0;
+  if (typedLength < 0 || (typedLength > 0 && maxAlternatives <= 0)) return 0;
+  if (m_helper == nullptr || m_image == nullptr || m_imageLength <= 0) return 0;
+
+  for (int p = 0; p < typedLength; p++) {
+    m_helper->ConvertUnicodeTo1256_2B(
+        typedCodes + static_cast<size_t>(p) * static_cast<size_t>(maxAlternatives),
+        maxAlternatives);
+  }
+  if (typedLength > 0 && typedCodes[0] >= 0x41 && typedCodes[0] <= 0x5A) {
+    m_firstCapital = true;
+    typedCodes[0] = m_helper->toLowerCase(static_cast<unsigned short>(typedCodes[0]));
+  }
+  m_maxDepth = typedLength > kMaxWordDepth / 20 ? kMaxWordDepth : 20 * typedLength;
+  m_maxEdits = typedLength >= kTwoEditLength ? 2 : (typedLength >= kOneEditLength ? 1 : 0);
+  m_slots = maxWords > kMaxBufferWords ? kMaxBufferWords : maxWords;
+  m_prune = m_dictionary->imageCheck.passed && m_dictionary->imageCheck.sortedByBest;
+  const int restEntries = static_cast<int>(sizeof m_restWeight / sizeof m_restWeight[0]);
+  for (int i = 0; i < restEntries; i++) m_restWeight[i] = kMaxProduct;
+  long long rest = 1;
+  for (int i = typedLength; i >= 0; i--) {
+    if (i < restEntries) m_restWeight[i] = rest;
+    rest = cappedProduct(rest, m_typedLetter);
+  }
+
+  const int reachable = m_imageLength < kMaxImageAddress + 1 + 1 + kMaxNodeEntries * kMaxEntryBytes
+                            ? m_imageLength
+                            : kMaxImageAddress + 1 + 1 + kMaxNodeEntries * kMaxEntryBytes;
+  m_budgetStart = kEntryBudgetBase + static_cast<long long>(kEntryBudgetPerByte) * reachable;
+  m_budget = m_budgetStart;
+
+  Step root = {0, 0, 0, 0, kUneditedScale, 0, -1, false};
+  walk(root);
+  m_workDone = m_budgetStart - (m_budget > 0 ? m_budget : 0);
+
+  for (int k = 0; k < m_wordCount; k++) {
+    m_helper->Convert1256_2BToUnicode(outWords + static_cast<size_t>(k) * slotUnits,
+                                      maxWordLength);
+  }
+  return m_wordCount;
+}
+
+inline bool CorrectionSearch::spend(long long units) {
+  if (m_budget <= 0) {
+    m_budgetSpent = true;
+    return false;
+  }
+  m_budget -= units;
+  return true;
+}
+
+inline bool CorrectionSearch::readEntry(int* cursor, ImageEntry* entry) {
+  if (!spend(kEntryUnits)) return false;
+  const int next = decodeImageEntryChecked(m_image, m_imageLength, *cursor, entry);
+  if (next < 0) return false;
+  *cursor = next;
+  return true;
+}
+
+inline long long CorrectionSearch::weightAt(int index, int character) const {
+  const int* codes = m_codes + static_cast<size_t>(index) * static_cast<size_t>(m_maxAlternatives);
+  if (codes[0] == character && codes[0] > 0) return m_typedLetter;
+  for (int j = 1; j < m_maxAlternatives && codes[j] > 0; j++) {
+    if (codes[j] == character) return 1;
+  }
+  return 0;
+}
+
+long long CorrectionSearch::afterEdit(long long multiplier, int kind) {
+  return multiplier >> kEditCostBits[editIndex(kind)];
+}
+
+inline int CorrectionSearch::skipKind(int index) const {
+  if (index == 0) return kEditExtra;
+  const size_t width = static_cast<size_t>(m_maxAlternatives);
+  return m_codes[static_cast<size_t>(index) * width] ==
+                 m_codes[static_cast<size_t>(index - 1) * width]
+             ? kEditDoubled
+             : kEditExtra;
+}
+
+inline void CorrectionSearch::setCharacter(int depth, int character) {
+  const unsigned short c = static_cast<unsigned short>(character);
+  m_word[depth] = depth == 0 && m_firstCapital ? m_helper->toUpperCaseCodePage(c) : c;
+}
+
+void CorrectionSearch::offer(int length, long long multiplier, int frequency, int mask) {
+  if (length <= 0) return;
+  if (length == m_typedLength) {
+    // The typed keys themselves are the keyboard's to show.
+    int k = 0;
+    const size_t width = static_cast<size_t>(m_maxAlternatives);
+    while (k < length && m_word[k] == m_codes[static_cast<size_t>(k) * width]) k++;
+    if (!spend(kComparisonUnits * (k + 1))) return;
+    if (k == length) return;
+  }
+  const long long product = cappedProduct(multiplier, frequency);
+  const int score = product > kMaxScore ? kMaxScore : static_cast<int>(product);
+  long long steps = 0;
+  RankedSuggestionBuffer buffer = {m_scores,   m_outWords,   m_maxWords, m_maxWordLength,
+                                   &m_wordCount, m_addedIds, m_helper,   &steps,
+                                   m_editMasks};
+  // Every offer has an id of its own: a word reached by several alignments
+  // keeps its best score through the buffer's held-word test, which the
+  // first-arrival rule of ids would defeat.
+  buffer.addWord(m_word, length, score, m_nextId++, mask);
+  spend(steps);
+}
+
+int CorrectionSearch::bestBelow(const ImageEntry& entry) {
+  int best = entry.terminal ? entry.frequency : 0;
+  int address = entry.address;
+  while (address != 0) {
+    // A checked image: every reachable node lies whole inside it.
+    if (descrambleImageByte(m_image[address], address) == 0) break;
+    if (!spend(kEntryUnits)) return 255;
+    ImageEntry first;
+    decodeImageEntry(m_image, address + 1, &first);
+    if (first.terminal && first.frequency > best) best = first.frequency;
+    address = first.address;
+  }
+  return best;
+}
+
+inline bool CorrectionSearch::mayRank(const ImageEntry& entry, long long bound) {
+  if (!m_prune || m_wordCount < m_slots) return true;
+  const long long last = m_scores[m_slots - 1];
+  // Scores held at kMaxScore tie; a tie may still rank (a shorter word).
+  if (bound >= kMaxProduct / 256) return true;
+  return bound * 255 >= last && bound * bestBelow(entry) >= last;
+}
+
+CorrectionSearch::Step CorrectionSearch::childStep(const ImageEntry& entry, int depth, int index,
+                                                   int edits, long long multiplier, int mask,
+                                                   bool afterOmission) const {
+  Step next = {entry.address, depth + 1, index,
+               edits,         multiplier, mask,
+               entry.terminal ? entry.frequency : -1, afterOmission};
+  return next;
+}
+
+void CorrectionSearch::walk(const Step& step) {
+  if (!spend(kEntryUnits)) return;
+  const int n = m_typedLength;
+  if (step.index >= n) {
+    // Every typed key is used: the word that ends here ends where they end.
+    if (step.endFrequency >= 0) {
+      offer(step.depth, cappedProduct(step.multiplier, m_fullWord), step.endFrequency, step.mask);
+    }
+    if (step.pos != 0) complete(step.pos, step.depth, step.multiplier, step.mask);
+    return;
+  }
+  const bool mayEdit = step.edits < m_maxEdits;
+  if (step.pos != 0 && step.depth <= m_maxDepth) {
+    const int count = decodeImageNodeCount(m_image, m_imageLength, step.pos);
+    const int* codes =
+        m_codes + static_cast<size_t>(step.index) * static_cast<size_t>(m_maxAlternatives);
+    const long long bound =
+        cappedProduct(cappedProduct(step.multiplier, m_restWeight[step.index < kWorkingWordSize + 4
+                                                                      ? step.index
+                                                                      : kWorkingWordSize + 3]),
+                      m_fullWord);
+    int cursor = step.pos + 1;
+    for (int i = 0; i < count; i++) {
+      ImageEntry entry;
+      if (!readEntry(&cursor, &entry)) break;
+      // Entries stand by their best word: once one cannot rank, none after it can.
+      if (!mayRank(entry, bound)) break;
+      const int c = entry.character;
+      const int depth = step.depth;
+      if (c == kApostrophe && codes[0] != kApostrophe) {
+        // An apostrophe not typed is passed over, as in the dictionary's search.
+        setCharacter(depth, c);
+        walk(childStep(entry, depth, step.index, step.edits, step.multiplier, step.mask, false));
+        continue;
+      }
+      const long long weight = weightAt(step.index, c);
+      if (weight > 0) {
+        setCharacter(depth, c);
+        walk(childStep(entry, depth, step.index + 1, step.edits,
+                       cappedProduct(step.multiplier, weight), step.mask, false));
+      }
+      if (!mayEdit) continue;
+      // A letter left out: the word's letter takes no typed key.
+      setCharacter(depth, c);
+      walk(childStep(entry, depth, step.index, step.edits + 1,
+                     afterEdit(step.multiplier, kEditOmitted), step.mask | kEditOmitted, true));
+      // Two letters exchanged: this letter is the next position's, and a
+      // letter of its child this position's.
+      if (step.index + 1 >= n || entry.address == 0 || depth + 1 > m_maxDepth) continue;
+      const long long first = weightAt(step.index + 1, c);
+      if (first == 0) continue;
+      const int childCount = decodeImageNodeCount(m_image, m_imageLength, entry.address);
+      int childCursor = entry.address + 1;
+      for (int k = 0; k < childCount; k++) {
+        ImageEntry second;
+        if (!readEntry(&childCursor, &second)) break;
+        const long long other = weightAt(step.index, second.character);
+        if (other == 0) continue;
+        setCharacter(depth, c);
+        setCharacter(depth + 1, second.character);
+        walk(childStep(second, depth + 1, step.index + 2, step.edits + 1,
+                       afterEdit(cappedProduct(cappedProduct(step.multiplier, first), other),
+                                 kEditSwapped),
+                       step.mask | kEditSwapped, false));
+      }
+    }
+  }
+  // A typed key too many: the same node meets the next typed position.
+  if (mayEdit && !step.afterOmission) {
+    const int kind = skipKind(step.index);
+    Step skip = step;
+    skip.index = step.index + 1;
+    skip.edits = step.edits + 1;
+    skip.multiplier = afterEdit(step.multiplier, kind);
+    skip.mask = step.mask | kind;
+    walk(skip);
+  }
+}
+
+void CorrectionSearch::complete(int pos, int depth, long long multiplier, int mask) {
+  if (depth > m_maxDepth) return;
+  const int count = decodeImageNodeCount(m_image, m_imageLength, pos);
+  int cursor = pos + 1;
+  for (int i = 0; i < count; i++) {
+    ImageEntry entry;
+    if (!readEntry(&cursor, &entry)) return;
+    if (!mayRank(entry, multiplier)) return;
+    setCharacter(depth, entry.character);
+    if (entry.terminal) offer(depth + 1, multiplier, entry.frequency, mask);
+    if (entry.address != 0) complete(entry.address, depth + 1, multiplier, mask);
+  }
+}
+
+}  // namespace kestarinconime

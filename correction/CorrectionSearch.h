@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: Apache-2.0
+// CorrectionSearch: the suggestion search that also mends the typing errors
+// the nearby keys cannot: a letter left out, a letter typed twice, one
+// letter too many and two neighbouring letters exchanged. It walks the
+// image of a StaticWordDictionary once, matching the typed positions with
+// their nearby keys as that dictionary's search does, and allows on the way
+// a bounded number of edits, each of which divides the score, so that a
+// word that follows the typed keys ranks above an edited word of the same
+// frequency. Completions are offered after an edit as after a plain match.
+//
+// Scores. S = kUneditedScale, halved once per cost bit of each edit made
+// (kEditCostBits); W = the typed-letter multiplier for every typed position
+// matched by the key pressed (also in an exchanged pair), 1 for one matched
+// by a nearby key or skipped as extra; F = the full-word multiplier when
+// the word ends where the typed letters end, 1 for a completion. A word of
+// frequency f scores F x W x f x S, worked out in 64 bits and held at
+// 0x7FFFFFFF when larger (the keyboard's multipliers, 2 and 2, stay exact
+// up to 18 typed letters). Only positive scores are returned.
+//
+// Edits, as the word stored differs from what was typed:
+//   kEditOmitted   the word has a letter that was not typed (any letter of
+//                  the image, before a typed position)
+//   kEditDoubled   a typed key repeats the key typed just before it and is
+//                  not in the word
+//   kEditExtra     any other typed key that is not in the word
+//   kEditSwapped   two typed positions match the word's next two letters in
+//                  the other order (each by any of its codes)
+// One edit per search from kOneEditLength typed positions on (a single
+// key skipped would stand for every word), two from kTwoEditLength. Arabic: a word stored with a doubled letter is matched plainly
+// when the letter is typed twice, and its form with the letter once comes
+// after it as a doubled edit; the folded letters (alef forms, heh and teh
+// marbuta, yeh and alef maksura) arrive as nearby codes of a position, so
+// they fold inside edits too (an exchanged pair matches by any code).
+//
+// Bounds. One work budget per search, the one StaticWordDictionary's walks
+// have (kEntryBudgetBase in StaticWordDictionary.h), counted on every image;
+// the image is read with every field checked against its length. On an
+// image that passed ImageChecker with its nodes sorted by best frequency,
+// a full result buffer lets the walk leave every entry whose best word
+// below cannot rank: the results are those of the walk without it.
+//
+// Allocation: none. The object is small (about 1.2 KiB) and may live on
+// the stack for one search; it borrows the dictionary, which must outlive
+// it, and like the dictionary it serves one search at a time.
+#ifndef KESTARINCONIME_CORRECTION_CORRECTIONSEARCH_H
+#define KESTARINCONIME_CORRECTION_CORRECTIONSEARCH_H
+
+#include "dictionary/StaticWordDictionary.h"
+
+namespace kestarinconime {
+
+// The kinds of edit, one bit each in a result's edit mask; 0 = the word
+// follows the typed keys (or their nearby keys) without an edit.
+const int kEditOmitted = 1;
+const int kEditDoubled = 2;
+const int kEditExtra = 4;
+const int kEditSwapped = 8;
+
+// The score of a word reached without an edit, before the multipliers.
+const int kUneditedScale = 16;
+// The score's halvings for each kind of edit.
+const int kEditCostBits[4] = {2, 1, 2, 2};  // omitted, doubled, extra, swapped
+// Typed positions from which a search allows one edit, and two.
+const int kOneEditLength = 2;
+const int kTwoEditLength = 7;
+
+class CorrectionSearch {
+ public:
+  // Borrows dictionary: its image, image check, multipliers and UnicodeHelper.
+  explicit CorrectionSearch(StaticWordDictionary* dictionary);
+  CorrectionSearch(const CorrectionSearch&) = delete;
+  CorrectionSearch& operator=(const CorrectionSearch&) = delete;
+
+  // Runs one search and returns the number of words placed in the caller's
+  // arrays, best first, in UTF-16: maxWords scores and maxWords slots of
+  // maxWordLength units, zeroed first, and, when editMasks is not null, the
+  // edit mask of each word (maxWords entries, 0 beyond the count). The
+  // typed codes are given as to StaticWordDictionary::getSuggestions
+  // (typedLength positions of maxAlternatives codes, the key pressed first,
+  // a list ending early at its first code of 0 or less), and like there
+  // are converted to the dictionary's alphabet in place, a capital first
+  // code lowered in place; a capital first code raises the first letter of
+  // every word returned. The word that spells the typed keys exactly is
+  // never returned (the keyboard shows it as typed). Returns 0 when
+  // maxWords, maxWordLength or, with typed positions, maxAlternatives is 0
+  // or less, or when the dictionary has no UnicodeHelper; at most 127 words.
+  int getCorrections(int* typedCodes, int typedLength, unsigned short* outWords, int* scores,
+                     int* editMasks, int maxWordLength, int maxWords, int maxAlternatives);
+
+  // The work of the last search, in budget units (see kEntryBudgetBase),
+  // and whether its budget ran out before the walk was done.
+  long long workDone() const { return m_workDone; }
+  bool budgetSpent() const { return m_budgetSpent; }
+
+ private:
+  // One step of the walk: the node at pos (0 = none: the entry leading
+  // here had no children) supplies word[depth]; index is the next typed
+  // position to match, edits the edits made so far, multiplier the product
+  // of the weights and the edit scale so far, mask the edits' kinds, and
+  // endFrequency the frequency of the word word[0 .. depth-1] when that is
+  // a stored word (-1 when not). afterOmission says that the step into
+  // this node left a letter out, so skipping a typed key here would only
+  // repeat the walk of skipping it first.
+  struct Step {
+    int pos;
+    int depth;
+    int index;
+    int edits;
+    long long multiplier;
+    int mask;
+    int endFrequency;
+    bool afterOmission;
+  };
+  void walk(const Step& step);
+  // Offers every word below the node at pos (word[0 .. depth-1] typed and
+  // matched), each scored multiplier x frequency.
+  void complete(int pos, int depth, long long multiplier, int mask);
+  // The step into entry's child after word[depth] = character, with the
+  // given typed position, edits, multiplier and mask.
+  Step childStep(const ImageEntry& entry, int depth, int index, int edits,
+                 long long multiplier, int mask, bool afterOmission) const;
+  // The weight of character at typed position index: the typed-letter
+  // multiplier for the key pressed, 1 for a nearby key (the larger when it
+  // is both), 0 when the position does not list it.
+  long long weightAt(int index, int character) const;
+  // multiplier with the cost of one edit of kind (a kEdit* bit) taken off.
+  static long long afterEdit(long long multiplier, int kind);
+  // The kind of edit that skipping typed position index is.
+  int skipKind(int index) const;
+  // Sets word[depth] to character, raised at depth 0 for a capital first key.
+  void setCharacter(int depth, int character);
+  // Offers word[0 .. length-1] scored multiplier x frequency (held at the
+  // int range) to the ranked buffer with its edit mask, unless it spells the
+  // typed keys.
+  void offer(int length, long long multiplier, int frequency, int mask);
+  // Takes units from the budget; false (and the budget marked spent) when
+  // none is left.
+  bool spend(long long units);
+  // Decodes the entry at *cursor inside the image, one entry's units from
+  // the budget. False when it does not fit or the budget is spent.
+  bool readEntry(int* cursor, ImageEntry* entry);
+  // Whether a word at or below entry, scored bound x its frequency, could
+  // still enter the full buffer (a sorted, checked image; see bestBelow).
+  bool mayRank(const ImageEntry& entry, long long bound);
+  // The best frequency at or below entry: in a sorted image the chain of
+  // first entries holds it.
+  int bestBelow(const ImageEntry& entry);
+
+  StaticWordDictionary* m_dictionary;
+  const unsigned char* m_image;
+  int m_imageLength;
+  long long m_typedLetter;
+  long long m_fullWord;
+  UnicodeHelper* m_helper;
+
+  // The search: typed codes, the ranked buffer's fields, the working word.
+  int* m_codes;
+  int m_typedLength;
+  int m_maxAlternatives;
+  int m_maxDepth;
+  int m_maxEdits;
+  bool m_firstCapital;
+  int* m_scores;
+  unsigned short* m_outWords;
+  int* m_editMasks;
+  int m_maxWords;
+  int m_maxWordLength;
+  int m_wordCount;
+  int m_slots;
+  int m_nextId;
+  bool m_prune;
+  int m_addedIds[kAddedIdsCapacity];
+  unsigned short m_word[kWorkingWordSize];
+  // m_restWeight[i]: the typed-letter multiplier (at least 1) raised to the
+  // positions from i to the end, held at 2^40; the best any walk from
+  // position i can still collect.
+  long long m_restWeight[kWorkingWordSize + 4];
+  long long m_budget;
+  long long m_budgetStart;
+  long long m_workDone;
+  bool m_budgetSpent;
+};
+
+}  // namespace kestarinconime
+
+#endif  // KESTARINCONIME_CORRECTION_CORRECTIONSEARCH_H
