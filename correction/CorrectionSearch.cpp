@@ -230,7 +230,7 @@ inline bool CorrectionSearch::mayRank(const ImageEntry& entry, long long bound) 
 CorrectionSearch::Step CorrectionSearch::childStep(const ImageEntry& entry, int depth, int index,
                                                    int edits, long long multiplier, int mask,
                                                    bool afterOmission) const {
-  Step next = {entry.address, depth + 1, index,
+  Step next = {entry.address == 0 ? -1 : entry.address, depth + 1, index,
                edits,         multiplier, mask,
                entry.terminal ? entry.frequency : -1, afterOmission};
   return next;
@@ -244,11 +244,11 @@ void CorrectionSearch::walk(const Step& step) {
     if (step.endFrequency >= 0) {
       offer(step.depth, cappedProduct(step.multiplier, m_fullWord), step.endFrequency, step.mask);
     }
-    if (step.pos != 0) complete(step.pos, step.depth, step.multiplier, step.mask);
+    if (step.pos >= 0) complete(step.pos, step.depth, step.multiplier, step.mask);
     return;
   }
   const bool mayEdit = step.edits < m_maxEdits;
-  if (step.pos != 0 && step.depth <= m_maxDepth) {
+  if (step.pos >= 0 && step.depth <= m_maxDepth) {
     const int count = decodeImageNodeCount(m_image, m_imageLength, step.pos);
     const int* codes =
         m_codes + static_cast<size_t>(step.index) * static_cast<size_t>(m_maxAlternatives);

@@ -93,7 +93,7 @@ class CorrectionSearch {
   bool budgetSpent() const { return m_budgetSpent; }
 
  private:
-  // One step of the walk: the node at pos (0 = none: the entry leading
+  // One step of the walk: the node at pos (-1 = none: the entry leading
   // here had no children) supplies word[depth]; index is the next typed
   // position to match, edits the edits made so far, multiplier the product
   // of the weights and the edit scale so far, mask the edits' kinds, and
