@@ -17,6 +17,9 @@ const int kMaxScore = 0x7FFFFFFF;
 // The apostrophe, passed over unless it is the key pressed, as in the
 // dictionary's own search.
 const int kApostrophe = 0x27;
+// How far down the chain of first entries mayRank looks for a word good
+// enough to rank; beyond it the entry is taken as one that may.
+const int kJudgedLevels = 4;
 
 // a x b for non-negative a and b, held at kMaxProduct.
 long long cappedProduct(long long a, long long b) {
@@ -126,8 +129,16 @@ int CorrectionSearch::getCorrections(int* typedCodes, int typedLength, unsigned 
   m_budgetStart = kEntryBudgetBase + static_cast<long long>(kEntryBudgetPerByte) * reachable;
   m_budget = m_budgetStart;
 
-  Step root = {0, 0, 0, 0, kUneditedScale, 0, -1, false};
-  walk(root);
+  // One walk per number of edits allowed, fewest first: the words found
+  // with fewer edits fill the buffer and raise its last score, which lets
+  // the walks with more edits leave more of the image (words found again
+  // keep their better score).
+  const int maxEdits = m_maxEdits;
+  for (m_maxEdits = 0; m_maxEdits <= maxEdits && !m_budgetSpent; m_maxEdits++) {
+    Step root = {0, 0, 0, 0, kUneditedScale, 0, -1, false};
+    walk(root);
+  }
+  m_maxEdits = maxEdits;
   m_workDone = m_budgetStart - (m_budget > 0 ? m_budget : 0);
 
   for (int k = 0; k < m_wordCount; k++) {
@@ -204,27 +215,26 @@ void CorrectionSearch::offer(int length, long long multiplier, int frequency, in
   spend(steps);
 }
 
-int CorrectionSearch::bestBelow(const ImageEntry& entry) {
-  int best = entry.terminal ? entry.frequency : 0;
-  int address = entry.address;
-  while (address != 0) {
-    // A checked image: every reachable node lies whole inside it.
-    if (descrambleImageByte(m_image[address], address) == 0) break;
-    if (!spend(kEntryUnits)) return 255;
-    ImageEntry first;
-    decodeImageEntry(m_image, address + 1, &first);
-    if (first.terminal && first.frequency > best) best = first.frequency;
-    address = first.address;
-  }
-  return best;
-}
-
-inline bool CorrectionSearch::mayRank(const ImageEntry& entry, long long bound) {
+bool CorrectionSearch::mayRank(const ImageEntry& entry, long long bound) {
   if (!m_prune || m_wordCount < m_slots) return true;
   const long long last = m_scores[m_slots - 1];
   // Scores held at kMaxScore tie; a tie may still rank (a shorter word).
-  if (bound >= kMaxProduct / 256) return true;
-  return bound * 255 >= last && bound * bestBelow(entry) >= last;
+  if (bound >= kMaxProduct / 256 || bound * 255 < last) return bound >= kMaxProduct / 256;
+  if (entry.terminal && bound * entry.frequency >= last) return true;
+  // In a sorted image the best frequency below an entry is on the chain of
+  // first entries; a checked image holds every node on it whole.
+  int address = entry.address;
+  for (int level = 0; address != 0; level++) {
+    // A long chain is not followed to its end: the entry may rank.
+    if (level == kJudgedLevels) return true;
+    if (descrambleImageByte(m_image[address], address) == 0) break;
+    if (!spend(kEntryUnits)) return true;
+    ImageEntry first;
+    decodeImageEntry(m_image, address + 1, &first);
+    if (first.terminal && bound * first.frequency >= last) return true;
+    address = first.address;
+  }
+  return false;
 }
 
 CorrectionSearch::Step CorrectionSearch::childStep(const ImageEntry& entry, int depth, int index,

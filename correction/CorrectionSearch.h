@@ -140,11 +140,10 @@ class CorrectionSearch {
   // the budget. False when it does not fit or the budget is spent.
   bool readEntry(int* cursor, ImageEntry* entry);
   // Whether a word at or below entry, scored bound x its frequency, could
-  // still enter the full buffer (a sorted, checked image; see bestBelow).
+  // still enter the buffer: always while it is not full or the image is
+  // not checked and sorted; else whether the best frequency below entry
+  // (on its chain of first entries) reaches the last score.
   bool mayRank(const ImageEntry& entry, long long bound);
-  // The best frequency at or below entry: in a sorted image the chain of
-  // first entries holds it.
-  int bestBelow(const ImageEntry& entry);
 
   StaticWordDictionary* m_dictionary;
   const unsigned char* m_image;
