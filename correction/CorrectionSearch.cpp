@@ -65,6 +65,8 @@ CorrectionSearch::CorrectionSearch(StaticWordDictionary* dictionary)
       m_wordCount(0),
       m_slots(0),
       m_nextId(0),
+      m_codesMatched(0),
+      m_checked(false),
       m_prune(false),
       m_budget(0),
       m_budgetStart(0),
@@ -73,6 +75,7 @@ CorrectionSearch::CorrectionSearch(StaticWordDictionary* dictionary)
   memset(m_addedIds, 0, sizeof m_addedIds);
   memset(m_word, 0, sizeof m_word);
   memset(m_restWeight, 0, sizeof m_restWeight);
+  memset(m_listed, 0, sizeof m_listed);
 }
 
 int CorrectionSearch::getCorrections(int* typedCodes, int typedLength, unsigned short* outWords,
@@ -114,7 +117,9 @@ int CorrectionSearch::getCorrections(int* typedCodes, int typedLength, unsigned 
   m_maxDepth = typedLength > kMaxWordDepth / 20 ? kMaxWordDepth : 20 * typedLength;
   m_maxEdits = typedLength >= kTwoEditLength ? 2 : (typedLength >= kOneEditLength ? 1 : 0);
   m_slots = maxWords > kMaxBufferWords ? kMaxBufferWords : maxWords;
-  m_prune = m_dictionary->imageCheck.passed && m_dictionary->imageCheck.sortedByBest;
+  m_checked = m_dictionary->imageCheck.passed;
+  m_prune = m_checked && m_dictionary->imageCheck.sortedByBest;
+  
   const int restEntries = static_cast<int>(sizeof m_restWeight / sizeof m_restWeight[0]);
   for (int i = 0; i < restEntries; i++) m_restWeight[i] = kMaxProduct;
   long long rest = 1;
@@ -133,8 +138,12 @@ int CorrectionSearch::getCorrections(int* typedCodes, int typedLength, unsigned 
   // with fewer edits fill the buffer and raise its last score, which lets
   // the walks with more edits leave more of the image (words found again
   // keep their better score).
+  // The walk that may edit once matches only the first kEditedCodes codes
+  // of a position, the one that may edit twice only the key pressed.
   const int maxEdits = m_maxEdits;
   for (m_maxEdits = 0; m_maxEdits <= maxEdits && !m_budgetSpent; m_maxEdits++) {
+    const int codes = m_maxEdits == 0 ? maxAlternatives : m_maxEdits == 1 ? kEditedCodes : 1;
+    listCodes(codes < maxAlternatives ? codes : maxAlternatives);
     Step root = {0, 0, 0, 0, kUneditedScale, 0, -1, false};
     walk(root);
   }
@@ -146,6 +155,17 @@ int CorrectionSearch::getCorrections(int* typedCodes, int typedLength, unsigned 
                                       maxWordLength);
   }
   return m_wordCount;
+}
+
+void CorrectionSearch::listCodes(int codesMatched) {
+  m_codesMatched = codesMatched;
+  memset(m_listed, 0, sizeof m_listed);
+  for (int p = 0; p < m_typedLength && p < kListedPositions; p++) {
+    const int* codes = m_codes + static_cast<size_t>(p) * static_cast<size_t>(m_maxAlternatives);
+    for (int j = 0; j < codesMatched && codes[j] > 0; j++) {
+      if (codes[j] < kListedCharacters) m_listed[p][codes[j] >> 5] |= 1u << (codes[j] & 31);
+    }
+  }
 }
 
 inline bool CorrectionSearch::spend(long long units) {
@@ -167,8 +187,12 @@ inline bool CorrectionSearch::readEntry(int* cursor, ImageEntry* entry) {
 
 inline long long CorrectionSearch::weightAt(int index, int character) const {
   const int* codes = m_codes + static_cast<size_t>(index) * static_cast<size_t>(m_maxAlternatives);
+  if (character < kListedCharacters && index < kListedPositions) {
+    if ((m_listed[index][character >> 5] & (1u << (character & 31))) == 0) return 0;
+    return codes[0] == character ? m_typedLetter : 1;
+  }
   if (codes[0] == character && codes[0] > 0) return m_typedLetter;
-  for (int j = 1; j < m_maxAlternatives && codes[j] > 0; j++) {
+  for (int j = 1; j < m_codesMatched && codes[j] > 0; j++) {
     if (codes[j] == character) return 1;
   }
   return 0;
@@ -270,7 +294,22 @@ void CorrectionSearch::walk(const Step& step) {
     int cursor = step.pos + 1;
     for (int i = 0; i < count; i++) {
       ImageEntry entry;
-      if (!readEntry(&cursor, &entry)) break;
+      if (m_checked) {
+        // Without an edit left, an entry no code lists is passed by its
+        // character and size alone.
+        int after;
+        const int c = decodeImageEntryCharacter(m_image, cursor, &after);
+        if (!mayEdit && !(c == kApostrophe && codes[0] != kApostrophe) &&
+            weightAt(step.index, c) == 0) {
+          if (!spend(kEntryUnits)) break;
+          cursor = after;
+          continue;
+        }
+        if (!spend(kEntryUnits)) break;
+        cursor = decodeImageEntry(m_image, cursor, &entry);
+      } else if (!readEntry(&cursor, &entry)) {
+        break;
+      }
       // Entries stand by their best word: once one cannot rank, none after it can.
       if (!mayRank(entry, bound)) break;
       const int c = entry.character;
@@ -287,7 +326,8 @@ void CorrectionSearch::walk(const Step& step) {
         walk(childStep(entry, depth, step.index + 1, step.edits,
                        cappedProduct(step.multiplier, weight), step.mask, false));
       }
-      if (!mayEdit) continue;
+      // An edit costs at least a quarter of the score.
+      if (!mayEdit || !mayRank(entry, bound >> kEditCostBits[0])) continue;
       // A letter left out: the word's letter takes no typed key.
       setCharacter(depth, c);
       walk(childStep(entry, depth, step.index, step.edits + 1,

@@ -39,7 +39,7 @@
 // a full result buffer lets the walk leave every entry whose best word
 // below cannot rank: the results are those of the walk without it.
 //
-// Allocation: none. The object is small (about 1.2 KiB) and may live on
+// Allocation: none. The object is small (about 5.5 KiB) and may live on
 // the stack for one search; it borrows the dictionary, which must outlive
 // it, and like the dictionary it serves one search at a time.
 #ifndef KESTARINCONIME_CORRECTION_CORRECTIONSEARCH_H
@@ -60,9 +60,13 @@ const int kEditSwapped = 8;
 const int kUneditedScale = 16;
 // The score's halvings for each kind of edit.
 const int kEditCostBits[4] = {2, 1, 2, 2};  // omitted, doubled, extra, swapped
+// The codes of a typed position (the key pressed first) that a word with
+// an edit may match it by: the key's own letters and folded letters come
+// first in a keyboard's list, the touching keys after them.
+const int kEditedCodes = 4;
 // Typed positions from which a search allows one edit, and two.
 const int kOneEditLength = 2;
-const int kTwoEditLength = 7;
+const int kTwoEditLength = 8;
 
 class CorrectionSearch {
  public:
@@ -167,7 +171,19 @@ class CorrectionSearch {
   int m_wordCount;
   int m_slots;
   int m_nextId;
+  // The codes of a position that the running walk matches (its first
+  // m_codesMatched), and m_listed for them.
+  void listCodes(int codesMatched);
+  int m_codesMatched;
+  // Whether the image passed ImageChecker (its reachable nodes lie whole
+  // inside it), and whether it is also sorted by best frequency.
+  bool m_checked;
   bool m_prune;
+  // Per typed position, the characters below kListedCharacters that it
+  // lists, one bit each: weightAt without a scan of the codes.
+  static const int kListedPositions = kWorkingWordSize + 4;
+  static const int kListedCharacters = 256;
+  unsigned int m_listed[kListedPositions][kListedCharacters / 32];
   int m_addedIds[kAddedIdsCapacity];
   unsigned short m_word[kWorkingWordSize];
   // m_restWeight[i]: the typed-letter multiplier (at least 1) raised to the

@@ -42,8 +42,9 @@ struct Result {
 };
 
 // The rules, literally. Positions are matched by their codes (the list ends
-// at maxAlternatives codes or the first code of 0 or less), the key pressed
-// weighing the typed-letter multiplier; states (letters used, keys used,
+// at maxAlternatives codes or the first code of 0 or less; with an edit
+// allowed, at kEditedCodes codes, with two at the key pressed), the key
+// pressed weighing the typed-letter multiplier; states (letters used, keys used,
 // edits) keep the best product and every edit mask that reaches it.
 class Model {
  public:
@@ -72,7 +73,14 @@ class Model {
       helper.ConvertUnicodeTo1256_2B(w.data(), (int)w.size());
       const int length = (int)w.size();
       if (length > maxDepth + 1 || length >= maxWordLength) continue;
-      Best best = align(w, maxEdits);
+      // The walk for up to p edits matches a position by its first
+      // codes[p] codes only: all of them without an edit.
+      Best best;
+      const int limits[3] = {width, kestarinconime::kEditedCodes, 1};
+      for (int p = 0; p <= maxEdits; p++) {
+        Best b = align(w, p, std::min(width, limits[p]));
+        best.merge(b.value, b.masks, 0);
+      }
       // A capital first key raises the first letter of what is returned.
       if (capital) w[0] = helper.toUpperCaseCodePage(w[0]);
       if (length == n) {
@@ -110,7 +118,7 @@ class Model {
   long long weight(int i, int c) const {
     const int* p = &m_codes[(size_t)i * m_width];
     if (p[0] > 0 && p[0] == c) return m_typedLetter;
-    for (int j = 1; j < m_width && p[j] > 0; j++) {
+    for (int j = 1; j < m_limit && p[j] > 0; j++) {
       if (p[j] == c) return 1;
     }
     return 0;
@@ -118,7 +126,8 @@ class Model {
   int first(int i) const { return m_codes[(size_t)i * m_width]; }
 
   // The best product for the stored word w, in the code page.
-  Best align(const Word& w, int maxEdits) {
+  Best align(const Word& w, int maxEdits, int limit) {
+    m_limit = limit;
     const int L = (int)w.size();
     const int n = m_n;
     // state[k][i][e]
@@ -173,6 +182,7 @@ class Model {
   std::vector<int> m_codes;
   int m_n = 0;
   int m_width = 1;
+  int m_limit = 1;
 };
 
 // Letters of the random words: Arabic letters, Latin letters, the
@@ -273,9 +283,15 @@ TEST(CorrectionSearchTest, RandomSearchesMatchTheModel) {
     Model model(list, typedLetter, fullWord);
 
     for (int s = 0; s < 40; s++) {
-      Word typed = typedFrom(list[random() % list.size()].word, &random);
+      // A third of the searches start from a long word, where two edits are allowed.
+      const Word* source = &list[random() % list.size()].word;
+      const bool wantLong = random() % 3 == 0;
+      for (int tries = 0; wantLong && source->size() < 8 && tries < 50; tries++) {
+        source = &list[random() % list.size()].word;
+      }
+      Word typed = typedFrom(*source, &random);
       const int n = random() % 10 == 0 ? (int)(random() % 2) : (int)typed.size();
-      const int width = 1 + (int)(random() % 3);
+      const int width = 1 + (int)(random() % 6);
       const int maxWords = random() % 8 == 0 ? 127 : 1 + (int)(random() % 12);
       const int maxWordLength = 4 + (int)(random() % 9);
       std::vector<int> codes((size_t)n * width + 1, 0);
@@ -341,7 +357,7 @@ TEST(CorrectionSearchTest, RandomSearchesMatchTheModel) {
   EXPECT_EQ(searches, 60 * 40);
   EXPECT_GT(full, 400);
   EXPECT_GT(withEdits, 2500);
-  EXPECT_GT(twoEdits, 80);
+  EXPECT_GT(twoEdits, 40);
   for (int kind : {kestarinconime::kEditOmitted, kestarinconime::kEditDoubled,
                    kestarinconime::kEditExtra, kestarinconime::kEditSwapped}) {
     EXPECT_GT(kinds[kind], 200) << "edit kind " << kind;
