@@ -21,6 +21,14 @@ const int kApostrophe = 0x27;
 // enough to rank; beyond it the entry is taken as one that may.
 const int kJudgedLevels = 4;
 
+// The halvings of the cheapest edit.
+constexpr int cheapestEditBits(int k = 0) {
+  return k == 3 ? kEditCostBits[3]
+                : (kEditCostBits[k] < cheapestEditBits(k + 1) ? kEditCostBits[k]
+                                                              : cheapestEditBits(k + 1));
+}
+const int kCheapestEditBits = cheapestEditBits();
+
 // a x b for non-negative a and b, held at kMaxProduct.
 long long cappedProduct(long long a, long long b) {
   if (a == 0 || b == 0) return 0;
@@ -326,8 +334,8 @@ void CorrectionSearch::walk(const Step& step) {
         walk(childStep(entry, depth, step.index + 1, step.edits,
                        cappedProduct(step.multiplier, weight), step.mask, false));
       }
-      // An edit costs at least a quarter of the score.
-      if (!mayEdit || !mayRank(entry, bound >> kEditCostBits[0])) continue;
+      // The edits below cost at least the cheapest edit.
+      if (!mayEdit || !mayRank(entry, bound >> kCheapestEditBits)) continue;
       // A letter left out: the word's letter takes no typed key.
       setCharacter(depth, c);
       walk(childStep(entry, depth, step.index, step.edits + 1,

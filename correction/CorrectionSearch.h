@@ -58,8 +58,13 @@ const int kEditSwapped = 8;
 
 // The score of a word reached without an edit, before the multipliers.
 const int kUneditedScale = 16;
-// The score's halvings for each kind of edit.
-const int kEditCostBits[4] = {2, 1, 2, 2};  // omitted, doubled, extra, swapped
+// The score's halvings for each kind of edit. One each: an edited word
+// then ranks below a word of the same frequency that follows the keys, and
+// level with a completion of that frequency (the full-word multiplier of
+// the keyboard being 2); on the held-out text of bench/quality a second
+// halving for any kind lost more of that kind than it kept of the others
+// (docs/quality.md).
+const int kEditCostBits[4] = {1, 1, 1, 1};  // omitted, doubled, extra, swapped
 // The codes of a typed position (the key pressed first) that a word with
 // an edit may match it by: the key's own letters and folded letters come
 // first in a keyboard's list, the touching keys after them.

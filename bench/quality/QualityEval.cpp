@@ -30,7 +30,7 @@
 // its suggestions (marks dropped) in order. Times are per call, measured
 // with the steady clock around the search or the hunspell calls alone.
 // --misses writes every top-3 miss of the search, one per line: the error
-// kind (or "complete-N"), the word, what was typed, whether the dictionary
+// kind (or "complete-N", or "corrections-KIND" for the correction search), the word, what was typed, whether the dictionary
 // holds the word, its list frequency (0 when the list lacks it) and the
 // candidates the search gave, tab-separated, for finding what to mend.
 //
@@ -414,7 +414,7 @@ int main(int argc, char** argv) {
       if (kind == kOmission && word.size() < 3) continue;
       Units noisy = makeNoise(kind, word, o.rate, layout, letters, &rng);
       int rank, correctedRank;
-      std::vector<Units> candidates;
+      std::vector<Units> candidates, correctedCandidates;
       if (noisy == word) {
         rank = correctedRank = held ? 0 : -1;
       } else {
@@ -424,12 +424,17 @@ int main(int argc, char** argv) {
         corrected[k].calls++;
         candidates = search.suggest(noisy, 5, &ours[k].seconds);
         rank = rankOf(candidates, word);
-        correctedRank = rankOf(search.suggest(noisy, 5, &corrected[k].seconds, true), word);
+        correctedCandidates = search.suggest(noisy, 5, &corrected[k].seconds, true);
+        correctedRank = rankOf(correctedCandidates, word);
       }
       count(&ours[k], rank, held);
       count(&corrected[k], correctedRank, held);
       if (missesFile != nullptr && (rank < 0 || rank >= 3)) {
         writeMiss(missesFile, kErrorNames[k], word, noisy, held, frequency, candidates);
+      }
+      if (missesFile != nullptr && (correctedRank < 0 || correctedRank >= 3)) {
+        writeMiss(missesFile, std::string("corrections-") + kErrorNames[k], word, noisy, held, frequency,
+                  correctedCandidates);
       }
 #ifdef KESTARIN_HAVE_HUNSPELL
       if (hunspell != nullptr) {
