@@ -64,7 +64,7 @@ const int kUneditedScale = 16;
 // the keyboard being 2); on the held-out text of bench/quality a second
 // halving for any kind lost more of that kind than it kept of the others
 // (docs/quality.md).
-const int kEditCostBits[4] = {1, 1, 1, 1};  // omitted, doubled, extra, swapped
+constexpr int kEditCostBits[4] = {1, 1, 1, 1};  // omitted, doubled, extra, swapped
 // The codes of a typed position (the key pressed first) that a word with
 // an edit may match it by: the key's own letters and folded letters come
 // first in a keyboard's list, the touching keys after them.
