@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DictionaryFixtures.h"
 #include "correction/CorrectionSearch.h"
 #include "dictionary/DictionaryCompiler.h"
 #include "dictionary/StaticWordDictionary.h"
@@ -361,6 +362,36 @@ TEST(CorrectionSearchTest, RandomSearchesMatchTheModel) {
   for (int kind : {kestarinconime::kEditOmitted, kestarinconime::kEditDoubled,
                    kestarinconime::kEditExtra, kestarinconime::kEditSwapped}) {
     EXPECT_GT(kinds[kind], 200) << "edit kind " << kind;
+  }
+}
+
+// A shared-node lattice (40 levels of 255 entries, every entry of a level
+// leading to the next) holds 255^40 paths in 50 KB, and edits multiply them
+// again: the search ends at its work budget, give or take one offer, on
+// the checked walk such an image gets, and keeps what it found.
+TEST(CorrectionSearchTest, ASharedNodeLatticeEndsAtTheWorkBudget) {
+  kestarin_test::HandImage hand;
+  for (int level = 0; level < 40; level++) {
+    const int next = level + 1 == 40 ? 0 : hand.offset() + 1 + 255 * 5;
+    hand.node(255);
+    for (int i = 0; i < 255; i++) hand.entry('a' + i % 3, true, next, 1 + i % 200);
+  }
+  kestarin_test::LoadedDictionary loaded(hand.bytes());
+  ASSERT_FALSE(loaded.dictionary.imageCheck.passed);
+  const long long budget = kestarinconime::kEntryBudgetBase +
+                           kestarinconime::kEntryBudgetPerByte * (long long)loaded.image.size();
+  for (int typed : {1, 2, 8, 30}) {
+    std::vector<int> codes((size_t)typed * 3);
+    for (size_t k = 0; k < codes.size(); k++) codes[k] = 'a' + (int)(k % 3);
+    CorrectionSearch search(&loaded.dictionary);
+    std::vector<int> scores(127), masks(127);
+    std::vector<unsigned short> words(127 * 64);
+    const int count = search.getCorrections(codes.data(), typed, words.data(), scores.data(),
+                                            masks.data(), 64, 127, 3);
+    EXPECT_TRUE(search.budgetSpent()) << typed << " typed";
+    EXPECT_GE(search.workDone(), budget) << typed << " typed";
+    EXPECT_LE(search.workDone(), budget + 8000) << typed << " typed";
+    EXPECT_GT(count, 0) << typed << " typed";
   }
 }
 
