@@ -146,12 +146,11 @@ int CorrectionSearch::getCorrections(int* typedCodes, int typedLength, unsigned 
   // with fewer edits fill the buffer and raise its last score, which lets
   // the walks with more edits leave more of the image (words found again
   // keep their better score).
-  // The walk that may edit once matches only the first kEditedCodes codes
-  // of a position, the one that may edit twice only the key pressed.
+  // The walks that may edit match a position by the key pressed and the
+  // letters that fold with it only.
   const int maxEdits = m_maxEdits;
   for (m_maxEdits = 0; m_maxEdits <= maxEdits && !m_budgetSpent; m_maxEdits++) {
-    const int codes = m_maxEdits == 0 ? maxAlternatives : m_maxEdits == 1 ? kEditedCodes : 1;
-    listCodes(codes < maxAlternatives ? codes : maxAlternatives);
+    listCodes(m_maxEdits == 0);
     Step root = {0, 0, 0, 0, kUneditedScale, 0, -1, false};
     walk(root);
   }
@@ -165,15 +164,37 @@ int CorrectionSearch::getCorrections(int* typedCodes, int typedLength, unsigned 
   return m_wordCount;
 }
 
-void CorrectionSearch::listCodes(int codesMatched) {
-  m_codesMatched = codesMatched;
+void CorrectionSearch::listCodes(bool allCodes) {
+  m_codesMatched = allCodes ? m_maxAlternatives : 1;
   memset(m_listed, 0, sizeof m_listed);
   for (int p = 0; p < m_typedLength && p < kListedPositions; p++) {
     const int* codes = m_codes + static_cast<size_t>(p) * static_cast<size_t>(m_maxAlternatives);
-    for (int j = 0; j < codesMatched && codes[j] > 0; j++) {
+    for (int j = 0; j < m_codesMatched && codes[j] > 0; j++) {
       if (codes[j] < kListedCharacters) m_listed[p][codes[j] >> 5] |= 1u << (codes[j] & 31);
     }
+    if (allCodes || codes[0] <= 0) continue;
+    int folded[kFoldLetterCount];
+    const int count = foldsWith(codes[0], folded);
+    for (int k = 0; k < count; k++) m_listed[p][folded[k] >> 5] |= 1u << (folded[k] & 31);
   }
+}
+
+int CorrectionSearch::foldsWith(int character, int* folded) const {
+  // The letters written for one another, by group: the alef forms, heh and
+  // teh marbuta, yeh and alef maksura.
+  static const unsigned short kLetters[kFoldLetterCount] = {0x0627, 0x0623, 0x0625, 0x0622,
+                                                            0x0647, 0x0629, 0x064A, 0x0649};
+  static const int kGroup[kFoldLetterCount] = {0, 0, 0, 0, 1, 1, 2, 2};
+  int group = -1;
+  for (int k = 0; k < kFoldLetterCount; k++) {
+    if (m_helper->UnicodeToAnsi1256(kLetters[k]) == character) group = kGroup[k];
+  }
+  int count = 0;
+  for (int k = 0; k < kFoldLetterCount && group >= 0; k++) {
+    const int letter = m_helper->UnicodeToAnsi1256(kLetters[k]);
+    if (kGroup[k] == group && letter != character) folded[count++] = letter;
+  }
+  return count;
 }
 
 inline bool CorrectionSearch::spend(long long units) {
@@ -204,6 +225,10 @@ inline long long CorrectionSearch::weightAt(int index, int character) const {
     if (codes[j] == character) return 1;
   }
   return 0;
+}
+
+inline int CorrectionSearch::pressedAt(int index) const {
+  return m_codes[static_cast<size_t>(index) * static_cast<size_t>(m_maxAlternatives)];
 }
 
 long long CorrectionSearch::afterEdit(long long multiplier, int kind) {
@@ -343,14 +368,17 @@ void CorrectionSearch::walk(const Step& step) {
       // Two letters exchanged: this letter is the next position's, and a
       // letter of its child this position's.
       if (step.index + 1 >= n || entry.address == 0 || depth + 1 > m_maxDepth) continue;
-      const long long first = weightAt(step.index + 1, c);
+      // The pair is the two keys pressed, exchanged.
+      const int pressedNext = pressedAt(step.index + 1);
+      const long long first = pressedNext > 0 && pressedNext == c ? m_typedLetter : 0;
       if (first == 0) continue;
       const int childCount = decodeImageNodeCount(m_image, m_imageLength, entry.address);
       int childCursor = entry.address + 1;
       for (int k = 0; k < childCount; k++) {
         ImageEntry second;
         if (!readEntry(&childCursor, &second)) break;
-        const long long other = weightAt(step.index, second.character);
+        const long long other =
+            codes[0] > 0 && codes[0] == second.character ? m_typedLetter : 0;
         if (other == 0) continue;
         setCharacter(depth, c);
         setCharacter(depth + 1, second.character);

@@ -23,14 +23,19 @@
 //   kEditDoubled   a typed key repeats the key typed just before it and is
 //                  not in the word
 //   kEditExtra     any other typed key that is not in the word
-//   kEditSwapped   two typed positions match the word's next two letters in
-//                  the other order (each by any of its codes)
+//   kEditSwapped   the keys pressed at two typed positions are the word's
+//                  next two letters in the other order
+// A word with an edit matches each typed position by the key pressed or by
+// a letter written for it (the alef forms أ إ آ ا, heh and teh marbuta ه ة,
+// yeh and alef maksura ي ى), weighted as a nearby key: the other nearby
+// keys would add a second error to the edit, and on the held-out text of
+// bench/quality they cost more than they found (docs/quality.md).
 // One edit per search from kOneEditLength typed positions on (a single
 // key skipped would stand for every word), two from kTwoEditLength. Arabic: a word stored with a doubled letter is matched plainly
 // when the letter is typed twice, and its form with the letter once comes
-// after it as a doubled edit; the folded letters (alef forms, heh and teh
-// marbuta, yeh and alef maksura) arrive as nearby codes of a position, so
-// they fold inside edits too (an exchanged pair matches by any code).
+// after it as a doubled edit. Without an edit the folded letters arrive as
+// the keyboard's nearby codes of a position; with one, the search folds them
+// itself (above).
 //
 // Bounds. One work budget per search, the one StaticWordDictionary's walks
 // have (kEntryBudgetBase in StaticWordDictionary.h), counted on every image;
@@ -65,10 +70,6 @@ const int kUneditedScale = 16;
 // halving for any kind lost more of that kind than it kept of the others
 // (docs/quality.md).
 constexpr int kEditCostBits[4] = {1, 1, 1, 1};  // omitted, doubled, extra, swapped
-// The codes of a typed position (the key pressed first) that a word with
-// an edit may match it by: the key's own letters and folded letters come
-// first in a keyboard's list, the touching keys after them.
-const int kEditedCodes = 4;
 // Typed positions from which a search allows one edit, and two.
 const int kOneEditLength = 2;
 const int kTwoEditLength = 8;
@@ -132,6 +133,8 @@ class CorrectionSearch {
   // multiplier for the key pressed, 1 for a nearby key (the larger when it
   // is both), 0 when the position does not list it.
   long long weightAt(int index, int character) const;
+  // The key pressed at typed position index.
+  int pressedAt(int index) const;
   // multiplier with the cost of one edit of kind (a kEdit* bit) taken off.
   static long long afterEdit(long long multiplier, int kind);
   // The kind of edit that skipping typed position index is.
@@ -176,10 +179,14 @@ class CorrectionSearch {
   int m_wordCount;
   int m_slots;
   int m_nextId;
-  // The codes of a position that the running walk matches (its first
-  // m_codesMatched), and m_listed for them.
-  void listCodes(int codesMatched);
+  // Fills m_listed for the running walk: every code of a position, or only
+  // the key pressed and the letters that fold with it (foldsWith).
+  void listCodes(bool allCodes);
   int m_codesMatched;
+  // The letters (in the dictionary's alphabet) written for character, into
+  // folded (kFoldLetterCount entries); returns their count.
+  static const int kFoldLetterCount = 8;
+  int foldsWith(int character, int* folded) const;
   // Whether the image passed ImageChecker (its reachable nodes lie whole
   // inside it), and whether it is also sorted by best frequency.
   bool m_checked;

@@ -37,7 +37,8 @@
 // Prints a markdown report on standard output, ending in one line per
 // error kind: "top3 LANG KIND search=X corrections=Y hunspell=Z" (percent;
 // hunspell only with --hunspell) and "time LANG KIND search=.. ms
-// corrections=.. ms hunspell=.. ms". Exit code 0, 1 when a file
+// corrections=.. ms (median .. ms, p99 .. ms) hunspell=.. ms", the means
+// per call and, for the correction search, the median and 99th percentile. Exit code 0, 1 when a file
 // cannot be read, 2 on bad usage.
 #include <algorithm>
 #include <chrono>
@@ -106,6 +107,14 @@ struct KindFigures {
   long changed = 0;                // noisy words that differ from the word
   double seconds = 0;              // time in the calls
   long calls = 0;
+  std::vector<double> each;        // the time of every call
+  // The time of the call at fraction q of the sorted calls (0.5 the median).
+  double quantile(double q) const {
+    if (each.empty()) return 0;
+    std::vector<double> sorted = each;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))];
+  }
 };
 
 // The search over one image, typed codes built from the layout.
@@ -424,7 +433,9 @@ int main(int argc, char** argv) {
         corrected[k].calls++;
         candidates = search.suggest(noisy, 5, &ours[k].seconds);
         rank = rankOf(candidates, word);
+        const double before = corrected[k].seconds;
         correctedCandidates = search.suggest(noisy, 5, &corrected[k].seconds, true);
+        corrected[k].each.push_back(corrected[k].seconds - before);
         correctedRank = rankOf(correctedCandidates, word);
       }
       count(&ours[k], rank, held);
@@ -525,7 +536,9 @@ int main(int argc, char** argv) {
                        " corrections=" + corrected[k].top[1].percent();
     std::string time = std::string("time ") + lang + " " + kErrorNames[k] + " search=" +
                        perWord(ours[k].seconds, ours[k].calls) +
-                       " corrections=" + perWord(corrected[k].seconds, corrected[k].calls);
+                       " corrections=" + perWord(corrected[k].seconds, corrected[k].calls) +
+                       " (median " + perWord(corrected[k].quantile(0.5), 1) + ", p99 " +
+                       perWord(corrected[k].quantile(0.99), 1) + ")";
 #ifdef KESTARIN_HAVE_HUNSPELL
     if (hunspell != nullptr) {
       top3 += " hunspell=" + theirs[k].top[1].percent();

@@ -43,8 +43,8 @@ struct Result {
 };
 
 // The rules, literally. Positions are matched by their codes (the list ends
-// at maxAlternatives codes or the first code of 0 or less; with an edit
-// allowed, at kEditedCodes codes, with two at the key pressed), the key
+// at maxAlternatives codes or the first code of 0 or less; where an edit is
+// allowed, by the key pressed and the letters that fold with it), the key
 // pressed weighing the typed-letter multiplier; states (letters used, keys used,
 // edits) keep the best product and every edit mask that reaches it.
 class Model {
@@ -74,12 +74,11 @@ class Model {
       helper.ConvertUnicodeTo1256_2B(w.data(), (int)w.size());
       const int length = (int)w.size();
       if (length > maxDepth + 1 || length >= maxWordLength) continue;
-      // The walk for up to p edits matches a position by its first
-      // codes[p] codes only: all of them without an edit.
+      // Without an edit a position matches by all its codes; the walks
+      // that may edit match by the key pressed and its folded letters.
       Best best;
-      const int limits[3] = {width, kestarinconime::kEditedCodes, 1};
       for (int p = 0; p <= maxEdits; p++) {
-        Best b = align(w, p, std::min(width, limits[p]));
+        Best b = align(w, p, p == 0);
         best.merge(b.value, b.masks, 0);
       }
       // A capital first key raises the first letter of what is returned.
@@ -119,16 +118,32 @@ class Model {
   long long weight(int i, int c) const {
     const int* p = &m_codes[(size_t)i * m_width];
     if (p[0] > 0 && p[0] == c) return m_typedLetter;
-    for (int j = 1; j < m_limit && p[j] > 0; j++) {
+    if (!m_allCodes) return p[0] > 0 && folds(p[0], c) ? 1 : 0;
+    for (int j = 1; j < m_width && p[j] > 0; j++) {
       if (p[j] == c) return 1;
     }
     return 0;
   }
+  // Whether a and b (code page) are two letters written for each other.
+  static bool folds(int a, int b) {
+    static const std::vector<std::vector<int>> groups = {
+        {0x0627, 0x0623, 0x0625, 0x0622}, {0x0647, 0x0629}, {0x064A, 0x0649}};
+    UnicodeHelper helper;
+    for (const auto& group : groups) {
+      bool hasA = false, hasB = false;
+      for (int letter : group) {
+        hasA |= helper.UnicodeToAnsi1256(letter) == a;
+        hasB |= helper.UnicodeToAnsi1256(letter) == b;
+      }
+      if (hasA && hasB) return true;
+    }
+    return false;
+  }
   int first(int i) const { return m_codes[(size_t)i * m_width]; }
 
   // The best product for the stored word w, in the code page.
-  Best align(const Word& w, int maxEdits, int limit) {
-    m_limit = limit;
+  Best align(const Word& w, int maxEdits, bool allCodes) {
+    m_allCodes = allCodes;
     const int L = (int)w.size();
     const int n = m_n;
     // state[k][i][e]
@@ -163,10 +178,12 @@ class Model {
           if (e == maxEdits) continue;
           if (letter) at(k + 1, i, e + 1).merge(cost(s.value, kestarinconime::kEditOmitted), s.masks,
                                                 kestarinconime::kEditOmitted);
-          if (letter && k + 1 < L && i + 1 < n && weight(i + 1, w[k]) > 0 && weight(i, w[k + 1]) > 0) {
+          // An exchange: the two keys pressed, in the other order.
+          if (letter && k + 1 < L && i + 1 < n && first(i + 1) > 0 && first(i + 1) == w[k] &&
+              first(i) > 0 && first(i) == w[k + 1]) {
             at(k + 2, i + 2, e + 1).merge(
-                cost(s.value * weight(i + 1, w[k]) * weight(i, w[k + 1]), kestarinconime::kEditSwapped),
-                s.masks, kestarinconime::kEditSwapped);
+                cost(s.value * m_typedLetter * m_typedLetter, kestarinconime::kEditSwapped), s.masks,
+                kestarinconime::kEditSwapped);
           }
           int kind = i > 0 && first(i) == first(i - 1) ? kestarinconime::kEditDoubled
                                                        : kestarinconime::kEditExtra;
@@ -183,13 +200,14 @@ class Model {
   std::vector<int> m_codes;
   int m_n = 0;
   int m_width = 1;
-  int m_limit = 1;
+  bool m_allCodes = true;
 };
 
 // Letters of the random words: Arabic letters, Latin letters, the
 // apostrophe and a character the image escapes; few, so that words share
 // their beginnings and edits meet other words.
-const unsigned short kLetters[] = {0x0643, 0x062A, 0x0627, 0x0628, 'a', 'b', 'c', 'd', '\'', 0x0100};
+const unsigned short kLetters[] = {0x0643, 0x062A, 0x0627, 0x0623, 0x0647, 0x0629, 'a',
+                                   'b',    'c',    'd',    '\'',   0x0100};
 const int kLetterCount = sizeof kLetters / sizeof kLetters[0];
 
 std::vector<ListWord> randomList(std::mt19937* random, int wanted) {
@@ -271,7 +289,7 @@ TEST(CorrectionSearchTest, RandomSearchesMatchTheModel) {
   std::mt19937 random(20261225);
   int searches = 0, full = 0, withEdits = 0, twoEdits = 0;
   std::map<int, int> kinds;
-  for (int round = 0; round < 60; round++) {
+  for (int round = 0; round < 80; round++) {
     std::vector<ListWord> list = randomList(&random, 20 + (int)(random() % 300));
     std::vector<unsigned char> image = compile(list);
     ASSERT_FALSE(image.empty());
@@ -355,13 +373,13 @@ TEST(CorrectionSearchTest, RandomSearchesMatchTheModel) {
       if (got.count == slots) full++;
     }
   }
-  EXPECT_EQ(searches, 60 * 40);
+  EXPECT_EQ(searches, 80 * 40);
   EXPECT_GT(full, 400);
-  EXPECT_GT(withEdits, 2500);
-  EXPECT_GT(twoEdits, 40);
+  EXPECT_GT(withEdits, 1500);
+  EXPECT_GT(twoEdits, 60);
   for (int kind : {kestarinconime::kEditOmitted, kestarinconime::kEditDoubled,
                    kestarinconime::kEditExtra, kestarinconime::kEditSwapped}) {
-    EXPECT_GT(kinds[kind], 200) << "edit kind " << kind;
+    EXPECT_GT(kinds[kind], 100) << "edit kind " << kind;
   }
 }
 
@@ -392,6 +410,47 @@ TEST(CorrectionSearchTest, ASharedNodeLatticeEndsAtTheWorkBudget) {
     EXPECT_GE(search.workDone(), budget) << typed << " typed";
     EXPECT_LE(search.workDone(), budget + 8000) << typed << " typed";
     EXPECT_GT(count, 0) << typed << " typed";
+  }
+}
+
+// The Arabic letters written for one another fold inside an edit as the
+// keyboard's nearby keys fold them without one, and a word stored with a
+// doubled letter is the typed word itself, its one-letter form a doubled
+// edit. Multipliers 2 and 2: a typed key matched as pressed weighs 2, a
+// folded letter 1, an edit halves the unedited 16.
+TEST(CorrectionSearchTest, ArabicFoldsAndDoubledLetters) {
+  kestarin_test::LoadedDictionary loaded(kestarin_test::compileList(
+      "\u0623\u0645\u0644\t100\n"                      // أمل
+      "\u0645\u062F\t100\n\u0645\u062F\u062F\t50\n"    // مد, مدد
+      "\u0645\u062F\u0631\u0633\u0629\t120\n"));       // مدرسة
+  struct Case {
+    const char* what;
+    std::vector<int> typed;  // one key a position, no nearby keys
+    std::vector<Result> expected;
+  } cases[] = {
+      {"alef for hamza alef, and a letter typed twice", {0x0627, 0x0645, 0x0644, 0x0644},
+       {{{0x0623, 0x0645, 0x0644}, 2 * 1 * 2 * 2 * 100 * 8, kestarinconime::kEditDoubled}}},
+      {"a stored doubled letter is the typed word; its short form is a doubled edit",
+       {0x0645, 0x062F, 0x062F},
+       {{{0x0645, 0x062F}, 2 * 2 * 2 * 100 * 8, kestarinconime::kEditDoubled},
+        // and completions after the skipped key
+        {{0x0645, 0x062F, 0x0631, 0x0633, 0x0629}, 2 * 2 * 120 * 8, kestarinconime::kEditDoubled}}},
+      {"heh for teh marbuta, and a letter left out", {0x0645, 0x062F, 0x0633, 0x0647},
+       {{{0x0645, 0x062F, 0x0631, 0x0633, 0x0629}, 2 * 2 * 2 * 2 * 1 * 120 * 8,
+         kestarinconime::kEditOmitted}}},
+  };
+  for (const Case& c : cases) {
+    Outcome out = correct(&loaded.dictionary, c.typed, (int)c.typed.size(), 1, 8, 16);
+    std::vector<Result> got;
+    for (int k = 0; k < out.count; k++) {
+      got.push_back({slotWord(out, k, 16), out.scores[k], out.masks[k]});
+    }
+    ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+    for (size_t k = 0; k < got.size(); k++) {
+      EXPECT_EQ(got[k].word, c.expected[k].word) << c.what;
+      EXPECT_EQ(got[k].score, c.expected[k].score) << c.what;
+      EXPECT_EQ(got[k].mask, c.expected[k].mask) << c.what;
+    }
   }
 }
 
