@@ -127,7 +127,6 @@ int CorrectionSearch::getCorrections(int* typedCodes, int typedLength, unsigned 
   m_slots = maxWords > kMaxBufferWords ? kMaxBufferWords : maxWords;
   m_checked = m_dictionary->imageCheck.passed;
   m_prune = m_checked && m_dictionary->imageCheck.sortedByBest;
-  
   const int restEntries = static_cast<int>(sizeof m_restWeight / sizeof m_restWeight[0]);
   for (int i = 0; i < restEntries; i++) m_restWeight[i] = kMaxProduct;
   long long rest = 1;
@@ -136,10 +135,7 @@ int CorrectionSearch::getCorrections(int* typedCodes, int typedLength, unsigned 
     rest = cappedProduct(rest, m_typedLetter);
   }
 
-  const int reachable = m_imageLength < kMaxImageAddress + 1 + 1 + kMaxNodeEntries * kMaxEntryBytes
-                            ? m_imageLength
-                            : kMaxImageAddress + 1 + 1 + kMaxNodeEntries * kMaxEntryBytes;
-  m_budgetStart = kEntryBudgetBase + static_cast<long long>(kEntryBudgetPerByte) * reachable;
+  m_budgetStart = m_dictionary->walkBudget();
   m_budget = m_budgetStart;
 
   // One walk per number of edits allowed, fewest first: the words found

@@ -194,10 +194,14 @@ bool StaticWordDictionary::readEntry(int* pos, Entry* entry) {
   return true;
 }
 
-int StaticWordDictionary::entryBudgetForImage() {
-  work = Work();
+int StaticWordDictionary::walkBudget() const {
   int reachable = imageLength < kReachableImageBytes ? imageLength : kReachableImageBytes;
   return kEntryBudgetBase + kEntryBudgetPerByte * reachable;
+}
+
+int StaticWordDictionary::entryBudgetForImage() {
+  work = Work();
+  return walkBudget();
 }
 
 void StaticWordDictionary::closeWork(int budget) {

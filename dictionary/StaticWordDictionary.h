@@ -108,6 +108,9 @@ class StaticWordDictionary {
   // found.
   bool isValidWord(unsigned short* word, int length);
 
+  // The work budget of one walk over this image (see kEntryBudgetBase).
+  int walkBudget() const;
+
   // Ranked suggestion buffer over this object's fields (RankedSuggestionBuffer.h).
   bool checkadded(int id);
   bool addWord(unsigned short* word, int length, int score, int id);
