@@ -12,7 +12,7 @@ namespace {
 // Products of weights are held here, far below the overflow of a product
 // with a frequency and a full-word multiplier: the order of scores up to
 // this size is exact.
-const long long kMaxProduct = 1LL << 40;
+const long long kMaxProduct = 1LL << 62;
 const int kMaxScore = 0x7FFFFFFF;
 // The apostrophe, passed over unless it is the key pressed, as in the
 // dictionary's own search.
@@ -21,13 +21,12 @@ const int kApostrophe = 0x27;
 // enough to rank; beyond it the entry is taken as one that may.
 const int kJudgedLevels = 4;
 
-// The halvings of the cheapest edit.
-constexpr int cheapestEditBits(int k = 0) {
-  return k == 3 ? kEditCostBits[3]
-                : (kEditCostBits[k] < cheapestEditBits(k + 1) ? kEditCostBits[k]
-                                                              : cheapestEditBits(k + 1));
+// What the cheapest edit leaves, in sixteenths.
+constexpr int cheapestEdit(int k = 0) {
+  return k == 3 ? kEditCost[3]
+                : (kEditCost[k] > cheapestEdit(k + 1) ? kEditCost[k] : cheapestEdit(k + 1));
 }
-const int kCheapestEditBits = cheapestEditBits();
+const int kCheapestEdit = cheapestEdit();
 
 // a x b for non-negative a and b, held at kMaxProduct.
 long long cappedProduct(long long a, long long b) {
@@ -79,7 +78,8 @@ CorrectionSearch::CorrectionSearch(StaticWordDictionary* dictionary)
       m_budget(0),
       m_budgetStart(0),
       m_workDone(0),
-      m_budgetSpent(false) {
+      m_budgetSpent(false),
+      m_scoreShift(0) {
   memset(m_addedIds, 0, sizeof m_addedIds);
   memset(m_word, 0, sizeof m_word);
   memset(m_restWeight, 0, sizeof m_restWeight);
@@ -134,6 +134,11 @@ int CorrectionSearch::getCorrections(int* typedCodes, int typedLength, unsigned 
     if (i < restEntries) m_restWeight[i] = rest;
     rest = cappedProduct(rest, m_typedLetter);
   }
+  // The best score of the search, unshifted, sets the shift.
+  const long long best =
+      cappedProduct(cappedProduct(cappedProduct(m_restWeight[0], m_fullWord), 255), kUneditedScale);
+  m_scoreShift = 0;
+  while ((best >> m_scoreShift) > kMaxScore) m_scoreShift++;
 
   m_budgetStart = m_dictionary->walkBudget();
   m_budget = m_budgetStart;
@@ -228,7 +233,7 @@ inline int CorrectionSearch::pressedAt(int index) const {
 }
 
 long long CorrectionSearch::afterEdit(long long multiplier, int kind) {
-  return multiplier >> kEditCostBits[editIndex(kind)];
+  return cappedProduct(multiplier, kEditCost[editIndex(kind)]) / 16;
 }
 
 inline int CorrectionSearch::skipKind(int index) const {
@@ -255,7 +260,7 @@ void CorrectionSearch::offer(int length, long long multiplier, int frequency, in
     if (!spend(kComparisonUnits * (k + 1))) return;
     if (k == length) return;
   }
-  const long long product = cappedProduct(multiplier, frequency);
+  const long long product = cappedProduct(multiplier, frequency) >> m_scoreShift;
   const int score = product > kMaxScore ? kMaxScore : static_cast<int>(product);
   long long steps = 0;
   RankedSuggestionBuffer buffer = {m_scores,   m_outWords,   m_maxWords, m_maxWordLength,
@@ -270,8 +275,9 @@ void CorrectionSearch::offer(int length, long long multiplier, int frequency, in
 
 bool CorrectionSearch::mayRank(const ImageEntry& entry, long long bound) {
   if (!m_prune || m_wordCount < m_slots) return true;
-  const long long last = m_scores[m_slots - 1];
-  // Scores held at kMaxScore tie; a tie may still rank (a shorter word).
+  // A score is the product shifted: compared unshifted. A tie may still
+  // rank (a shorter word).
+  const long long last = static_cast<long long>(m_scores[m_slots - 1]) << m_scoreShift;
   if (bound >= kMaxProduct / 256 || bound * 255 < last) return bound >= kMaxProduct / 256;
   if (entry.terminal && bound * entry.frequency >= last) return true;
   // In a sorted image the best frequency below an entry is on the chain of
@@ -307,7 +313,10 @@ void CorrectionSearch::walk(const Step& step) {
     if (step.endFrequency >= 0) {
       offer(step.depth, cappedProduct(step.multiplier, m_fullWord), step.endFrequency, step.mask);
     }
-    if (step.pos >= 0) complete(step.pos, step.depth, step.multiplier, step.mask);
+    if (step.pos >= 0) {
+      complete(step.pos, step.depth, cappedProduct(step.multiplier, kCompletionCost) / 16,
+               step.mask);
+    }
     return;
   }
   const bool mayEdit = step.edits < m_maxEdits;
@@ -356,7 +365,7 @@ void CorrectionSearch::walk(const Step& step) {
                        cappedProduct(step.multiplier, weight), step.mask, false));
       }
       // The edits below cost at least the cheapest edit.
-      if (!mayEdit || !mayRank(entry, bound >> kCheapestEditBits)) continue;
+      if (!mayEdit || !mayRank(entry, cappedProduct(bound, kCheapestEdit) / 16)) continue;
       // A letter left out: the word's letter takes no typed key.
       setCharacter(depth, c);
       walk(childStep(entry, depth, step.index, step.edits + 1,

@@ -8,14 +8,18 @@
 // word that follows the typed keys ranks above an edited word of the same
 // frequency. Completions are offered after an edit as after a plain match.
 //
-// Scores. S = kUneditedScale, halved once per cost bit of each edit made
-// (kEditCostBits); W = the typed-letter multiplier for every typed position
-// matched by the key pressed (also in an exchanged pair), 1 for one matched
-// by a nearby key or skipped as extra; F = the full-word multiplier when
-// the word ends where the typed letters end, 1 for a completion. A word of
-// frequency f scores F x W x f x S, worked out in 64 bits and held at
-// 0x7FFFFFFF when larger (the keyboard's multipliers, 2 and 2, stay exact
-// up to 18 typed letters). Only positive scores are returned.
+// Scores. S = kUneditedScale, times kEditCost/16 for each edit made;
+// W = the typed-letter multiplier for every typed position matched by the
+// key pressed (also in an exchanged pair), 1 for one matched by a nearby
+// key or skipped as extra; C = the full-word multiplier when the word ends
+// where the typed keys end, kCompletionCost/16 for a completion. A word of
+// frequency f scores C x W x f x S, worked out exactly in 64 bits (products
+// held at 2^62), then shifted right by the bits that the best score the
+// search could give (full-word multiplier x typed-letter multiplier ^
+// typed keys x 255 x S) has beyond 31, the same shift for every word of the
+// search: scores keep their order, exact while that best score fits an int
+// (the keyboard's multipliers, 2 and 2, up to 14 typed keys). Only positive
+// scores are returned.
 //
 // Edits, as the word stored differs from what was typed:
 //   kEditOmitted   the word has a letter that was not typed (any letter of
@@ -61,15 +65,21 @@ const int kEditDoubled = 2;
 const int kEditExtra = 4;
 const int kEditSwapped = 8;
 
-// The score of a word reached without an edit, before the multipliers.
-const int kUneditedScale = 16;
-// The score's halvings for each kind of edit. One each: an edited word
-// then ranks below a word of the same frequency that follows the keys, and
-// level with a completion of that frequency (the full-word multiplier of
-// the keyboard being 2); on the held-out text of bench/quality a second
-// halving for any kind lost more of that kind than it kept of the others
-// (docs/quality.md).
-constexpr int kEditCostBits[4] = {1, 1, 1, 1};  // omitted, doubled, extra, swapped
+// The score of a word reached without an edit, before the multipliers;
+// 256 keeps the products of two edits and a completion whole.
+const int kUneditedScale = 256;
+// What an edit of each kind leaves of the score, in sixteenths, and what a
+// completion leaves. An edit leaves less than a nearby key (half, with the
+// keyboard's typed-letter multiplier of 2), so that a word that follows the
+// typed keys keeps its place before an edited one of like frequency; a
+// completion is taken down a little too, so that an edited word that ends
+// where the typed keys end still meets the completions of short typed
+// words. Chosen on the held-out text of bench/quality (docs/quality.md):
+// at half an edit cost the searches lost substitutions that the
+// dictionary's own search finds, at a quarter they lost short omissions and
+// exchanges to completions.
+constexpr int kEditCost[4] = {6, 6, 6, 6};  // omitted, doubled, extra, swapped
+const int kCompletionCost = 12;
 // Typed positions from which a search allows one edit, and two.
 const int kOneEditLength = 2;
 const int kTwoEditLength = 8;
@@ -206,6 +216,8 @@ class CorrectionSearch {
   long long m_budgetStart;
   long long m_workDone;
   bool m_budgetSpent;
+  // The right shift from products to scores (see Scores above).
+  int m_scoreShift;
 };
 
 }  // namespace kestarinconime

@@ -68,6 +68,11 @@ class Model {
     const int maxEdits = n >= kestarinconime::kTwoEditLength ? 2
                          : n >= kestarinconime::kOneEditLength ? 1 : 0;
     const int maxDepth = 20 * n > 127 ? 127 : 20 * n;
+    // Scores are shifted right until the best the search could give fits an int.
+    long long most = m_fullWord * 255LL * kestarinconime::kUneditedScale;
+    for (int p = 0; p < n; p++) most *= m_typedLetter;
+    int shift = 0;
+    while ((most >> shift) > 0x7FFFFFFF) shift++;
     std::vector<std::pair<Result, std::set<int>>> out;
     for (const ListWord& entry : m_list) {
       Word w = entry.word;
@@ -88,9 +93,8 @@ class Model {
         while (k < n && w[k] == codes[(size_t)k * width]) k++;
         if (k == n) continue;  // the typed keys themselves
       }
-      long long score = (long long)best.value * entry.frequency;
+      long long score = ((long long)best.value * entry.frequency) >> shift;
       if (score <= 0) continue;
-      if (score > 0x7FFFFFFF) score = 0x7FFFFFFF;
       helper.Convert1256_2BToUnicode(w.data(), (int)w.size());
       out.push_back({{w, (int)score, 0}, best.masks});
     }
@@ -152,11 +156,11 @@ class Model {
     at(0, 0, 0).value = kestarinconime::kUneditedScale;
     at(0, 0, 0).masks = {0};
     auto cost = [](long long v, int kind) {
-      int bits = kestarinconime::kEditCostBits[kind == kestarinconime::kEditOmitted   ? 0
-                                               : kind == kestarinconime::kEditDoubled ? 1
-                                               : kind == kestarinconime::kEditExtra   ? 2
-                                                                                      : 3];
-      return v >> bits;
+      return v * kestarinconime::kEditCost[kind == kestarinconime::kEditOmitted   ? 0
+                                           : kind == kestarinconime::kEditDoubled ? 1
+                                           : kind == kestarinconime::kEditExtra   ? 2
+                                                                                  : 3] /
+             16;
     };
     Best result;
     for (int k = 0; k <= L; k++) {
@@ -166,8 +170,9 @@ class Model {
           if (s.value <= 0) continue;
           if (i == n) {
             // Every typed key used: the word ends here (full-word
-            // multiplier) or completes (without it).
-            result.merge(k == L ? s.value * m_fullWord : s.value, s.masks, 0);
+            // multiplier) or completes (the completion's share).
+            result.merge(k == L ? s.value * m_fullWord : s.value * kestarinconime::kCompletionCost / 16,
+                         s.masks, 0);
             continue;
           }
           // An apostrophe not typed is passed over: it takes no key and no edit.
@@ -417,7 +422,8 @@ TEST(CorrectionSearchTest, ASharedNodeLatticeEndsAtTheWorkBudget) {
 // keyboard's nearby keys fold them without one, and a word stored with a
 // doubled letter is the typed word itself, its one-letter form a doubled
 // edit. Multipliers 2 and 2: a typed key matched as pressed weighs 2, a
-// folded letter 1, an edit halves the unedited 16.
+// folded letter 1; an edit leaves 96 of the unedited 256, a completion
+// three quarters.
 TEST(CorrectionSearchTest, ArabicFoldsAndDoubledLetters) {
   kestarin_test::LoadedDictionary loaded(kestarin_test::compileList(
       "\u0623\u0645\u0644\t100\n"                      // أمل
@@ -429,14 +435,14 @@ TEST(CorrectionSearchTest, ArabicFoldsAndDoubledLetters) {
     std::vector<Result> expected;
   } cases[] = {
       {"alef for hamza alef, and a letter typed twice", {0x0627, 0x0645, 0x0644, 0x0644},
-       {{{0x0623, 0x0645, 0x0644}, 2 * 1 * 2 * 2 * 100 * 8, kestarinconime::kEditDoubled}}},
+       {{{0x0623, 0x0645, 0x0644}, 2 * 1 * 2 * 2 * 100 * 96, kestarinconime::kEditDoubled}}},
       {"a stored doubled letter is the typed word; its short form is a doubled edit",
        {0x0645, 0x062F, 0x062F},
-       {{{0x0645, 0x062F}, 2 * 2 * 2 * 100 * 8, kestarinconime::kEditDoubled},
+       {{{0x0645, 0x062F}, 2 * 2 * 2 * 100 * 96, kestarinconime::kEditDoubled},
         // and completions after the skipped key
-        {{0x0645, 0x062F, 0x0631, 0x0633, 0x0629}, 2 * 2 * 120 * 8, kestarinconime::kEditDoubled}}},
+        {{0x0645, 0x062F, 0x0631, 0x0633, 0x0629}, 2 * 2 * 120 * 96 * 3 / 4, kestarinconime::kEditDoubled}}},
       {"heh for teh marbuta, and a letter left out", {0x0645, 0x062F, 0x0633, 0x0647},
-       {{{0x0645, 0x062F, 0x0631, 0x0633, 0x0629}, 2 * 2 * 2 * 2 * 1 * 120 * 8,
+       {{{0x0645, 0x062F, 0x0631, 0x0633, 0x0629}, 2 * 2 * 2 * 2 * 1 * 120 * 96,
          kestarinconime::kEditOmitted}}},
   };
   for (const Case& c : cases) {

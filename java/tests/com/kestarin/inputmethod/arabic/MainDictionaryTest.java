@@ -85,18 +85,21 @@ class MainDictionaryTest {
 
     /**
      * Typed keys with one typing error and what the correction search gives,
-     * best first: the search's score with 16 for an unedited word, halved
-     * once per edit (see CorrectionSearch.h).
+     * best first: the search's score with 256 for an unedited word, 96 for
+     * an edited one, and three quarters of that for a completion (see
+     * CorrectionSearch.h).
      */
     static Stream<Arguments> corrections() {
-        final int edited = 8;
+        final int edited = 96;
+        final int editedCompletion = 72;
+        final int completion = 192;
         return Stream.of(
                 Arguments.of("a letter left out, then completions after a key too many",
                         Fixtures.keys("helo"),
                         List.of(c("hello", F * T * T * T * T * 100 * edited, Correction.OMITTED),
-                                c("help", T * T * T * 90 * edited, Correction.EXTRA),
-                                c("hell", T * T * T * 80 * edited, Correction.EXTRA),
-                                c("helmet", T * T * T * 40 * edited, Correction.EXTRA))),
+                                c("help", T * T * T * 90 * editedCompletion, Correction.EXTRA),
+                                c("hell", T * T * T * 80 * editedCompletion, Correction.EXTRA),
+                                c("helmet", T * T * T * 40 * editedCompletion, Correction.EXTRA))),
                 Arguments.of("two letters exchanged", Fixtures.keys("hlelo"),
                         List.of(c("hello", F * T * T * T * T * T * 100 * edited, Correction.SWAPPED))),
                 Arguments.of("a letter typed twice", Fixtures.keys("helllo"),
@@ -107,11 +110,12 @@ class MainDictionaryTest {
                         List.of(c("كتب", F * T * T * T * 120 * edited, Correction.DOUBLED))),
                 // With a full-word multiplier above 2, hell as "hel" with an l
                 // left out outranks hell as a completion.
-                Arguments.of("completions scaled by 16, and a word one letter longer",
+                Arguments.of("completions, and a word one letter longer",
                         Fixtures.keys("hel"),
                         List.of(c("hell", F * T * T * T * 80 * edited, Correction.OMITTED),
-                                c("hello", T * T * T * 100 * 16, 0), c("help", T * T * T * 90 * 16, 0),
-                                c("helmet", T * T * T * 40 * 16, 0))));
+                                c("hello", T * T * T * 100 * completion, 0),
+                                c("help", T * T * T * 90 * completion, 0),
+                                c("helmet", T * T * T * 40 * completion, 0))));
     }
 
     @ParameterizedTest(name = "{0}")
