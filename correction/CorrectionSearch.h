@@ -82,7 +82,7 @@ constexpr int kEditCost[4] = {6, 6, 6, 6};  // omitted, doubled, extra, swapped
 const int kCompletionCost = 12;
 // Typed positions from which a search allows one edit, and two.
 const int kOneEditLength = 2;
-const int kTwoEditLength = 8;
+const int kTwoEditLength = 10;
 
 class CorrectionSearch {
  public:

@@ -219,7 +219,7 @@ std::vector<ListWord> randomList(std::mt19937* random, int wanted) {
   std::set<Word> seen;
   std::vector<ListWord> list;
   while ((int)list.size() < wanted) {
-    Word word(1 + (*random)() % 9);
+    Word word(1 + (*random)() % 11);
     for (unsigned short& c : word) c = kLetters[(*random)() % kLetterCount];
     if (!seen.insert(word).second) continue;
     list.push_back({word, (int)((*random)() % 256)});
@@ -310,7 +310,7 @@ TEST(CorrectionSearchTest, RandomSearchesMatchTheModel) {
       // A third of the searches start from a long word, where two edits are allowed.
       const Word* source = &list[random() % list.size()].word;
       const bool wantLong = random() % 3 == 0;
-      for (int tries = 0; wantLong && source->size() < 8 && tries < 50; tries++) {
+      for (int tries = 0; wantLong && source->size() < 10 && tries < 50; tries++) {
         source = &list[random() % list.size()].word;
       }
       Word typed = typedFrom(*source, &random);
@@ -381,7 +381,7 @@ TEST(CorrectionSearchTest, RandomSearchesMatchTheModel) {
   EXPECT_EQ(searches, 80 * 40);
   EXPECT_GT(full, 400);
   EXPECT_GT(withEdits, 1500);
-  EXPECT_GT(twoEdits, 60);
+  EXPECT_GT(twoEdits, 30);
   for (int kind : {kestarinconime::kEditOmitted, kestarinconime::kEditDoubled,
                    kestarinconime::kEditExtra, kestarinconime::kEditSwapped}) {
     EXPECT_GT(kinds[kind], 100) << "edit kind " << kind;

@@ -51,7 +51,7 @@ public final class MainDictionary implements AutoCloseable {
 
     /**
      * Like {@link #getSuggestions(int[][], int)}, and also the words that one
-     * edit (two for words of eight letters or more) leads to: a letter left
+     * edit (two for words of ten letters or more) leads to: a letter left
      * out, a letter typed twice, one letter too many, two letters exchanged.
      * Each edit halves a word's score, so a word that follows the keys ranks
      * above an edited word of the same frequency.
