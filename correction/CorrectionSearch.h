@@ -2,11 +2,14 @@
 // CorrectionSearch: the suggestion search that also mends the typing errors
 // the nearby keys cannot: a letter left out, a letter typed twice, one
 // letter too many and two neighbouring letters exchanged. It walks the
-// image of a StaticWordDictionary once, matching the typed positions with
-// their nearby keys as that dictionary's search does, and allows on the way
-// a bounded number of edits, each of which divides the score, so that a
+// image of a StaticWordDictionary, matching the typed positions with their
+// nearby keys as that dictionary's search does, and allows on the way a
+// bounded number of edits, each of which takes down the score, so that a
 // word that follows the typed keys ranks above an edited word of the same
 // frequency. Completions are offered after an edit as after a plain match.
+// One walk per number of edits allowed, fewest first: the words found with
+// fewer fill the result buffer, and the later walks leave what cannot beat
+// them. A word found twice keeps its better score.
 //
 // Scores. S = kUneditedScale, times kEditCost/16 for each edit made;
 // W = the typed-letter multiplier for every typed position matched by the
@@ -18,8 +21,8 @@
 // search could give (full-word multiplier x typed-letter multiplier ^
 // typed keys x 255 x S) has beyond 31, the same shift for every word of the
 // search: scores keep their order, exact while that best score fits an int
-// (the keyboard's multipliers, 2 and 2, up to 14 typed keys). Only positive
-// scores are returned.
+// (the keyboard's multipliers, 2 and 2, up to 14 typed keys). Multipliers
+// below 1 count as 1. Only positive scores are returned.
 //
 // Edits, as the word stored differs from what was typed:
 //   kEditOmitted   the word has a letter that was not typed (any letter of
@@ -34,10 +37,11 @@
 // yeh and alef maksura ي ى), weighted as a nearby key: the other nearby
 // keys would add a second error to the edit, and on the held-out text of
 // bench/quality they cost more than they found (docs/quality.md).
-// One edit per search from kOneEditLength typed positions on (a single
-// key skipped would stand for every word), two from kTwoEditLength. Arabic: a word stored with a doubled letter is matched plainly
-// when the letter is typed twice, and its form with the letter once comes
-// after it as a doubled edit. Without an edit the folded letters arrive as
+// One edit per search from kOneEditLength typed positions on (a single key
+// skipped would stand for every word), two from kTwoEditLength.
+// Arabic: a word stored with a doubled letter is matched plainly when the
+// letter is typed twice, and its form with the letter once comes after it
+// as a doubled edit. Without an edit the folded letters arrive as
 // the keyboard's nearby codes of a position; with one, the search folds them
 // itself (above).
 //
@@ -75,8 +79,8 @@ const int kUneditedScale = 256;
 // completion is taken down a little too, so that an edited word that ends
 // where the typed keys end still meets the completions of short typed
 // words. Chosen on the held-out text of bench/quality (docs/quality.md):
-// at half an edit cost the searches lost substitutions that the
-// dictionary's own search finds, at a quarter they lost short omissions and
+// with edits leaving half the search lost substitutions that the
+// dictionary's own search finds, with a quarter it lost short omissions and
 // exchanges to completions.
 constexpr int kEditCost[4] = {6, 6, 6, 6};  // omitted, doubled, extra, swapped
 const int kCompletionCost = 12;
