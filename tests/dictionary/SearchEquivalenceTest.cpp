@@ -575,3 +575,41 @@ TEST(SearchEquivalenceTest, RepeatedCodesOnARealImageGiveTheRulesResults) {
   EXPECT_GT(repeated, 150);
   EXPECT_LT(cut, 10);
 }
+
+// With multipliers whose products wrap (a typed-letter multiplier of 300
+// over four positions), a repeated code's second exploration can score
+// higher than the first, so it is explored again, as the rules have it:
+// searches with repeated codes still match the model.
+TEST(SearchEquivalenceTest, RepeatedCodesWithWrappingScoresFollowTheRules) {
+  std::mt19937 random(300);
+  int repeated = 0;
+  for (int round = 0; round < 20; round++) {
+    std::vector<unsigned char> image = randomCompiledImage(&random, 100 + (int)(random() % 300));
+    ASSERT_FALSE(image.empty());
+    const int fullMultiplier = (int)(random() % 3);
+    StaticWordDictionary dictionary(image.data(), 300, fullMultiplier, (int)image.size());
+    ModelSearch model(image, 300, fullMultiplier);
+    for (int search = 0; search < 30; search++) {
+      const int typedLength = 3 + (int)(random() % 3);
+      const int alternatives = 3;
+      std::vector<int> codes((size_t)(typedLength * alternatives));
+      for (int p = 0; p < typedLength; p++) {
+        codes[p * alternatives] = kLetters[random() % kLetterCount];
+        codes[p * alternatives + 1] = kLetters[random() % kLetterCount];
+        // The key pressed or the nearby key, again.
+        codes[p * alternatives + 2] = codes[p * alternatives + random() % 2];
+      }
+      repeated++;
+      std::vector<int> modelCodes = codes;
+      std::vector<unsigned short> modelWords(20 * 12);
+      std::vector<int> modelScores(20);
+      int expected = model.run(modelCodes.data(), typedLength, modelWords.data(),
+                               modelScores.data(), 12, 20, alternatives);
+      SearchOutcome got = runSearch(&dictionary, codes, typedLength, 12, 20, alternatives);
+      ASSERT_EQ(got.count, expected) << "round " << round << " search " << search;
+      ASSERT_EQ(got.scores, modelScores) << "round " << round << " search " << search;
+      ASSERT_EQ(got.words, modelWords) << "round " << round << " search " << search;
+    }
+  }
+  EXPECT_EQ(repeated, 600);
+}
