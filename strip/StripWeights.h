@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: Apache-2.0
+// StripWeights: the numbers of the suggestion strip's one scale, in one
+// place. Every candidate, whatever its source, is scored as a natural-log
+// probability of being the word the user is typing:
+//
+//   P  = a3 * c3 / T3 + (1 - a3) * (a2 * c2 / T2 + (1 - a2) * P1)
+//        a3 = T3 / (T3 + tripleConfidence), a2 = T2 / (T2 + pairConfidence)
+//   P1 = unigramTop * exp((f - 255) / unigramScale)
+//   score = ln P + recencyWeight * exp(-age / recencyHalfLife)
+//           - substitutionPenalty * (letters matched by a nearby key)
+//
+// c3 / T3: the word's count after the two previous words and the summed
+// count of that context's followers (triples); c2 / T2 the same after the
+// previous word (pairs); f the main dictionary's frequency byte (0 for a
+// word it does not hold); age the stamps since the word last followed this
+// context. The recency term is bounded by recencyWeight, so a word learned
+// today cannot outrank any older evidence by more than that factor of e.
+// The defaults were fitted by bench/ksr (--fit): a coordinate search over
+// these fields maximising the keystroke saving on a development part of the
+// training text only, learned from the rest of it; docs/quality.md has the
+// figures and the procedure.
+#ifndef KESTARINCONIME_STRIP_STRIPWEIGHTS_H
+#define KESTARINCONIME_STRIP_STRIPWEIGHTS_H
+
+namespace kestarinconime {
+
+struct StripWeights {
+  double tripleConfidence;     // T3 at which the triple level gets half the weight
+  double pairConfidence;       // T2 at which the pair level gets half the weight
+  double unigramTop;           // P1 of a word with the highest frequency byte
+  double unigramScale;         // frequency bytes per factor e of P1
+  double unstoredProbability;  // P1 of a word the main dictionary does not hold
+  double recencyWeight;        // the most the recency term adds (log units)
+  double recencyHalfLife;      // stamps over which the recency term falls by e
+  double substitutionPenalty;  // log units per letter matched by a nearby key
+
+  // The fitted values (see above).
+  static StripWeights fitted() {
+    StripWeights w;
+    w.tripleConfidence = 2.0;
+    w.pairConfidence = 4.0;
+    w.unigramTop = 0.03;
+    w.unigramScale = 30.0;
+    w.unstoredProbability = 1e-7;
+    w.recencyWeight = 1.0;
+    w.recencyHalfLife = 200.0;
+    w.substitutionPenalty = 3.0;
+    return w;
+  }
+};
+
+}  // namespace kestarinconime
+
+#endif  // KESTARINCONIME_STRIP_STRIPWEIGHTS_H
