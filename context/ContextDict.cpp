@@ -56,19 +56,28 @@ ContextDict::ContextDict(int typedLetterMultiplier, int fullWordMultiplier,
       loaded(false),
       lastFailedLoad(0),
       clock(clock),
+      unwritten(nullptr),
+      unwrittenSlots(0),
+      unwrittenPairs(0),
+      storageFailing(false),
+      budgetEnd(0),
       unicodeHelper(new (std::nothrow) UnicodeHelper()) {
   if (unicodeHelper == nullptr) {
     logError("ContextDict::ContextDict:Failed allocating UnicodeHelper");
   }
 }
 
-// Pairs learned while unloaded would go with the tree, so a last load is
-// tried for them whenever the previous one failed. The members (tree, path,
+// Unwritten pairs would go with the tree, so a last load is tried for them
+// whenever the previous one failed, and a last write, both within one time
+// budget (the retry interval does not apply). The members (tree, path,
 // table object) release themselves after this.
 ContextDict::~ContextDict() {
-  if (!loaded && tree.itemCount > 0 && databasePath.length() > 0) {
-    buildListFromFileDB(databasePath);
+  if (unwrittenPairs > 0 && databasePath.length() > 0) {
+    startBudget();
+    if (!loaded) load(budgetLeft());
+    writeUnwritten(budgetLeft());
   }
+  free(unwritten);
   delete unicodeHelper;
 }
 
@@ -84,6 +93,16 @@ int ContextDict::initData(const char* path) {
   return buildListFromFileDB(databasePath);
 }
 
+void ContextDict::startBudget() { budgetEnd = clock() + ContextDB::kBusyTimeoutMs; }
+
+int ContextDict::budgetLeft() {
+  const long long left = budgetEnd - clock();
+  if (left <= 0) return 0;
+  return left > ContextDB::kBusyTimeoutMs ? ContextDB::kBusyTimeoutMs : static_cast<int>(left);
+}
+
+int ContextDict::keyPathWait() { return storageFailing ? 0 : budgetLeft(); }
+
 // The keys lie one after another in one block, each zero-terminated, and
 // the pair arrays hold where each starts, its value and a slot of the
 // build's sorted order: a load makes a handful of blocks, however many rows
@@ -92,12 +111,13 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
  public:
   LoadedPairs()
       : keys(nullptr), keyBytes(0), keyCapacity(0), starts(nullptr), values(nullptr), order(nullptr),
-        count(0), slots(0) {}
+        deltas(nullptr), count(0), slots(0) {}
   ~LoadedPairs() {
     free(keys);
     free(starts);
     free(values);
     free(order);
+    free(deltas);
   }
   LoadedPairs(const LoadedPairs&) = delete;
   LoadedPairs& operator=(const LoadedPairs&) = delete;
@@ -107,15 +127,18 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
     if (!makeRoom(1, static_cast<size_t>(row.length1) + row.length2 + 2)) return false;
     starts[count] = keyBytes;
     keyBytes += WordPair::writeKey(row.word1, row.length1, row.word2, row.length2, keys + keyBytes) + 1;
+    deltas[count] = 0;
     values[count++] = WordPair::packValue(row.recency, row.frequency);
     return true;
   }
 
-  // Appends a whole key with its value; room must have been made.
-  void append(const myString& key, int value) {
+  // Appends a whole key with its value and unwritten frequency; room must
+  // have been made.
+  void append(const myString& key, int value, unsigned delta) {
     starts[count] = keyBytes;
     memcpy(keys + keyBytes, key.c_str(), static_cast<size_t>(key.length()) + 1);
     keyBytes += static_cast<size_t>(key.length()) + 1;
+    deltas[count] = delta;
     values[count++] = value;
   }
 
@@ -137,6 +160,7 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
   size_t* starts;
   int* values;
   unsigned* order;
+  unsigned* deltas;  // the unwritten frequency of each pair, 0 for most
   unsigned count;
   unsigned slots;
 
@@ -168,6 +192,9 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
     unsigned* grownOrder = static_cast<unsigned*>(realloc(order, capacity * sizeof(unsigned)));
     if (grownOrder == nullptr) return failSlots(capacity);
     order = grownOrder;
+    unsigned* grownDeltas = static_cast<unsigned*>(realloc(deltas, capacity * sizeof(unsigned)));
+    if (grownDeltas == nullptr) return failSlots(capacity);
+    deltas = grownDeltas;
     slots = static_cast<unsigned>(capacity);
     return true;
   }
@@ -178,93 +205,265 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
   }
 };
 
-// Reads every stored pair; only a complete read is used. The first complete
-// read brings in the pairs learned before it, then the tree is rebuilt from
-// the pairs, median first; a load without pairs keeps the tree as it was.
+// The keys of the unwritten pairs of a load with their unwritten
+// frequencies, copied before the build sorts the load's arrays in place.
+class ContextDict::UnwrittenKeys {
+ public:
+  UnwrittenKeys() : keys(nullptr), deltas(nullptr), n(0) {}
+  ~UnwrittenKeys() {
+    free(keys);
+    free(deltas);
+  }
+  UnwrittenKeys(const UnwrittenKeys&) = delete;
+  UnwrittenKeys& operator=(const UnwrittenKeys&) = delete;
+
+  // Copies the pairs of pairs whose delta is not 0. False, logged, when the
+  // blocks cannot be had.
+  bool copy(const LoadedPairs& pairs) {
+    size_t bytes = 0;
+    unsigned wanted = 0;
+    for (unsigned i = 0; i < pairs.count; i++) {
+      if (pairs.deltas[i] == 0) continue;
+      bytes += strlen(pairs.key(i)) + 1;
+      wanted++;
+    }
+    if (wanted == 0) return true;
+    keys = static_cast<char*>(malloc(bytes));
+    deltas = static_cast<unsigned*>(malloc(static_cast<size_t>(wanted) * sizeof(unsigned)));
+    if (keys == nullptr || deltas == nullptr) {
+      logError("ContextDict::buildListFromFileDB:Failed allocating %u unwritten pairs", wanted);
+      return false;
+    }
+    size_t at = 0;
+    for (unsigned i = 0; i < pairs.count; i++) {
+      if (pairs.deltas[i] == 0) continue;
+      const size_t length = strlen(pairs.key(i)) + 1;
+      memcpy(keys + at, pairs.key(i), length);
+      at += length;
+      deltas[n++] = pairs.deltas[i];
+    }
+    return true;
+  }
+
+  char* keys;  // the keys one after another, each zero-terminated
+  unsigned* deltas;
+  unsigned n;
+};
+
+// Reads every stored pair; only a complete read is used. The unwritten
+// pairs (all of them while unloaded) are merged into the stored ones, then
+// the tree is rebuilt from the pairs, median first, and the unwritten ones
+// are written; a load without pairs keeps the tree as it was.
 int ContextDict::buildListFromFileDB(myString& path) {
+  startBudget();
+  if (&path != &databasePath) databasePath = path;
+  load(budgetLeft());
+  return 0;
+}
+
+void ContextDict::load(int waitMs) {
   LoadedPairs pairs;
-  contextDB.setDatabasePath(path);
-  if (contextDB.readFromDB(pairs) != 0) {
+  contextDB.setDatabasePath(databasePath);
+  if (contextDB.readFromDB(pairs, waitMs) != 0) {
     lastFailedLoad = clock();
+    storageFailing = true;
     if (!loaded) {
       logError("ContextDict::buildListFromFileDB:load failed, nothing is written until it succeeds");
     }
-    return 0;
+    return;
   }
-  if (!loaded) {
-    if (!mergeLearnedPairs(pairs)) {
-      lastFailedLoad = clock();
-      return 0;
-    }
-    loaded = true;
+  storageFailing = false;
+  if (!mergeUnwrittenPairs(pairs)) {
+    lastFailedLoad = clock();
+    return;
   }
+  UnwrittenKeys saved;
+  if (!saved.copy(pairs)) {
+    lastFailedLoad = clock();
+    return;
+  }
+  loaded = true;
   if (pairs.count > 0) {
     tree.buildBalancedTree(pairs.keys, pairs.starts, pairs.values, pairs.count, pairs.order);
     firstWords.rebuild(pairs.keys, pairs.starts, pairs.values, pairs.order, pairs.count, tree);
+    remarkUnwritten(saved);
   }
-  return 0;
+  writeUnwritten(budgetLeft());
 }
 
 void ContextDict::retryLoadWhenDue() {
   if (loaded || databasePath.length() == 0) return;
   if (clock() - lastFailedLoad < kLoadRetryInterval) return;
-  buildListFromFileDB(databasePath);
+  load(keyPathWait());
 }
 
-// One pass over the stored pairs looks each of them up among the learned
-// pairs in the tree; the learned pairs that no stored one matched are
-// appended after them. Every merged or new pair is written as an update,
-// which inserts the row when the file has none, so no duplicate is made.
-// The room for the learned pairs is made before anything is written.
-bool ContextDict::mergeLearnedPairs(LoadedPairs& pairs) {
-  const unsigned learnedCount = tree.items.m_count;
-  if (learnedCount == 0) return true;
-  size_t learnedBytes = 0;
-  for (unsigned j = 0; j < learnedCount; j++)
-    learnedBytes += static_cast<size_t>(tree.items[j]->key.length()) + 1;
-  if (!pairs.makeRoom(learnedCount, learnedBytes)) return false;
-  bool* matched = new (std::nothrow) bool[learnedCount]();
+// One pass over the stored pairs looks each of them up among the tree's
+// items; the unwritten pairs that no stored one matched are appended after
+// them. The room for them is made before anything changes.
+bool ContextDict::mergeUnwrittenPairs(LoadedPairs& pairs) {
+  if (unwrittenPairs == 0) return true;
+  const unsigned itemCount = tree.items.m_count < unwrittenSlots ? tree.items.m_count : unwrittenSlots;
+  size_t unwrittenBytes = 0;
+  for (unsigned j = 0; j < itemCount; j++) {
+    if (unwritten[j] > 0) unwrittenBytes += static_cast<size_t>(tree.items[j]->key.length()) + 1;
+  }
+  if (!pairs.makeRoom(unwrittenPairs, unwrittenBytes)) return false;
+  bool* matched = new (std::nothrow) bool[itemCount > 0 ? itemCount : 1]();
   if (matched == nullptr) {
-    logError("ContextDict::mergeLearnedPairs:Failed allocating %u flags", learnedCount);
+    logError("ContextDict::mergeLearnedPairs:Failed allocating %u flags", itemCount);
     return false;
   }
   const unsigned storedCount = pairs.count;
   for (unsigned i = 0; i < storedCount; i++) {
     const char* key = pairs.key(i);
     int index = tree.search(reinterpret_cast<const unsigned char*>(key));
-    if (index < 0) continue;
+    if (index < 0 || static_cast<unsigned>(index) >= itemCount || unwritten[index] == 0 ||
+        matched[index])
+      continue;
     int stored = pairs.values[i];
     int learned = tree.items[static_cast<unsigned>(index)]->value;
-    unsigned frequency = WordPair::frequencyOf(stored) + WordPair::frequencyOf(learned);
+    unsigned frequency = WordPair::frequencyOf(stored) + unwritten[index];
     if (frequency > WordPair::kMaxFrequency) frequency = WordPair::kMaxFrequency;
     int storedRecency = WordPair::recencyOf(stored);
     int learnedRecency = WordPair::recencyOf(learned);
     int recency = learnedRecency > storedRecency ? learnedRecency : storedRecency;
     pairs.values[i] = WordPair::packValue(recency, static_cast<int>(frequency));
+    pairs.deltas[i] = unwritten[index];
     matched[index] = true;
-    writePair(key, static_cast<unsigned>(strlen(key)), pairs.values[i]);
   }
-  for (unsigned j = 0; j < learnedCount; j++) {
-    if (matched[j]) continue;
+  for (unsigned j = 0; j < itemCount; j++) {
+    if (matched[j] || unwritten[j] == 0) continue;
     const TstItem<int>* learned = tree.items[j];
-    writePair(learned->key.c_str(), learned->key.length(), learned->value);
-    pairs.append(learned->key, learned->value);
+    pairs.append(learned->key, learned->value, unwritten[j]);
   }
   delete[] matched;
   return true;
 }
 
-// The words of a key are the parts before and after its first ";"; a
-// learned word never holds one.
-void ContextDict::writePair(const char* key, unsigned length, int value) {
-  int separator = WordPair::separatorOf(key, length);
+// The rebuild numbered the items afresh; the marks follow their keys.
+void ContextDict::remarkUnwritten(const UnwrittenKeys& saved) {
+  if (unwritten != nullptr) memset(unwritten, 0, static_cast<size_t>(unwrittenSlots) * sizeof(unsigned));
+  unwrittenPairs = 0;
+  const char* key = saved.keys;
+  for (unsigned i = 0; i < saved.n; i++) {
+    markUnwritten(tree.search(reinterpret_cast<const unsigned char*>(key)), saved.deltas[i]);
+    key += strlen(key) + 1;
+  }
+}
+
+// The marks grow with the tree's items, doubling, so that learning new
+// pairs allocates only now and then.
+bool ContextDict::markUnwritten(int index, unsigned added) {
+  if (index < 0) return false;
+  const unsigned slot = static_cast<unsigned>(index);
+  if (slot >= unwrittenSlots) {
+    unsigned capacity = unwrittenSlots > 0 ? unwrittenSlots : 64;
+    while (capacity <= slot && capacity < 0x80000000u) capacity *= 2;
+    if (capacity <= slot) capacity = slot + 1;
+    unsigned* grown = static_cast<unsigned*>(realloc(unwritten, static_cast<size_t>(capacity) * sizeof(unsigned)));
+    if (grown == nullptr) {
+      logError("ContextDict::AddWordPair:Failed allocating %u unwritten marks", capacity);
+      return false;
+    }
+    memset(grown + unwrittenSlots, 0, static_cast<size_t>(capacity - unwrittenSlots) * sizeof(unsigned));
+    unwritten = grown;
+    unwrittenSlots = capacity;
+  }
+  if (unwritten[slot] == 0) unwrittenPairs++;
+  unsigned total = unwritten[slot] + added;
+  unwritten[slot] = total > WordPair::kMaxFrequency ? WordPair::kMaxFrequency : total;
+  return true;
+}
+
+// The item indexes of the unwritten pairs, listed when the batch is made.
+class ContextDict::UnwrittenBatch : public ContextDB::PairBatch {
+ public:
+  explicit UnwrittenBatch(ContextDict& dict)
+      : dict(dict),
+        indexes(static_cast<unsigned*>(malloc(static_cast<size_t>(dict.unwrittenPairs) * sizeof(unsigned)))),
+        n(0) {
+    if (indexes == nullptr) return;
+    for (unsigned j = 0; j < dict.unwrittenSlots && n < dict.unwrittenPairs; j++) {
+      if (dict.unwritten[j] > 0) indexes[n++] = j;
+    }
+  }
+  ~UnwrittenBatch() override { free(indexes); }
+  UnwrittenBatch(const UnwrittenBatch&) = delete;
+  UnwrittenBatch& operator=(const UnwrittenBatch&) = delete;
+
+  bool ready() const { return indexes != nullptr; }
+  unsigned count() const override { return n; }
+  const char* key(unsigned i) const override { return dict.tree.items[indexes[i]]->key.c_str(); }
+  unsigned addedFrequency(unsigned i) const override { return dict.unwritten[indexes[i]]; }
+  int recency(unsigned i) const override {
+    return WordPair::recencyOf(dict.tree.items[indexes[i]]->value);
+  }
+  // The file's count is the truth now: it holds what other writers added.
+  void stored(unsigned i, unsigned frequency) override {
+    const unsigned index = indexes[i];
+    dict.unwritten[index] = 0;
+    dict.unwrittenPairs--;
+    if (frequency == 0) return;
+    const int value = dict.tree.items[index]->value;
+    dict.setPairValue(index, WordPair::packValue(WordPair::recencyOf(value), static_cast<int>(frequency)));
+  }
+
+ private:
+  ContextDict& dict;
+  unsigned* indexes;
+  unsigned n;
+};
+
+namespace {
+
+// One pair the tree could not take, written by itself with a count of 1.
+class SinglePair : public ContextDB::PairBatch {
+ public:
+  SinglePair(const char* key, int recency) : pairKey(key), pairRecency(recency) {}
+  unsigned count() const override { return 1; }
+  const char* key(unsigned) const override { return pairKey; }
+  unsigned addedFrequency(unsigned) const override { return 1; }
+  int recency(unsigned) const override { return pairRecency; }
+  void stored(unsigned, unsigned) override {}
+
+ private:
+  const char* pairKey;
+  int pairRecency;
+};
+
+}  // namespace
+
+void ContextDict::writeAlone(const myString& key, int recency) {
+  SinglePair pair(key.c_str(), recency);
+  storageFailing = !contextDB.addPairs(pair, keyPathWait());
+}
+
+void ContextDict::writeUnwritten(int waitMs) {
+  if (!loaded || unwrittenPairs == 0 || databasePath.length() == 0) return;
+  UnwrittenBatch batch(*this);
+  if (!batch.ready()) {
+    logError("ContextDict::AddWordPair:Failed allocating the list of %u unwritten pairs", unwrittenPairs);
+    return;
+  }
+  storageFailing = !contextDB.addPairs(batch, waitMs);
+}
+
+void ContextDict::setPairValue(unsigned index, int value) {
+  TstItem<int>* item = tree.items[index];
+  const int oldValue = item->value;
+  if (oldValue == value) return;
+  item->value = value;
+  const int separator = WordPair::separatorOf(item->key.c_str(), item->key.length());
   if (separator < 0) return;
-  const myString whole(key);
-  myString first(whole, 0, static_cast<unsigned>(separator));
-  myString second(whole, static_cast<unsigned>(separator) + 1,
-                  length - 1 - static_cast<unsigned>(separator));
-  contextDB.writeToDB(first, second, static_cast<int>(WordPair::frequencyOf(value)),
-                      WordPair::recencyOf(value), true);
+  const myString first(item->key, 0, static_cast<unsigned>(separator));
+  firstWords.learned(first, value, true, oldValue, tree);
+}
+
+int ContextDict::flushUnwritten() {
+  startBudget();
+  if (!loaded && databasePath.length() > 0) load(budgetLeft());
+  writeUnwritten(budgetLeft());
+  return static_cast<int>(unwrittenPairs);
 }
 
 int ContextDict::keyByte(unsigned short unit) {
@@ -308,11 +507,24 @@ ContextDict::WordConversion ContextDict::convertWord(const unsigned short* units
   return kWordConverted;
 }
 
-// Learns one pair. The table is written first and the tree second; the
-// frequency is counted from the tree, which also holds pairs whose earlier
-// table writes failed and, while unloaded, the pairs learned since.
 int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short* word2,
                              int length2, int recency) {
+  return learnPair(word1, length1, word2, length2, recency, true);
+}
+
+int ContextDict::learnPairDeferred(unsigned short* word1, int length1, unsigned short* word2,
+                                   int length2, int recency) {
+  return learnPair(word1, length1, word2, length2, recency, false);
+}
+
+// Learns one pair. The tree is counted first and the pair marked unwritten;
+// the write then takes it with every other unwritten pair, and the tree
+// takes the count the file holds. The frequency is counted from the tree,
+// which also holds pairs whose earlier writes failed and, while unloaded,
+// the pairs learned since. A pair the tree or its mark cannot take is
+// written alone, so that the file still counts it.
+int ContextDict::learnPair(unsigned short* word1, int length1, unsigned short* word2,
+                           int length2, int recency, bool writeNow) {
   if (unicodeHelper == nullptr) return 0;
   myString first;
   myString second;
@@ -332,7 +544,10 @@ int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short*
       logError("ContextDict::AddWordPair:Failed allocating the words");
       return 0;
   }
-  retryLoadWhenDue();
+  if (writeNow) {
+    startBudget();
+    retryLoadWhenDue();
+  }
   myString key;
   if (!WordPair::appendKey(first.c_str(), first.length(), second.c_str(), second.length(), key)) {
     logError("ContextDict::AddWordPair:Failed allocating the key");
@@ -350,13 +565,17 @@ int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short*
     // recency half.
     if (frequency < WordPair::kMaxFrequency) frequency++;
   }
-  if (loaded) {
-    contextDB.writeToDB(first, second, static_cast<int>(frequency), recency, index != -1);
-  } else {
+  if (!loaded && writeNow) {
     logError("ContextDict::AddWordPair:not loaded, pair kept in memory until a load succeeds");
   }
   const int value = WordPair::packValue(recency, static_cast<int>(frequency));
-  if (tree.add(keyBytes, value) != nullptr) firstWords.learned(first, value, index != -1, oldValue, tree);
+  bool marked = false;
+  if (tree.add(keyBytes, value) != nullptr) {
+    firstWords.learned(first, value, index != -1, oldValue, tree);
+    marked = markUnwritten(tree.search(keyBytes), 1);
+  }
+  if (!marked && loaded) writeAlone(key, recency);
+  if (writeNow) writeUnwritten(keyPathWait());
   return 0;
 }
 

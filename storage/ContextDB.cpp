@@ -3,11 +3,14 @@
 // texts below; every word and number reaches SQLite as a bound parameter.
 #include "storage/ContextDB.h"
 
+#include <stdlib.h>
+
 #include "platform/Log.h"
 #include "storage/SQLResult.h"
 #include "storage/SQLiteDatabase.h"
 #include "storage/SQLiteStatement.h"
 #include "storage/SQLiteTransaction.h"
+#include "storage/WordPair.h"
 
 namespace kestarinconime {
 
@@ -25,6 +28,12 @@ const char kSelectAll[] = "SELECT * FROM wordpairs";
 const char kUpdatePair[] = "UPDATE wordpairs set frequency=?, recency=? WHERE word1=? AND word2=?";
 const char kInsertPair[] =
     "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES (?, ?, ?, ?)";
+
+// What a batch of pairs runs per pair: the rows holding it, the first of
+// them rewritten, the others deleted, or a new row.
+const char kSelectPairRows[] = "SELECT _id, frequency FROM wordpairs WHERE word1=? AND word2=?";
+const char kUpdateRow[] = "UPDATE wordpairs set frequency=?, recency=? WHERE _id=?";
+const char kDeleteOtherRows[] = "DELETE FROM wordpairs WHERE word1=? AND word2=? AND _id<>?";
 
 // Column positions of "SELECT * FROM wordpairs"; reading relies on them.
 const int kColumnId = 0;
@@ -68,6 +77,118 @@ bool runPairStatement(SQLiteDatabase& database, const PairParameters& parameters
   return true;
 }
 
+// The four statements of a batch, compiled once for all its pairs and reset
+// after each use. Created after the connection and destroyed before it.
+class PairAdder {
+ public:
+  explicit PairAdder(SQLiteDatabase& database)
+      : select(database, myString(kSelectPairRows)),
+        update(database, myString(kUpdateRow)),
+        removeOthers(database, myString(kDeleteOtherRows)),
+        insert(database, myString(kInsertPair)) {}
+
+  // Compiles the four; false (logged by the statement layer) when one fails.
+  bool prepare() {
+    return select.prepare() == SQLResultOk && update.prepare() == SQLResultOk &&
+           removeOthers.prepare() == SQLResultOk && insert.prepare() == SQLResultOk;
+  }
+
+  // Adds added to the stored frequency of (word1, word2), as addPairs says,
+  // and sets *total to what the pair holds afterwards. False when a
+  // statement failed (logged by the statement layer).
+  bool add(myString& word1, myString& word2, unsigned added, int recency, unsigned* total) {
+    select.bindTextW(1, word1);
+    select.bindTextW(2, word2);
+    long long keptRow = -1;
+    int rows = 0;
+    unsigned long long sum = added;
+    int rc;
+    while ((rc = select.step()) == SQLResultRow) {
+      const long long id = select.getColumnInt64(0);
+      long long frequency = select.getColumnInt64(1);
+      // A row another program wrote may hold anything; it counts as 0..65535.
+      if (frequency < 0) frequency = 0;
+      if (frequency > static_cast<long long>(WordPair::kMaxFrequency)) frequency = WordPair::kMaxFrequency;
+      sum += static_cast<unsigned long long>(frequency);
+      if (keptRow < 0 || id < keptRow) keptRow = id;
+      rows++;
+    }
+    select.reset();
+    if (rc != SQLResultDone) return false;
+    if (sum > WordPair::kMaxFrequency) sum = WordPair::kMaxFrequency;
+    *total = static_cast<unsigned>(sum);
+    const int frequency = static_cast<int>(sum);
+    if (rows == 0) {
+      insert.bindTextW(1, word1);
+      insert.bindTextW(2, word2);
+      insert.bindInt(3, frequency);
+      insert.bindInt(4, recency);
+      return runOnce(insert);
+    }
+    update.bindInt(1, frequency);
+    update.bindInt(2, recency);
+    update.bindInt64(3, keptRow);
+    if (!runOnce(update)) return false;
+    if (rows == 1) return true;
+    removeOthers.bindTextW(1, word1);
+    removeOthers.bindTextW(2, word2);
+    removeOthers.bindInt64(3, keptRow);
+    return runOnce(removeOthers);
+  }
+
+ private:
+  static bool runOnce(SQLiteStatement& statement) {
+    const bool done = statement.step() == SQLResultDone;
+    statement.reset();
+    return done;
+  }
+
+  SQLiteStatement select;
+  SQLiteStatement update;
+  SQLiteStatement removeOthers;
+  SQLiteStatement insert;
+};
+
+// The pairs' words are split out of their keys into two blocks reused for
+// the whole batch (each bound as UTF-16, which the binding caches inside).
+bool addPairsInTransaction(SQLiteDatabase& database, ContextDB::PairBatch& batch,
+                           unsigned* totals) {
+  SQLiteTransaction transaction(database);
+  transaction.beginImmediate();
+  if (!transaction.isActive()) {
+    logError("ContextDB::addPairs:the file could not be locked for writing");
+    return false;
+  }
+  PairAdder adder(database);
+  if (!adder.prepare()) {
+    logError("ContextDB::addPairs:statement.prepare:failed");
+    return false;
+  }
+  const unsigned count = batch.count();
+  for (unsigned i = 0; i < count; i++) {
+    const myString key(batch.key(i));
+    const int separator = WordPair::separatorOf(key.c_str(), key.length());
+    if (separator < 0) {
+      totals[i] = 0;
+      continue;
+    }
+    myString first(key, 0, static_cast<unsigned>(separator));
+    myString second(key, static_cast<unsigned>(separator) + 1,
+                    key.length() - 1 - static_cast<unsigned>(separator));
+    if (!adder.add(first, second, batch.addedFrequency(i), batch.recency(i), &totals[i])) {
+      logError("ContextDB::addPairs:statement.executeCommand:failed");
+      return false;
+    }
+  }
+  // commit has no result: the flag tells whether COMMIT went through.
+  if (!database.executeCommand(myString("COMMIT;"))) {
+    logError("ContextDB::addPairs:COMMIT failed");
+    return false;
+  }
+  transaction.stop();
+  return true;
+}
+
 }  // namespace
 
 ContextDB::ContextDB() : m_databasePath() {}
@@ -79,12 +200,13 @@ void ContextDB::setDatabasePath(myString& path) { m_databasePath = path; }
 // Steps: open, create the table and the pair index when missing, then one
 // row after another to the sink. The statement is destroyed before the
 // database object closes the connection.
-int ContextDB::readFromDB(RowSink& sink) {
+int ContextDB::readFromDB(RowSink& sink, int busyTimeoutMs) {
   SQLiteDatabase database;
   if (!database.open(m_databasePath)) {
     logError("ContextDB::readFromDB:SQLite not opened %s", m_databasePath.c_str());
     return -1;
   }
+  database.setBusyTimeout(busyTimeoutMs > 0 ? busyTimeoutMs : 0);
   if (!database.executeCommand(myString(kCreateTable))) {
     logError("ContextDB::readFromDB:executeCommand:failed");
     return -1;
@@ -145,6 +267,30 @@ void ContextDB::writeToDB(const myString& word1, const myString& word2, int freq
     written = runPairStatement(database, kInsert, first, second, frequency, recency);
   }
   if (written) transaction.commit();
+}
+
+// The totals are kept aside until the commit, so that the batch hears of
+// nothing that did not reach the file.
+bool ContextDB::addPairs(PairBatch& batch, int busyTimeoutMs) {
+  const unsigned count = batch.count();
+  if (count == 0) return true;
+  SQLiteDatabase database;
+  if (!database.open(m_databasePath)) {
+    logError("ContextDB::addPairs:SQLite not opened %s", m_databasePath.c_str());
+    return false;
+  }
+  database.setBusyTimeout(busyTimeoutMs > 0 ? busyTimeoutMs : 0);
+  unsigned* totals = static_cast<unsigned*>(malloc(static_cast<size_t>(count) * sizeof(unsigned)));
+  if (totals == nullptr) {
+    logError("ContextDB::addPairs:Failed allocating %u totals", count);
+    return false;
+  }
+  const bool committed = addPairsInTransaction(database, batch, totals);
+  if (committed) {
+    for (unsigned i = 0; i < count; i++) batch.stored(i, totals[i]);
+  }
+  free(totals);
+  return committed;
 }
 
 }  // namespace kestarinconime

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // ContextDB: the learned word pairs of the context dictionary in the SQLite
 // table `wordpairs` of one database file. The dictionary loads every stored
-// pair once when it opens and writes each pair through as it learns it.
+// pair once when it opens and adds what it learns to the stored counts.
 // Every call opens its own connection and closes it before returning, so
 // other connections can use the file between calls. Failures are logged,
 // never returned: the dictionary goes on from memory.
@@ -56,13 +56,17 @@ class ContextDB {
 
   // Creates the file, the table and the pair index when missing (a failed
   // index is logged, "ContextDB::readFromDB:index not created", and reading
-  // goes on), then hands every stored row to sink. A row with a word longer
-  // than kMaxPairWordLength is skipped, one log line per row. Returns 0 when
+  // goes on), waiting at most busyTimeoutMs on a busy file, then hands
+  // every stored row to sink. A row with a word longer than
+  // kMaxPairWordLength is skipped, one log line per row. Returns 0 when
   // every row was read; -1 when the file could not be opened or read to its
   // end (locked past the busy timeout, not a database, ...) or sink refused
   // a row, each failure logged, with the rows before the failure handed
   // over. A pair index that cannot be made is no failure of the read.
-  int readFromDB(RowSink& sink);
+  int readFromDB(RowSink& sink, int busyTimeoutMs = kBusyTimeoutMs);
+  // How long a read or write waits on a file locked by another connection
+  // unless told otherwise.
+  static const int kBusyTimeoutMs = 1000;
   // Stores one pair inside a transaction: isUpdate rewrites the numbers of
   // the rows holding the pair and, when no row holds it (an earlier write of
   // it failed), inserts it with these numbers; otherwise a row is added. The
@@ -70,6 +74,30 @@ class ContextDB {
   // back everything this call wrote.
   void writeToDB(const myString& word1, const myString& word2, int frequency, int recency,
                  bool isUpdate);
+
+  // The pairs addPairs writes, each a word-pair key (first word, ";",
+  // second word; code page bytes) with the frequency to add to the stored
+  // one and the recency to store.
+  class PairBatch {
+   public:
+    virtual ~PairBatch() {}
+    virtual unsigned count() const = 0;
+    virtual const char* key(unsigned i) const = 0;
+    virtual unsigned addedFrequency(unsigned i) const = 0;
+    virtual int recency(unsigned i) const = 0;
+    // Called for every pair once the transaction has committed, with the
+    // frequency the file now holds for it.
+    virtual void stored(unsigned i, unsigned frequency) = 0;
+  };
+  // Adds every pair of batch to the table in one transaction that takes the
+  // write lock first, waiting at most busyTimeoutMs on a busy file. Each
+  // pair's rows are read inside the transaction: their frequencies (each
+  // taken as 0..65535) and the added one are summed, capped at 65535, and
+  // stored with the pair's recency in the first row, the other rows of the
+  // pair deleted; a pair without a row is inserted. So two writers on one
+  // file add up their counts. Returns true when it committed (then stored
+  // has been called for every pair); false, logged, with nothing written.
+  bool addPairs(PairBatch& batch, int busyTimeoutMs);
 
  private:
   myString m_databasePath;  // empty until setDatabasePath
