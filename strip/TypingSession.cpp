@@ -21,6 +21,7 @@ TypingSession::TypingSession(const unsigned char* image, int imageLength,
       typedLength(0),
       lastRecency(0),
       unwritten(0),
+      holding(false),
       firstUnwrittenAt(0),
       lastCommitAt(0) {
   previous.length = 0;
@@ -106,7 +107,7 @@ void TypingSession::learn(unsigned short* word, int length, int recency) {
   if (previous.length == 0) {
     triples->learn(kEmpty, 0, kEmpty, 0, word, length, recency);
   } else {
-    pairs->AddWordPair(previous.units, previous.length, word, length, recency);
+    pairs->learnPairDeferred(previous.units, previous.length, word, length, recency);
     triples->learn(beforePrevious.length > 0 ? beforePrevious.units : kEmpty,
                    beforePrevious.length, previous.units, previous.length, word, length, recency);
   }
@@ -133,7 +134,7 @@ int TypingSession::commitWord(const unsigned short* word, int length, bool sente
     setWord(beforePrevious, previous.units, previous.length);
     setWord(previous, committed.units, committed.length);
   }
-  if (sentenceEnd || unwritten >= kFlushEveryWords) flush();
+  if (!holding && (sentenceEnd || unwritten >= kFlushEveryWords)) flush();
   else flushWhenOld();
   typedLength = 0;
   readContext();
@@ -162,18 +163,18 @@ int TypingSession::moveCursor(const unsigned short* before, int beforeLength,
 }
 
 void TypingSession::flushWhenOld() {
-  if (unwritten > 0 && clock() - firstUnwrittenAt >= kMaxUnwrittenMilliseconds) flush();
+  if (!holding && unwritten > 0 && clock() - firstUnwrittenAt >= kMaxUnwrittenMilliseconds) flush();
 }
 
 int TypingSession::idle() {
   if (!ready()) return 0;
-  if (unwritten > 0 && clock() - lastCommitAt >= kIdleFlushMilliseconds) flush();
+  if (!holding && unwritten > 0 && clock() - lastCommitAt >= kIdleFlushMilliseconds) flush();
   return unwritten;
 }
 
 int TypingSession::flush() {
   if (!ready()) return 0;
-  int left = triples->flush();
+  int left = triples->flush() + pairs->flushUnwritten();
   if (left == 0) unwritten = 0;
   else firstUnwrittenAt = clock();
   return unwritten;

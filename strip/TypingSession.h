@@ -79,6 +79,12 @@ class TypingSession {
   int moveCursor(const unsigned short* beforePrevious, int beforePreviousLength,
                  const unsigned short* previous, int previousLength, const unsigned short* typed,
                  int typedLength);
+  // While on, commits write nothing (no sentence-end, count or age
+  // flushes) until flush() or close: for teaching the session a long text
+  // at once, such as a history the user imports, in one transaction. Off by
+  // default; the durability bound holds only while it is off.
+  void holdWrites(bool on) { holding = on; }
+
   // The keyboard's idle tick: flushes when kIdleFlushMilliseconds have
   // passed since the last commit. Returns the words still unwritten.
   int idle();
@@ -127,6 +133,7 @@ class TypingSession {
   int typedLength;
   int lastRecency;
   int unwritten;
+  bool holding;
   long long firstUnwrittenAt;
   long long lastCommitAt;
 };
