@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The library's load entry. JNI_OnLoad checks that the asset manager class
 // the natives take exists and registers the eight natives of
-// BinaryDictionary from one table, so that JNI_OnLoad is the only name the
+// BinaryDictionary and those of the typing session from one table, so that JNI_OnLoad is the only name the
 // library exports. The native asset manager is reached at open time through
 // the NDK's AAssetManager_fromJava, so no field of the Java class is needed.
 #include <jni.h>
@@ -9,6 +9,7 @@
 
 #include "jni/ContextDictionaryNatives.h"
 #include "jni/MainDictionaryNatives.h"
+#include "jni/TypingSessionNatives.h"
 #include "platform/Log.h"
 
 namespace kestarinconime {
@@ -38,6 +39,28 @@ const JNINativeMethod kNativeMethods[] = {
      reinterpret_cast<void*>(closeContextNative)},
     {const_cast<char*>("isValidWordNative"), const_cast<char*>("(I[CI)Z"),
      reinterpret_cast<void*>(isValidWordNative)},
+    // The typing session, after the eight dictionary natives.
+    {const_cast<char*>("openSessionNative"),
+     const_cast<char*>("(Landroid/content/res/AssetManager;Ljava/lang/String;Ljava/lang/String;)I"),
+     reinterpret_cast<void*>(openSessionNative)},
+    {const_cast<char*>("closeSessionNative"), const_cast<char*>("(I)V"),
+     reinterpret_cast<void*>(closeSessionNative)},
+    {const_cast<char*>("sessionKeyPressNative"), const_cast<char*>("(I[II)I"),
+     reinterpret_cast<void*>(sessionKeyPressNative)},
+    {const_cast<char*>("sessionDeleteBackwardNative"), const_cast<char*>("(I)I"),
+     reinterpret_cast<void*>(sessionDeleteBackwardNative)},
+    {const_cast<char*>("sessionCommitWordNative"), const_cast<char*>("(I[CIZI)I"),
+     reinterpret_cast<void*>(sessionCommitWordNative)},
+    {const_cast<char*>("sessionMoveCursorNative"), const_cast<char*>("(I[CI[CI[CI)I"),
+     reinterpret_cast<void*>(sessionMoveCursorNative)},
+    {const_cast<char*>("sessionIdleNative"), const_cast<char*>("(I)I"),
+     reinterpret_cast<void*>(sessionIdleNative)},
+    {const_cast<char*>("sessionFlushNative"), const_cast<char*>("(I)I"),
+     reinterpret_cast<void*>(sessionFlushNative)},
+    {const_cast<char*>("sessionStripNative"), const_cast<char*>("(I[C[I[III)I"),
+     reinterpret_cast<void*>(sessionStripNative)},
+    {const_cast<char*>("sessionTypedIsStoredNative"), const_cast<char*>("(I)Z"),
+     reinterpret_cast<void*>(sessionTypedIsStoredNative)},
 };
 const jint kNativeMethodCount = sizeof(kNativeMethods) / sizeof(kNativeMethods[0]);
 

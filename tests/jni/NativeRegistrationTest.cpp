@@ -61,6 +61,7 @@ LoadResult load(FakeJvm* fake) {
 
 const char kNatives[] = "com/kestarin/inputmethod/arabic/BinaryDictionary";
 
+// The eight dictionary natives first, unchanged, then the typing session's.
 TEST(NativeRegistrationTest, RegistersTheEightNativesInTableOrder) {
   FakeJvm fake;
   LoadResult out = load(&fake);
@@ -75,12 +76,21 @@ TEST(NativeRegistrationTest, RegistersTheEightNativesInTableOrder) {
             (std::vector<std::string>{"openNative", "closeNative", "getSuggestionsNative",
                                       "openContextNative", "getSuggestionsContextNative",
                                       "addWordPairNative", "closeContextNative",
-                                      "isValidWordNative"}));
+                                      "isValidWordNative", "openSessionNative",
+                                      "closeSessionNative", "sessionKeyPressNative",
+                                      "sessionDeleteBackwardNative", "sessionCommitWordNative",
+                                      "sessionMoveCursorNative", "sessionIdleNative",
+                                      "sessionFlushNative", "sessionStripNative",
+                                      "sessionTypedIsStoredNative"}));
   EXPECT_EQ(fake.signatures,
             (std::vector<std::string>{"(Landroid/content/res/AssetManager;Ljava/lang/String;II)I",
                                       "(I)V", "(I[II[C[IIII)I", "(Ljava/lang/String;II)I",
                                       "(I[IIZ[CI[C[IIIII)I", "(I[CI[CII)I", "(I)V",
-                                      "(I[CI)Z"}));
+                                      "(I[CI)Z",
+                                      "(Landroid/content/res/AssetManager;Ljava/lang/String;"
+                                      "Ljava/lang/String;)I",
+                                      "(I)V", "(I[II)I", "(I)I", "(I[CIZI)I", "(I[CI[CI[CI)I",
+                                      "(I)I", "(I)I", "(I[C[I[III)I", "(I)Z"}));
   for (const JNINativeMethod& method : fake.registered) EXPECT_NE(method.fnPtr, nullptr);
 }
 
