@@ -8,6 +8,7 @@
 //   P1 = unigramTop * exp((f - 255) / unigramScale)
 //   score = ln P + recencyWeight * exp(-age / recencyHalfLife)
 //           - substitutionPenalty * (letters matched by a nearby key)
+//           + savingWeight * ln(1 + letters the word adds to the typed ones)
 //
 // c3 / T3: the word's count after the two previous words and the summed
 // count of that context's followers (triples); c2 / T2 the same after the
@@ -15,6 +16,8 @@
 // word it does not hold); age the stamps since the word last followed this
 // context. The recency term is bounded by recencyWeight, so a word learned
 // today cannot outrank any older evidence by more than that factor of e.
+// The last term prefers, among likely words, those whose tap saves keys: the
+// typed word itself saves none over the space key.
 // The defaults were fitted by bench/ksr (--fit): a coordinate search over
 // these fields maximising the keystroke saving on a development part of the
 // training text only, learned from the rest of it; docs/quality.md has the
@@ -33,18 +36,20 @@ struct StripWeights {
   double recencyWeight;        // the most the recency term adds (log units)
   double recencyHalfLife;      // stamps over which the recency term falls by e
   double substitutionPenalty;  // log units per letter matched by a nearby key
+  double savingWeight;         // log units per log of the letters a tap saves
 
   // The fitted values (see above).
   static StripWeights fitted() {
     StripWeights w;
-    w.tripleConfidence = 2.0;
-    w.pairConfidence = 4.0;
-    w.unigramTop = 0.03;
-    w.unigramScale = 30.0;
+    w.tripleConfidence = 11.2;
+    w.pairConfidence = 22.4;
+    w.unigramTop = 0.12;
+    w.unigramScale = 120.0;
     w.unstoredProbability = 1e-7;
-    w.recencyWeight = 1.0;
-    w.recencyHalfLife = 200.0;
-    w.substitutionPenalty = 3.0;
+    w.recencyWeight = 0.25;
+    w.recencyHalfLife = 50.0;
+    w.substitutionPenalty = 6.0;
+    w.savingWeight = 0.5;
     return w;
   }
 };

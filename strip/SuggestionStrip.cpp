@@ -130,6 +130,8 @@ double SuggestionStrip::scoreOf(const Pending& p) const {
     probability = a3 * p.tripleCount / static_cast<double>(tripleTotal) + (1 - a3) * probability;
   }
   double score = log(probability) - scale.substitutionPenalty * p.substitutions;
+  const int added = p.length - typedCount;
+  if (added > 0) score += scale.savingWeight * log(1.0 + added);
   if (p.stamp != kNoStamp) {
     double age = static_cast<double>(nowStamp) - p.stamp;
     if (age < 0) age = 0;

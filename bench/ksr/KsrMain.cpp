@@ -143,8 +143,8 @@ class StripPredictor : public KeystrokePredictor {
   void commit(const Letters& word, bool sentenceEnd) override {
     std::vector<unsigned short> units = unitsOf(word);
     committed++;
-    // Stamps: one per ten words, within the 16 bits a pair keeps.
-    stamp = std::min(32767, static_cast<int>(committed / 10));
+    // Stamps count days, as a keyboard's do: a day is taken as 500 words.
+    stamp = std::min(32767, static_cast<int>(committed / 500));
     if (learning) {
       session->commitWord(units.data(), static_cast<int>(units.size()), sentenceEnd, stamp);
       return;
@@ -308,9 +308,11 @@ double fitScore(std::vector<FitSet>& sets, const StripWeights& w, const Options&
 
 void printWeights(const StripWeights& w) {
   printf("tripleConfidence=%g pairConfidence=%g unigramTop=%g unigramScale=%g "
-         "unstoredProbability=%g recencyWeight=%g recencyHalfLife=%g substitutionPenalty=%g\n",
+         "unstoredProbability=%g recencyWeight=%g recencyHalfLife=%g substitutionPenalty=%g "
+         "savingWeight=%g\n",
          w.tripleConfidence, w.pairConfidence, w.unigramTop, w.unigramScale,
-         w.unstoredProbability, w.recencyWeight, w.recencyHalfLife, w.substitutionPenalty);
+         w.unstoredProbability, w.recencyWeight, w.recencyHalfLife, w.substitutionPenalty,
+         w.savingWeight);
 }
 
 int fit(Options& o) {
@@ -338,7 +340,7 @@ int fit(Options& o) {
   printWeights(best);
   double* fields[] = {&best.tripleConfidence, &best.pairConfidence, &best.unigramTop,
                       &best.unigramScale,     &best.unstoredProbability, &best.recencyWeight,
-                      &best.recencyHalfLife,  &best.substitutionPenalty};
+                      &best.recencyHalfLife,  &best.substitutionPenalty, &best.savingWeight};
   const double factors[] = {0.25, 0.5, 0.7, 1.4, 2, 4};
   for (int pass = 0; pass < 2; pass++) {
     for (double* field : fields) {
