@@ -859,12 +859,19 @@ struct ContextDict::FollowerVisitor {
     if (length > static_cast<unsigned>(kMaxPairWordLength)) return;
     const int frequency = static_cast<int>(WordPair::frequencyOf(item->value));
     total += frequency;
+    // A full heap refuses a follower that ranks below its worst on the
+    // numbers alone before its word is copied: most followers of a busy
+    // word are rare ones.
+    const int recency = WordPair::recencyOf(item->value);
+    if (count == maxOut && (frequency < out[0].frequency ||
+                            (frequency == out[0].frequency && recency < out[0].recency)))
+      return;
     const char* bytes = item->key.c_str() + prefixLength;
     for (unsigned i = 0; i < length; i++) candidate.word[i] = static_cast<unsigned char>(bytes[i]);
     candidate.word[length] = 0;
     candidate.length = static_cast<int>(length);
     candidate.frequency = frequency;
-    candidate.recency = WordPair::recencyOf(item->value);
+    candidate.recency = recency;
     if (count < maxOut) {
       out[count++] = candidate;
       std::push_heap(out, out + count, followerBefore);

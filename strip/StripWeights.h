@@ -3,16 +3,22 @@
 // place. Every candidate, whatever its source, is scored as a natural-log
 // probability of being the word the user is typing:
 //
-//   P  = a3 * c3 / T3 + (1 - a3) * (a2 * c2 / T2 + (1 - a2) * P1)
-//        a3 = T3 / (T3 + tripleConfidence), a2 = T2 / (T2 + pairConfidence)
+//   P  = a3 * c3 / T3 + (1 - a3) * (a2 * c2 / T2 + (1 - a2) * P0)
+//   P0 = recentWeight * r / R + (1 - recentWeight) * P1
+//        a3 = T3 / (T3 + tripleConfidence * N3), a2 = T2 / (T2 + pairConfidence * N2)
 //   P1 = unigramTop * exp((f - 255) / unigramScale)
 //   score = ln P + recencyWeight * exp(-age / recencyHalfLife)
 //           - substitutionPenalty * (letters matched by a nearby key)
 //           + savingWeight * ln(1 + letters the word adds to the typed ones)
 //
 // c3 / T3: the word's count after the two previous words and the summed
-// count of that context's followers (triples); c2 / T2 the same after the
-// previous word (pairs); f the main dictionary's frequency byte (0 for a
+// count of that context's followers (triples), N3 the number of those
+// followers (at most SuggestionStrip::kMaxFollowers are counted); c2 / T2
+// and N2 the same after the previous word (pairs). With confidences of 1
+// this is Witten-Bell's interpolation: a context that has been followed by
+// many different words leaves more to the shorter context; r / R a word's
+// count among the session's recent words (RecentWords) and their summed
+// count; f the main dictionary's frequency byte (0 for a
 // word it does not hold); age the stamps since the word last followed this
 // context. The recency term is bounded by recencyWeight, so a word learned
 // today cannot outrank any older evidence by more than that factor of e.
@@ -28,8 +34,9 @@
 namespace kestarinconime {
 
 struct StripWeights {
-  double tripleConfidence;     // T3 at which the triple level gets half the weight
-  double pairConfidence;       // T2 at which the pair level gets half the weight
+  double tripleConfidence;     // T3 / N3 at which the triple level gets half the weight
+  double pairConfidence;       // T2 / N2 at which the pair level gets half the weight
+  double recentWeight;         // share of the session's recent words in the unigram level
   double unigramTop;           // P1 of a word with the highest frequency byte
   double unigramScale;         // frequency bytes per factor e of P1
   double unstoredProbability;  // P1 of a word the main dictionary does not hold
@@ -41,15 +48,16 @@ struct StripWeights {
   // The fitted values (see above).
   static StripWeights fitted() {
     StripWeights w;
-    w.tripleConfidence = 11.2;
-    w.pairConfidence = 22.4;
-    w.unigramTop = 0.12;
-    w.unigramScale = 120.0;
-    w.unstoredProbability = 1e-7;
-    w.recencyWeight = 0.25;
-    w.recencyHalfLife = 50.0;
+    w.tripleConfidence = 0.5;
+    w.pairConfidence = 1.0;
+    w.recentWeight = 0.1;
+    w.unigramTop = 0.168;
+    w.unigramScale = 60.0;
+    w.unstoredProbability = 2.5e-8;
+    w.recencyWeight = 2.0;
+    w.recencyHalfLife = 25.0;
     w.substitutionPenalty = 6.0;
-    w.savingWeight = 0.5;
+    w.savingWeight = 0.125;
     return w;
   }
 };

@@ -87,6 +87,7 @@ SuggestionStrip::Pending* SuggestionStrip::add(const unsigned short* units, int 
   p.frequency = -1;
   p.pairCount = 0;
   p.tripleCount = 0;
+  p.recentCount = 0;
   p.stamp = kNoStamp;
   p.substitutions = substitutions;
   p.typed = false;
@@ -121,12 +122,17 @@ double SuggestionStrip::scoreOf(const Pending& p) const {
                        ? scale.unigramTop * exp((p.frequency - kTopFrequency) / scale.unigramScale)
                        : scale.unstoredProbability;
   double probability = unigram;
+  const long long recentTotal = recent.totalCount();
+  if (recentTotal > 0) {
+    probability = scale.recentWeight * p.recentCount / static_cast<double>(recentTotal) +
+                  (1 - scale.recentWeight) * probability;
+  }
   if (pairTotal > 0) {
-    double a2 = pairTotal / (pairTotal + scale.pairConfidence);
+    double a2 = pairTotal / (pairTotal + scale.pairConfidence * pairFollowerCount);
     probability = a2 * p.pairCount / static_cast<double>(pairTotal) + (1 - a2) * probability;
   }
   if (tripleTotal > 0) {
-    double a3 = tripleTotal / (tripleTotal + scale.tripleConfidence);
+    double a3 = tripleTotal / (tripleTotal + scale.tripleConfidence * tripleFollowerCount);
     probability = a3 * p.tripleCount / static_cast<double>(tripleTotal) + (1 - a3) * probability;
   }
   double score = log(probability) - scale.substitutionPenalty * p.substitutions;
@@ -224,6 +230,15 @@ int SuggestionStrip::rank(const int* typedCodes, int typedLength, int maxAlterna
     if (p == nullptr) continue;
     p->pairCount = f.frequency;
     if (f.recency > p->stamp) p->stamp = f.recency;
+  }
+
+  // The session's recent words that begin with the typed keys.
+  for (int i = 0; i < recent.count(); i++) {
+    const RecentWords::Entry& e = recent.entry(i);
+    int substitutions = substitutionsOf(e.units, e.length);
+    if (substitutions < 0) continue;
+    Pending* p = add(e.units, e.length, substitutions);
+    if (p != nullptr) p->recentCount = e.count;
   }
 
   // Before the first letter, the most frequent words of the image.

@@ -18,6 +18,7 @@
 #include "context/ContextDict.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "strip/ImageWords.h"
+#include "strip/RecentWords.h"
 #include "strip/StripWeights.h"
 #include "triples/WordTripleDict.h"
 
@@ -83,6 +84,9 @@ class SuggestionStrip {
   // of the main dictionary, for the last rank().
   bool typedIsStored() const { return typedStored; }
 
+  // Counts a committed word in the session's recent words.
+  void rememberWord(const unsigned short* word, int length) { recent.remember(word, length); }
+
   const StripWeights& weights() const { return scale; }
   void setWeights(const StripWeights& weights) { scale = weights; }
 
@@ -94,6 +98,7 @@ class SuggestionStrip {
     int frequency;      // main dictionary frequency byte, -1 while unknown
     int pairCount;      // after the previous word
     int tripleCount;    // after the previous two
+    int recentCount;    // among the session's recent words
     int stamp;          // latest stamp of that evidence, or a very old one
     int substitutions;  // letters matched by a nearby key
     bool typed;
@@ -125,6 +130,8 @@ class SuggestionStrip {
   long long tripleTotal;
   int nowStamp;
 
+  RecentWords recent;
+
   // The typed keys of the running rank(), lowered.
   int codes[kMaxCompiledWordLength * 32];
   int searchCodes[kMaxCompiledWordLength * 32];
@@ -138,7 +145,8 @@ class SuggestionStrip {
   int mainScores[kMainSlots];
 
   // The pool of the running rank(), with an open-addressing index by word.
-  static const int kPoolSize = kMainSlots + 2 * kMaxFollowers + ImageWords::kMaxTopWords + 1;
+  static const int kPoolSize =
+      kMainSlots + 2 * kMaxFollowers + ImageWords::kMaxTopWords + RecentWords::kCapacity + 1;
   static const int kIndexSize = 2048;
   Pending pool[kPoolSize];
   int poolCount;

@@ -121,6 +121,7 @@ int TypingSession::commitWord(const unsigned short* word, int length, bool sente
   setWord(committed, word, length);
   if (committed.length > 0) {
     learn(committed.units, committed.length, recency);
+    ranked->rememberWord(committed.units, committed.length);
     lastRecency = recency;
     const long long now = clock();
     if (unwritten == 0) firstUnwrittenAt = now;

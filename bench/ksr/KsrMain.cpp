@@ -6,7 +6,7 @@
 //
 // Usage: kestarin_ksr --set LANG,IMAGE,LAYOUT,TRAIN,TEST [--set ...]
 //                     [--words N] [--typos P] [--seed N] [--work DIR]
-//                     [--no-presage] [--fit]
+//                     [--no-presage] [--fit [--passes N]]
 //
 // For each set: the training text is learned by the strip's session (every
 // word committed, as a user's history) and counted by the floor, and built
@@ -19,7 +19,8 @@
 // --fit instead fits the strip's weights: the last tenth of each training
 // text is the development part, the rest is learned, and a coordinate
 // search over StripWeights maximises the summed saving on N development
-// words of every set, typed without and with typos, without learning them.
+// words of every set, typed without and with typos, each run starting from
+// the taught file and learning the words as it goes, as the evaluation does.
 // Nothing of the held-out text is read.
 //
 // Prints markdown tables, then one line per run:
@@ -70,6 +71,7 @@ struct Options {
   std::string work = "/tmp/kestarin-ksr";
   bool presage = true;
   bool fit = false;
+  int passes = 1;
 };
 
 // The words of text in the set's language, with the sentence starts.
@@ -113,15 +115,14 @@ std::vector<unsigned short> unitsOf(const Letters& letters) {
   return units;
 }
 
-// The strip through a TypingSession. With learning off a commit only moves
-// the cursor past the word.
+// The strip through a TypingSession, which learns every committed word.
 class StripPredictor : public KeystrokePredictor {
  public:
   // A session on the file at path; fresh removes it first. committedBefore
   // counts the words the file was taught, for the stamps.
   StripPredictor(Set& set, const StripWeights& weights, const std::string& path, bool fresh,
                  long long committedBefore)
-      : layout(&set.keys), learning(true), stamp(0), committed(committedBefore) {
+      : layout(&set.keys), stamp(0), committed(committedBefore) {
     session.reset(new TypingSession(reinterpret_cast<const unsigned char*>(set.imageBytes.data()),
                                     static_cast<int>(set.imageBytes.size()), weights));
     if (fresh) remove(path.c_str());
@@ -145,30 +146,15 @@ class StripPredictor : public KeystrokePredictor {
     committed++;
     // Stamps count days, as a keyboard's do: a day is taken as 500 words.
     stamp = std::min(32767, static_cast<int>(committed / 500));
-    if (learning) {
-      session->commitWord(units.data(), static_cast<int>(units.size()), sentenceEnd, stamp);
-      return;
-    }
-    if (sentenceEnd) {
-      previous.clear();
-      before.clear();
-    } else {
-      before = previous;
-      previous = units;
-    }
-    session->moveCursor(before.data(), static_cast<int>(before.size()), previous.data(),
-                        static_cast<int>(previous.size()), nullptr, 0);
+    session->commitWord(units.data(), static_cast<int>(units.size()), sentenceEnd, stamp);
   }
-  void setLearning(bool on) { learning = on; }
   TypingSession& typing() { return *session; }
 
  private:
   std::unique_ptr<TypingSession> session;
   KeyboardLayout* layout;
-  bool learning;
   int stamp;
   long long committed;
-  std::vector<unsigned short> previous, before;
 };
 
 // The floor: the training text's words by count, completions of the exact
@@ -290,16 +276,31 @@ bool readSet(Set& set, bool needTest) {
 
 struct FitSet {
   Set* set;
-  std::unique_ptr<StripPredictor> strip;
+  std::string trained;  // the file taught the learned part
   size_t devBegin, devEnd;
 };
 
+// Copies the file at from to to. False when either cannot be used.
+bool copyFile(const std::string& from, const std::string& to) {
+  std::string bytes;
+  if (!TextFile::read(from.c_str(), &bytes)) return false;
+  FILE* f = fopen(to.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return fclose(f) == 0 && ok;
+}
+
+// The mean KSR of the development words of every set, typed without and
+// with typos by a session that starts from the taught file and learns them
+// as they are committed, as the evaluation does.
 double fitScore(std::vector<FitSet>& sets, const StripWeights& w, const Options& o) {
   double sum = 0;
   for (FitSet& f : sets) {
-    f.strip->typing().strip().setWeights(w);
     for (double typos : {0.0, o.typos}) {
-      RunTotals t = typeText(*f.strip, *f.set, f.set->trainWords, f.devBegin, f.devEnd, typos, o.seed);
+      const std::string copy = o.work + "/fit-" + f.set->lang + "-run.db";
+      if (!copyFile(f.trained, copy)) abort();
+      StripPredictor strip(*f.set, w, copy, false, static_cast<long long>(f.devBegin));
+      RunTotals t = typeText(strip, *f.set, f.set->trainWords, f.devBegin, f.devEnd, typos, o.seed);
       sum += t.ksr();
     }
   }
@@ -307,10 +308,10 @@ double fitScore(std::vector<FitSet>& sets, const StripWeights& w, const Options&
 }
 
 void printWeights(const StripWeights& w) {
-  printf("tripleConfidence=%g pairConfidence=%g unigramTop=%g unigramScale=%g "
+  printf("recentWeight=%g tripleConfidence=%g pairConfidence=%g unigramTop=%g unigramScale=%g "
          "unstoredProbability=%g recencyWeight=%g recencyHalfLife=%g substitutionPenalty=%g "
          "savingWeight=%g\n",
-         w.tripleConfidence, w.pairConfidence, w.unigramTop, w.unigramScale,
+         w.recentWeight, w.tripleConfidence, w.pairConfidence, w.unigramTop, w.unigramScale,
          w.unstoredProbability, w.recencyWeight, w.recencyHalfLife, w.substitutionPenalty,
          w.savingWeight);
 }
@@ -325,24 +326,24 @@ int fit(Options& o) {
     while (learned < n && !s.trainWords[learned].sentenceStart) learned++;
     f.devBegin = learned;
     f.devEnd = std::min(n, learned + o.words);
-    f.strip.reset(new StripPredictor(s, StripWeights::fitted(), o.work + "/fit-" + s.lang + ".db",
-                                     true, 0));
-    learnText(*f.strip, s.trainWords, learned);
-    f.strip->typing().flush();
-    f.strip->setLearning(false);
+    f.trained = o.work + "/fit-" + s.lang + ".db";
+    {
+      StripPredictor teacher(s, StripWeights::fitted(), f.trained, true, 0);
+      learnText(teacher, s.trainWords, learned);
+    }
     fprintf(stderr, "fit %s: %zu words learned, %zu development words\n", s.lang.c_str(), learned,
             f.devEnd - f.devBegin);
-    sets.push_back(std::move(f));
+    sets.push_back(f);
   }
   StripWeights best = StripWeights::fitted();
   double bestScore = fitScore(sets, best, o);
   printf("start: %.3f  ", bestScore / (2 * sets.size()));
   printWeights(best);
-  double* fields[] = {&best.tripleConfidence, &best.pairConfidence, &best.unigramTop,
+  double* fields[] = {&best.recentWeight, &best.tripleConfidence, &best.pairConfidence, &best.unigramTop,
                       &best.unigramScale,     &best.unstoredProbability, &best.recencyWeight,
                       &best.recencyHalfLife,  &best.substitutionPenalty, &best.savingWeight};
-  const double factors[] = {0.25, 0.5, 0.7, 1.4, 2, 4};
-  for (int pass = 0; pass < 2; pass++) {
+  const double factors[] = {0.5, 0.7, 1.4, 2};
+  for (int pass = 0; pass < o.passes; pass++) {
     for (double* field : fields) {
       const double base = *field;
       double chosen = base;
@@ -414,11 +415,7 @@ int evaluate(Options& o) {
     }
     for (double typos : {0.0, o.typos}) {
       const std::string copy = o.work + "/strip-" + s.lang + ".db";
-      std::string bytes;
-      if (!TextFile::read(trained.c_str(), &bytes)) return 1;
-      FILE* f = fopen(copy.c_str(), "wb");
-      if (f == nullptr || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return 1;
-      fclose(f);
+      if (!copyFile(trained, copy)) return 1;
       StripPredictor strip(s, StripWeights::fitted(), copy, false,
                            static_cast<long long>(s.trainWords.size()));
       RunTotals st = typeText(strip, s, s.testWords, 0, end, typos, o.seed);
@@ -525,6 +522,8 @@ int main(int argc, char** argv) {
       o.presage = false;
     } else if (a == "--fit") {
       o.fit = true;
+    } else if (a == "--passes" && more) {
+      o.passes = atoi(argv[++i]);
     } else {
       return usage();
     }

@@ -43,7 +43,8 @@ K=$root/build-ksr/bench/kestarin_ksr
 work=$root/build-ksr/ksr-work
 dl=$root/build-ksr/downloads
 mkdir -p "$work" "$dl"
-rm -f "$work"/presage-*.db
+# Presage's database is built again from the training text of this run.
+[ "$MODE" = run ] && rm -f "$work"/presage-*.db
 
 cd "$dl"
 # shellcheck disable=SC2086
@@ -74,7 +75,7 @@ cd "$root"
 AR="ar,$work/ar.dict,data/layouts/arabic.txt,data/ar/corpus.txt,$work/ar-held.txt"
 EN="en,$work/en.dict,data/layouts/qwerty.txt,$work/en-train.txt,$work/en-held.txt"
 if [ "$MODE" = fit ]; then
-    "$K" --fit --set "$AR" --set "$EN" --words "$WORDS" --work "$work"
+    "$K" --fit --set "$AR" --set "$EN" --words "$WORDS" --work "$work" --passes "${PASSES:-1}"
     exit 0
 fi
 "$K" --set "$AR" --set "$EN" --words "$WORDS" --work "$work" | tee "$work/report.md"
