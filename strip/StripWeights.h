@@ -48,11 +48,11 @@ struct StripWeights {
   // The fitted values (see above).
   static StripWeights fitted() {
     StripWeights w;
-    w.tripleConfidence = 0.5;
-    w.pairConfidence = 1.0;
-    w.recentWeight = 0.1;
+    w.tripleConfidence = 0.7;
+    w.pairConfidence = 1.4;
+    w.recentWeight = 0.2;
     w.unigramTop = 0.168;
-    w.unigramScale = 60.0;
+    w.unigramScale = 84.0;
     w.unstoredProbability = 2.5e-8;
     w.recencyWeight = 2.0;
     w.recencyHalfLife = 25.0;
