@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The library's load entry. JNI_OnLoad checks that the asset manager class
-// the natives take exists and registers the eight natives of
-// BinaryDictionary and those of the typing session from one table, so that JNI_OnLoad is the only name the
+// the natives take exists and registers the natives of BinaryDictionary
+// (the eight, the correction search's, the typing session's) from one
+// table, so that JNI_OnLoad is the only name the
 // library exports. The native asset manager is reached at open time through
 // the NDK's AAssetManager_fromJava, so no field of the Java class is needed.
 #include <jni.h>
@@ -39,6 +40,8 @@ const JNINativeMethod kNativeMethods[] = {
      reinterpret_cast<void*>(closeContextNative)},
     {const_cast<char*>("isValidWordNative"), const_cast<char*>("(I[CI)Z"),
      reinterpret_cast<void*>(isValidWordNative)},
+    {const_cast<char*>("getCorrectionsNative"), const_cast<char*>("(I[II[C[I[IIII)I"),
+     reinterpret_cast<void*>(getCorrectionsNative)},
     // The typing session, after the eight dictionary natives.
     {const_cast<char*>("openSessionNative"),
      const_cast<char*>("(Landroid/content/res/AssetManager;Ljava/lang/String;Ljava/lang/String;)I"),

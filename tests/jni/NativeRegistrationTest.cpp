@@ -61,8 +61,9 @@ LoadResult load(FakeJvm* fake) {
 
 const char kNatives[] = "com/kestarin/inputmethod/arabic/BinaryDictionary";
 
-// The eight dictionary natives first, unchanged, then the typing session's.
-TEST(NativeRegistrationTest, RegistersTheEightNativesInTableOrder) {
+// The eight natives of the keyboard first, unchanged, then the correction
+// search's, then the typing session's.
+TEST(NativeRegistrationTest, RegistersTheNativesInTableOrder) {
   FakeJvm fake;
   LoadResult out = load(&fake);
   EXPECT_EQ(out.result, 0x10004);
@@ -76,7 +77,8 @@ TEST(NativeRegistrationTest, RegistersTheEightNativesInTableOrder) {
             (std::vector<std::string>{"openNative", "closeNative", "getSuggestionsNative",
                                       "openContextNative", "getSuggestionsContextNative",
                                       "addWordPairNative", "closeContextNative",
-                                      "isValidWordNative", "openSessionNative",
+                                      "isValidWordNative", "getCorrectionsNative",
+                                      "openSessionNative",
                                       "closeSessionNative", "sessionKeyPressNative",
                                       "sessionDeleteBackwardNative", "sessionCommitWordNative",
                                       "sessionMoveCursorNative", "sessionIdleNative",
@@ -86,7 +88,7 @@ TEST(NativeRegistrationTest, RegistersTheEightNativesInTableOrder) {
             (std::vector<std::string>{"(Landroid/content/res/AssetManager;Ljava/lang/String;II)I",
                                       "(I)V", "(I[II[C[IIII)I", "(Ljava/lang/String;II)I",
                                       "(I[IIZ[CI[C[IIIII)I", "(I[CI[CII)I", "(I)V",
-                                      "(I[CI)Z",
+                                      "(I[CI)Z", "(I[II[C[I[IIII)I",
                                       "(Landroid/content/res/AssetManager;Ljava/lang/String;"
                                       "Ljava/lang/String;)I",
                                       "(I)V", "(I[II)I", "(I)I", "(I[CIZI)I", "(I[CI[CI[CI)I",

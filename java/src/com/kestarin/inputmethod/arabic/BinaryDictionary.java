@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The Java side of libjni_kestarinconime: the eight natives the library
+// The Java side of libjni_kestarinconime: the natives the library
 // registers when it is loaded, and the entry points of the Java API over
 // them (MainDictionary, ContextDictionary).
 package com.kestarin.inputmethod.arabic;
@@ -147,6 +147,15 @@ public final class BinaryDictionary {
 
     /** Whether {@code word[0 .. length-1]} is stored in the main dictionary. */
     static native boolean isValidWordNative(int handle, char[] word, int length);
+
+    /**
+     * The search of {@link #getSuggestionsNative} that also mends letters left
+     * out, typed twice or too many and exchanged; {@code editMasks} receives
+     * each word's edits ({@link Correction}). Returns the number of words.
+     */
+    static native int getCorrectionsNative(int handle, int[] typedCodes, int typedLength,
+            char[] outWords, int[] scores, int[] editMasks, int maxWordLength, int maxWords,
+            int maxAlternatives);
 
     // The typing session's natives, after the eight (see TypingSession).
 
