@@ -38,6 +38,7 @@ SuggestionStrip::SuggestionStrip(StaticWordDictionary* main, const ImageWords* i
       nowStamp(0),
       typedCount(0),
       alternatives(1),
+      corrections(main),
       poolCount(0),
       resultCount(0),
       typedStored(false) {
@@ -90,6 +91,7 @@ SuggestionStrip::Pending* SuggestionStrip::add(const unsigned short* units, int 
   p.recentCount = 0;
   p.stamp = kNoStamp;
   p.substitutions = substitutions;
+  p.edits = 0;
   p.typed = false;
   return &p;
 }
@@ -135,7 +137,8 @@ double SuggestionStrip::scoreOf(const Pending& p) const {
     double a3 = tripleTotal / (tripleTotal + scale.tripleConfidence * tripleFollowerCount);
     probability = a3 * p.tripleCount / static_cast<double>(tripleTotal) + (1 - a3) * probability;
   }
-  double score = log(probability) - scale.substitutionPenalty * p.substitutions;
+  double score = log(probability) - scale.substitutionPenalty * p.substitutions -
+                 scale.editPenalty * p.edits;
   const int added = p.length - typedCount;
   if (added > 0) score += scale.savingWeight * log(1.0 + added);
   if (p.stamp != kNoStamp) {
@@ -148,7 +151,7 @@ double SuggestionStrip::scoreOf(const Pending& p) const {
 
 int SuggestionStrip::sourceOf(const Pending& p) const {
   if (p.typed) return kStripTyped;
-  if (p.substitutions > 0) return kStripCorrection;
+  if (p.substitutions > 0 || p.edits > 0) return kStripCorrection;
   if (p.pairCount > 0 || p.tripleCount > 0) return kStripNextWord;
   return kStripCompletion;
 }
@@ -209,6 +212,31 @@ int SuggestionStrip::rank(const int* typedCodes, int typedLength, int maxAlterna
       if (doubled) frequency >>= (typedLength - substitutions);
       if (frequency <= 0 || frequency > kTopFrequency) frequency = topWords->frequency(word, length);
       p->frequency = frequency;
+    }
+  }
+
+  // The correction search: only its edited words, which the main search
+  // cannot reach (its others are the main search's own); their frequency
+  // is looked up, the edits counted from the mask.
+  if (typedLength >= kOneEditLength && mainDictionary != nullptr && codes[0] > 0) {
+    memcpy(searchCodes, codes, sizeof(int) * typedLength * alternatives);
+    const int savedLetter = mainDictionary->typedLetterMultiplier;
+    const int savedFull = mainDictionary->fullWordMultiplier;
+    mainDictionary->typedLetterMultiplier = 2;
+    mainDictionary->fullWordMultiplier = 2;
+    int found = corrections.getCorrections(searchCodes, typedLength, correctionWords,
+                                           correctionScores, correctionMasks, kMainSlotWidth,
+                                           kCorrectionSlots, alternatives);
+    mainDictionary->typedLetterMultiplier = savedLetter;
+    mainDictionary->fullWordMultiplier = savedFull;
+    for (int i = 0; i < found; i++) {
+      if (correctionMasks[i] == 0) continue;
+      const unsigned short* word = correctionWords + i * kMainSlotWidth;
+      int length = 0;
+      while (length < kMainSlotWidth - 1 && word[length] != 0) length++;
+      Pending* p = add(word, length, 0);
+      if (p == nullptr || p->frequency >= 0) continue;  // already reached without an edit
+      p->edits = __builtin_popcount(static_cast<unsigned>(correctionMasks[i]));
     }
   }
 

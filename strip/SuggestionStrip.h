@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // SuggestionStrip: one ranked list of words for the strip above the keys,
 // from every source at once: the main dictionary's completions and its
-// words reached through nearby keys (corrections), the words learned after
+// words reached through nearby keys, the correction search's words for
+// letters left out, doubled, extra or exchanged, the words learned after
 // the previous word (pairs) and after the previous two (triples), the
 // first words learned at sentence starts and the image's most frequent
 // words. All of them are scored on one scale (StripWeights.h) and a word
@@ -16,6 +17,7 @@
 #define KESTARINCONIME_STRIP_SUGGESTIONSTRIP_H
 
 #include "context/ContextDict.h"
+#include "correction/CorrectionSearch.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "strip/ImageWords.h"
 #include "strip/RecentWords.h"
@@ -52,6 +54,8 @@ class SuggestionStrip {
   static const int kMaxFollowers = 256;
   // Words asked of the main dictionary per key press.
   static const int kMainSlots = 48;
+  // Words asked of the correction search per key press.
+  static const int kCorrectionSlots = 16;
 
   // A strip over main (searched with its multipliers changed per call) and
   // the top words of its image. Both must outlive the strip.
@@ -101,6 +105,7 @@ class SuggestionStrip {
     int recentCount;    // among the session's recent words
     int stamp;          // latest stamp of that evidence, or a very old one
     int substitutions;  // letters matched by a nearby key
+    int edits;          // letters left out, doubled, extra or exchanged
     bool typed;
   };
 
@@ -144,9 +149,15 @@ class SuggestionStrip {
   unsigned short mainWords[kMainSlots * kMainSlotWidth];
   int mainScores[kMainSlots];
 
+  // The correction search over the main dictionary and its results.
+  CorrectionSearch corrections;
+  unsigned short correctionWords[kCorrectionSlots * kMainSlotWidth];
+  int correctionScores[kCorrectionSlots];
+  int correctionMasks[kCorrectionSlots];
+
   // The pool of the running rank(), with an open-addressing index by word.
-  static const int kPoolSize =
-      kMainSlots + 2 * kMaxFollowers + ImageWords::kMaxTopWords + RecentWords::kCapacity + 1;
+  static const int kPoolSize = kMainSlots + kCorrectionSlots + 2 * kMaxFollowers +
+                               ImageWords::kMaxTopWords + RecentWords::kCapacity + 1;
   static const int kIndexSize = 2048;
   Pending pool[kPoolSize];
   int poolCount;

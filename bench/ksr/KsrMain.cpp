@@ -6,7 +6,7 @@
 //
 // Usage: kestarin_ksr --set LANG,IMAGE,LAYOUT,TRAIN,TEST [--set ...]
 //                     [--words N] [--typos P] [--seed N] [--work DIR]
-//                     [--no-presage] [--fit [--passes N]]
+//                     [--no-presage] [--fit [--passes N] [--only NAME,NAME]]
 //
 // For each set: the training text is learned by the strip's session (every
 // word committed, as a user's history) and counted by the floor, and built
@@ -72,6 +72,7 @@ struct Options {
   bool presage = true;
   bool fit = false;
   int passes = 1;
+  std::string only;  // ",name,name,": the weights --fit may change, empty for all
 };
 
 // The words of text in the set's language, with the sentence starts.
@@ -310,10 +311,10 @@ double fitScore(std::vector<FitSet>& sets, const StripWeights& w, const Options&
 void printWeights(const StripWeights& w) {
   printf("recentWeight=%g tripleConfidence=%g pairConfidence=%g unigramTop=%g unigramScale=%g "
          "unstoredProbability=%g recencyWeight=%g recencyHalfLife=%g substitutionPenalty=%g "
-         "savingWeight=%g\n",
+         "editPenalty=%g savingWeight=%g\n",
          w.recentWeight, w.tripleConfidence, w.pairConfidence, w.unigramTop, w.unigramScale,
          w.unstoredProbability, w.recencyWeight, w.recencyHalfLife, w.substitutionPenalty,
-         w.savingWeight);
+         w.editPenalty, w.savingWeight);
 }
 
 int fit(Options& o) {
@@ -339,12 +340,18 @@ int fit(Options& o) {
   double bestScore = fitScore(sets, best, o);
   printf("start: %.3f  ", bestScore / (2 * sets.size()));
   printWeights(best);
+  const char* names[] = {"recentWeight", "tripleConfidence", "pairConfidence", "unigramTop",
+                         "unigramScale", "unstoredProbability", "recencyWeight", "recencyHalfLife",
+                         "substitutionPenalty", "editPenalty", "savingWeight"};
   double* fields[] = {&best.recentWeight, &best.tripleConfidence, &best.pairConfidence, &best.unigramTop,
                       &best.unigramScale,     &best.unstoredProbability, &best.recencyWeight,
-                      &best.recencyHalfLife,  &best.substitutionPenalty, &best.savingWeight};
+                      &best.recencyHalfLife,  &best.substitutionPenalty, &best.editPenalty, &best.savingWeight};
   const double factors[] = {0.5, 0.7, 1.4, 2};
   for (int pass = 0; pass < o.passes; pass++) {
-    for (double* field : fields) {
+    for (size_t k = 0; k < sizeof(fields) / sizeof(fields[0]); k++) {
+      double* field = fields[k];
+      if (!o.only.empty() && o.only.find(std::string(",") + names[k] + ",") == std::string::npos)
+        continue;
       const double base = *field;
       double chosen = base;
       for (double f : factors) {
@@ -522,6 +529,8 @@ int main(int argc, char** argv) {
       o.presage = false;
     } else if (a == "--fit") {
       o.fit = true;
+    } else if (a == "--only" && more) {
+      o.only = std::string(",") + argv[++i] + ",";
     } else if (a == "--passes" && more) {
       o.passes = atoi(argv[++i]);
     } else {

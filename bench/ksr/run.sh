@@ -75,7 +75,7 @@ cd "$root"
 AR="ar,$work/ar.dict,data/layouts/arabic.txt,data/ar/corpus.txt,$work/ar-held.txt"
 EN="en,$work/en.dict,data/layouts/qwerty.txt,$work/en-train.txt,$work/en-held.txt"
 if [ "$MODE" = fit ]; then
-    "$K" --fit --set "$AR" --set "$EN" --words "$WORDS" --work "$work" --passes "${PASSES:-1}"
+    "$K" --fit --set "$AR" --set "$EN" --words "$WORDS" --work "$work" --passes "${PASSES:-1}" ${ONLY:+--only "$ONLY"}
     exit 0
 fi
 "$K" --set "$AR" --set "$EN" --words "$WORDS" --work "$work" | tee "$work/report.md"

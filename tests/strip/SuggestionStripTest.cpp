@@ -141,6 +141,32 @@ TEST(SuggestionStripTest, WordOfTwoSourcesAppearsOnce) {
   EXPECT_TRUE(f.session->strip().typedIsStored());
 }
 
+// Letters left out, doubled or exchanged: the correction search's words
+// reach the strip as corrections, after the words that follow the keys.
+TEST(SuggestionStripTest, EditedWordsAreCorrections) {
+  StripFixture f(kEnglish);
+  struct Case {
+    const char* typed;
+    const char* meant;
+  } cases[] = {{"helo", "hello"}, {"hrlp", ""}, {"grup", "group"}, {"gruop", "group"},
+               {"ggood", "good"}};
+  for (const Case& c : cases) {
+    f.session->moveCursor(nullptr, 0, nullptr, 0, nullptr, 0);
+    for (const char* k = c.typed; *k; k++) f.press(std::string(1, *k));
+    if (*c.meant == 0) continue;
+    EXPECT_TRUE(contains(f.words(), c.meant, 3)) << c.typed;
+    EXPECT_EQ(kStripCorrection, f.sourceOf(c.meant)) << c.typed;
+  }
+  // A completion of the keys pressed keeps its place before a more
+  // frequent edited word: goo is good begun, or go with a doubled o.
+  f.session->moveCursor(nullptr, 0, nullptr, 0, nullptr, 0);
+  for (const char* k : {"g", "o", "o"}) f.press(k);
+  std::vector<std::string> words = f.words();
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ("good", words[0]);
+  EXPECT_EQ(kStripCorrection, f.sourceOf("go"));
+}
+
 // Whether the typed word is stored follows the main dictionary, and the
 // typed word is offered whether or not it is stored.
 TEST(SuggestionStripTest, TypedWordStoredOrNot) {
