@@ -50,17 +50,17 @@ struct StripWeights {
   // The fitted values (see above).
   static StripWeights fitted() {
     StripWeights w;
-    w.tripleConfidence = 0.7;
-    w.pairConfidence = 1.4;
-    w.recentWeight = 0.2;
-    w.unigramTop = 0.168;
-    w.unigramScale = 84.0;
+    w.tripleConfidence = 0.98;
+    w.pairConfidence = 1.96;
+    w.recentWeight = 0.4;
+    w.unigramTop = 0.084;
+    w.unigramScale = 117.6;
     w.unstoredProbability = 2.5e-8;
     w.recencyWeight = 2.0;
-    w.recencyHalfLife = 25.0;
+    w.recencyHalfLife = 12.5;
     w.substitutionPenalty = 6.0;
     w.editPenalty = 6.0;
-    w.savingWeight = 0.125;
+    w.savingWeight = 0.0625;
     return w;
   }
 };
