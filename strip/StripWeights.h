@@ -59,7 +59,7 @@ struct StripWeights {
     w.recencyWeight = 2.0;
     w.recencyHalfLife = 12.5;
     w.substitutionPenalty = 6.0;
-    w.editPenalty = 6.0;
+    w.editPenalty = 12.0;
     w.savingWeight = 0.0625;
     return w;
   }
