@@ -192,19 +192,6 @@ void SQLiteStatement::getColumnTextW(int column, myString& out) {
   out = units;
 }
 
-// SQLite converts the text to UTF-16 in its own buffer; a null pointer with
-// bytes reported means that conversion failed, not an empty text.
-int SQLiteStatement::getColumnTextUnits(int column, unsigned short* out, int capacity) {
-  if (!readyToRead(column)) return 0;
-  const void* units = sqlite3_column_text16(m_statement, column);
-  int bytes = sqlite3_column_bytes16(m_statement, column);
-  if (units == nullptr) return sqlite3_column_type(m_statement, column) == SQLITE_NULL ? 0 : -1;
-  int count = bytes / 2;
-  if (count > capacity) return -1;
-  memcpy(out, units, static_cast<size_t>(count) * sizeof(unsigned short));
-  return count;
-}
-
 myString SQLiteStatement::getColumnName(int column) {
   if (!readyToRead(column)) return myString();
   return myString(sqlite3_column_name(m_statement, column));
@@ -258,6 +245,20 @@ const void* SQLiteStatement::getColumnBlob(int column, int& size) {
   const void* blob = sqlite3_column_blob(m_statement, column);
   if (blob != nullptr) size = sqlite3_column_bytes(m_statement, column);
   return blob;
+}
+
+// SQLite converts the text to UTF-16 in its own buffer (a number becomes
+// its decimal text); a null pointer means SQL NULL or a failed conversion,
+// neither of which is a text, so neither reads as the empty one.
+int SQLiteStatement::getColumnTextUnits(int column, unsigned short* out, int capacity) {
+  if (!readyToRead(column)) return -1;
+  const void* units = sqlite3_column_text16(m_statement, column);
+  const int bytes = sqlite3_column_bytes16(m_statement, column);
+  if (units == nullptr) return -1;
+  const int count = bytes / 2;
+  if (count > capacity) return -1;
+  memcpy(out, units, static_cast<size_t>(count) * sizeof(unsigned short));
+  return count;
 }
 
 // When the rows run out SQLite leaves SQLResultDone as the connection's

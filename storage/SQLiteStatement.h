@@ -94,11 +94,6 @@ class SQLiteStatement {
   void getColumnTextW(int column, myString& out);
   myString getColumnName(int column);          // empty: the column's result name
   SQLValue getColumnValue(int column);         // type 0
-  // The column's text as UTF-16 units into out (capacity units, no
-  // terminator), without allocating in this layer. Returns the number of
-  // units, 0 for SQL NULL and the empty value, -1 when they exceed capacity
-  // or SQLite could not convert the text.
-  int getColumnTextUnits(int column, unsigned short* out, int capacity);
   // out holds exactly the column's bytes afterwards; empty (and without a
   // block) for the empty value or a null blob.
   void getColumnBlobAsVector(int column, Vector<char>& out);
@@ -107,6 +102,12 @@ class SQLiteStatement {
   // on failure. The pointer belongs to SQLite and lives until the statement
   // is stepped, reset or finalized.
   const void* getColumnBlob(int column, int& size);
+  // The column's text as UTF-16 units into out (capacity units, no
+  // terminator), without allocating in this layer (first-row rule). Returns
+  // the number of units (0 for the empty text), or -1 for SQL NULL, a
+  // column that cannot be read, more than capacity units, or a text SQLite
+  // could not convert.
+  int getColumnTextUnits(int column, unsigned short* out, int capacity);
 
   // Run the query from its start and collect column of every row into out
   // (emptied first). True when the rows ran out cleanly; false, after a log

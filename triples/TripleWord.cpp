@@ -55,7 +55,8 @@ TripleWord::Conversion TripleWord::convert(const unsigned short* units, int coun
 
 void TripleWord::toUnits(const char* bytes, unsigned length, unsigned short* out) {
   for (unsigned i = 0; i < length; i++) {
-    out[i] = static_cast<unsigned short>(unicode.Ansi1256ToUnicode(static_cast<unsigned char>(bytes[i])));
+    out[i] = static_cast<unsigned short>(
+        unicode.Ansi1256ToUnicode(static_cast<unsigned char>(bytes[i])));
   }
   out[length] = 0;
 }

@@ -51,11 +51,13 @@ uint32_t WordBlock::hash(const char* bytes, unsigned length) {
 // the walk ends at an empty slot.
 uint32_t WordBlock::find(const char* bytes, unsigned length) const {
   if (slotCount == 0 || length > 255) return kAbsent;
+  const uint32_t h = hash(bytes, length);
   const uint32_t mask = slotCount - 1;
-  for (uint32_t i = hash(bytes, length) & mask;; i = (i + 1) & mask) {
-    const uint32_t slot = slots[i];
-    if (slot == 0) return kAbsent;
-    const uint32_t offset = slot - 1;
+  for (uint32_t i = h & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots[i];
+    if (slot.offsetPlusOne == 0) return kAbsent;
+    if (slot.hash != h) continue;
+    const uint32_t offset = slot.offsetPlusOne - 1;
     if (this->length(offset) == length && memcmp(this->bytes(offset), bytes, length) == 0) {
       return offset;
     }
@@ -74,48 +76,51 @@ uint32_t WordBlock::intern(const char* bytes, unsigned length) {
     return kAbsent;
   }
   if (needed > capacity) {
-    size_t grown = capacity > 0 ? capacity : kFirstBlockBytes;
+    // Doubled in 64 bits, so that it cannot wrap where size_t has 32.
+    uint64_t grown = capacity > 0 ? capacity : kFirstBlockBytes;
     while (grown < needed) grown *= 2;
     if (grown >= 0xFFFFFFFFu) grown = 0xFFFFFFFFu - 1;
-    char* larger = static_cast<char*>(realloc(block, grown));
+    char* larger = static_cast<char*>(realloc(block, static_cast<size_t>(grown)));
     if (larger == nullptr) {
-      logError("WordBlock::intern:Failed allocating %zu bytes of words", grown);
+      logError("WordBlock::intern:Failed allocating %llu bytes of words",
+               static_cast<unsigned long long>(grown));
       return kAbsent;
     }
     block = larger;
-    capacity = grown;
+    capacity = static_cast<size_t>(grown);
   }
   if ((words + 1) * 4 > static_cast<size_t>(slotCount) * 3 && !growSlots()) return kAbsent;
   const uint32_t offset = static_cast<uint32_t>(used);
   block[used] = static_cast<char>(length);
   memcpy(block + used + 1, bytes, length);
   used = needed;
+  const uint32_t h = hash(bytes, length);
   const uint32_t mask = slotCount - 1;
-  uint32_t i = hash(bytes, length) & mask;
-  while (slots[i] != 0) i = (i + 1) & mask;
-  slots[i] = offset + 1;
+  uint32_t i = h & mask;
+  while (slots[i].offsetPlusOne != 0) i = (i + 1) & mask;
+  slots[i].offsetPlusOne = offset + 1;
+  slots[i].hash = h;
   words++;
   return offset;
 }
 
-// A fresh table twice the size, every word placed again by its hash.
+// A fresh table twice the size, every word placed again by its kept hash.
 bool WordBlock::growSlots() {
   const uint32_t grownCount = slotCount > 0 ? slotCount * 2 : kFirstSlotCount;
   if (grownCount == 0) {
     logError("WordBlock::growSlots:the word table is full");
     return false;
   }
-  uint32_t* grown = static_cast<uint32_t*>(calloc(grownCount, sizeof(uint32_t)));
+  Slot* grown = static_cast<Slot*>(calloc(grownCount, sizeof(Slot)));
   if (grown == nullptr) {
     logError("WordBlock::growSlots:Failed allocating %u slots", grownCount);
     return false;
   }
   const uint32_t mask = grownCount - 1;
   for (uint32_t j = 0; j < slotCount; j++) {
-    if (slots[j] == 0) continue;
-    const uint32_t offset = slots[j] - 1;
-    uint32_t i = hash(bytes(offset), length(offset)) & mask;
-    while (grown[i] != 0) i = (i + 1) & mask;
+    if (slots[j].offsetPlusOne == 0) continue;
+    uint32_t i = slots[j].hash & mask;
+    while (grown[i].offsetPlusOne != 0) i = (i + 1) & mask;
     grown[i] = slots[j];
   }
   free(slots);

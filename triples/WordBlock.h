@@ -2,7 +2,8 @@
 // WordBlock: every distinct word of the triples stored once, as a length
 // byte followed by its code page bytes in one growing block; a word is named
 // by its offset there. An open-addressing table finds a word's offset from
-// its bytes without allocating.
+// its bytes without allocating; each slot keeps the word's hash beside its
+// offset, so that a probe reads the block only for a likely match.
 #ifndef KESTARINCONIME_TRIPLES_WORDBLOCK_H
 #define KESTARINCONIME_TRIPLES_WORDBLOCK_H
 
@@ -39,9 +40,14 @@ class WordBlock {
   // Distinct words held.
   size_t count() const { return words; }
   // Bytes allocated for the block and the table.
-  size_t memoryBytes() const { return capacity + static_cast<size_t>(slotCount) * sizeof(uint32_t); }
+  size_t memoryBytes() const { return capacity + static_cast<size_t>(slotCount) * sizeof(Slot); }
 
  private:
+  // A word's offset + 1 (0 for an empty slot) and its hash.
+  struct Slot {
+    uint32_t offsetPlusOne;
+    uint32_t hash;
+  };
   static uint32_t hash(const char* bytes, unsigned length);
   // Doubles the table; false when it cannot be had.
   bool growSlots();
@@ -49,7 +55,7 @@ class WordBlock {
   char* block;
   size_t used;
   size_t capacity;
-  uint32_t* slots;  // offset + 1 per slot, 0 when empty
+  Slot* slots;
   uint32_t slotCount;
   size_t words;
 };

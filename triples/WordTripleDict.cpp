@@ -4,6 +4,7 @@
 // and loading from and flushing to the word-triple table.
 #include "triples/WordTripleDict.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -53,19 +54,21 @@ uint32_t probe(const uint32_t* slots, uint32_t slotCount, uint32_t a, uint32_t b
   }
 }
 
-// Makes room in a table for used + 1 keys at 3/4 load, doubling it and
+// Makes room in a table for wanted keys at 3/4 load, doubling it and
 // placing every key again. False, logged, when the table cannot be had.
 template <typename KeyOf>
-bool reserveSlot(uint32_t** slots, uint32_t* slotCount, uint32_t used, KeyOf keyOf) {
-  if ((static_cast<uint64_t>(used) + 1) * 4 <= static_cast<uint64_t>(*slotCount) * 3) return true;
-  const uint64_t grownCount = *slotCount > 0 ? static_cast<uint64_t>(*slotCount) * 2 : kFirstSlots;
-  if (grownCount > 0x80000000ULL) {
+bool reserveSlots(uint32_t** slots, uint32_t* slotCount, uint64_t wanted, KeyOf keyOf) {
+  if (wanted * 4 <= static_cast<uint64_t>(*slotCount) * 3) return true;
+  uint64_t grownCount = *slotCount > 0 ? static_cast<uint64_t>(*slotCount) * 2 : kFirstSlots;
+  while (wanted * 4 > grownCount * 3 && grownCount <= 0x80000000ULL) grownCount *= 2;
+  if (grownCount > 0x80000000ULL || grownCount > SIZE_MAX / sizeof(uint32_t)) {
     logError("WordTripleDict:a table is full (%u slots)", *slotCount);
     return false;
   }
   uint32_t* grown = static_cast<uint32_t*>(calloc(grownCount, sizeof(uint32_t)));
   if (grown == nullptr) {
-    logError("WordTripleDict:Failed allocating %llu slots", static_cast<unsigned long long>(grownCount));
+    logError("WordTripleDict:Failed allocating %llu slots",
+             static_cast<unsigned long long>(grownCount));
     return false;
   }
   for (uint32_t j = 0; j < *slotCount; j++) {
@@ -82,19 +85,23 @@ bool reserveSlot(uint32_t** slots, uint32_t* slotCount, uint32_t used, KeyOf key
   return true;
 }
 
-// Makes room in an array of count elements for one more, doubling it from
-// first. False, logged, when it cannot grow.
+// Makes room in an array for wanted elements, doubling it from first.
+// False, logged, when it cannot grow.
 template <typename T>
-bool reserveElement(T** array, uint32_t* capacity, uint32_t count, uint32_t first, const char* what) {
-  if (count < *capacity) return true;
-  const uint64_t grown = *capacity > 0 ? static_cast<uint64_t>(*capacity) * 2 : first;
-  if (grown > 0xFFFFFFFEULL) {
+bool reserveElements(T** array, uint32_t* capacity, uint64_t wanted, uint32_t first,
+                     const char* what) {
+  if (wanted <= *capacity) return true;
+  uint64_t grown = *capacity > 0 ? static_cast<uint64_t>(*capacity) * 2 : first;
+  while (grown < wanted) grown *= 2;
+  // The byte count must fit size_t too (32 bits on 32-bit ARM).
+  if (grown > 0xFFFFFFFEULL || grown > SIZE_MAX / sizeof(T)) {
     logError("WordTripleDict:the %s are full (%u)", what, *capacity);
     return false;
   }
   T* larger = static_cast<T*>(realloc(*array, grown * sizeof(T)));
   if (larger == nullptr) {
-    logError("WordTripleDict:Failed allocating %llu %s", static_cast<unsigned long long>(grown), what);
+    logError("WordTripleDict:Failed allocating %llu %s", static_cast<unsigned long long>(grown),
+             what);
     return false;
   }
   *array = larger;
@@ -162,7 +169,8 @@ long long WordTripleDict::steadyMilliseconds() {
 size_t WordTripleDict::memoryBytes() const {
   return static_cast<size_t>(tripleCapacity) * sizeof(Triple) +
          static_cast<size_t>(contextCapacity) * sizeof(Context) + followerBytes +
-         (static_cast<size_t>(tripleSlotCount) + contextSlotCount + dirtyCapacity) * sizeof(uint32_t) +
+         (static_cast<size_t>(tripleSlotCount) + contextSlotCount + dirtyCapacity) *
+             sizeof(uint32_t) +
          words.memoryBytes();
 }
 
@@ -170,23 +178,17 @@ size_t WordTripleDict::memoryBytes() const {
 
 uint32_t WordTripleDict::findContext(uint32_t word1, uint32_t word2) const {
   if (contextSlotCount == 0) return kNone;
-  const Context* held = contexts;
-  const uint32_t slot = contextSlots[probe(contextSlots, contextSlotCount, word1, word2,
-                                           [held](uint32_t i, uint32_t* a, uint32_t* b) {
-                                             *a = held[i].word1;
-                                             *b = held[i].word2;
-                                           })];
+  const uint32_t slot =
+      contextSlots[probe(contextSlots, contextSlotCount, word1, word2,
+                         [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfContext(i, a, b); })];
   return slot == 0 ? kNone : slot - 1;
 }
 
 uint32_t WordTripleDict::findTriple(uint32_t context, uint32_t word3) const {
   if (tripleSlotCount == 0) return kNone;
-  const Triple* held = triples;
-  const uint32_t slot = tripleSlots[probe(tripleSlots, tripleSlotCount, context, word3,
-                                          [held](uint32_t i, uint32_t* a, uint32_t* b) {
-                                            *a = held[i].context;
-                                            *b = held[i].word3;
-                                          })];
+  const uint32_t slot =
+      tripleSlots[probe(tripleSlots, tripleSlotCount, context, word3,
+                        [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfTriple(i, a, b); })];
   return slot == 0 ? kNone : slot - 1;
 }
 
@@ -219,7 +221,8 @@ bool WordTripleDict::reserveFollower(Context& c) {
     return true;
   }
   const uint32_t before = c.capacity;
-  if (!reserveElement(&c.followers, &c.capacity, c.count, kFirstFollowers, "followers")) return false;
+  if (!reserveElements(&c.followers, &c.capacity, c.count + 1ULL, kFirstFollowers, "followers"))
+    return false;
   followerBytes += static_cast<size_t>(c.capacity - before) * sizeof(uint32_t);
   return true;
 }
@@ -229,9 +232,11 @@ bool WordTripleDict::reserveFollower(Context& c) {
 void WordTripleDict::placeFollower(Context& c, uint32_t t, uint32_t from) {
   uint32_t* f = followersOf(c);
   const uint32_t n = c.count;
-  if (from < n) memmove(f + from, f + from + 1, static_cast<size_t>(n - 1 - from) * sizeof(uint32_t));
+  if (from < n)
+    memmove(f + from, f + from + 1, static_cast<size_t>(n - 1 - from) * sizeof(uint32_t));
   uint32_t* end = f + (n - 1);
-  uint32_t* at = std::lower_bound(f, end, t, [this](uint32_t a, uint32_t b) { return ranksBefore(a, b); });
+  uint32_t* at =
+      std::lower_bound(f, end, t, [this](uint32_t a, uint32_t b) { return ranksBefore(a, b); });
   memmove(at + 1, at, static_cast<size_t>(end - at) * sizeof(uint32_t));
   *at = t;
 }
@@ -240,49 +245,48 @@ void WordTripleDict::sortFollowers() {
   for (uint32_t c = 0; c < contextCount; c++) {
     if (contexts[c].count < 2) continue;
     uint32_t* f = followersOf(contexts[c]);
-    std::sort(f, f + contexts[c].count, [this](uint32_t a, uint32_t b) { return ranksBefore(a, b); });
+    std::sort(f, f + contexts[c].count,
+              [this](uint32_t a, uint32_t b) { return ranksBefore(a, b); });
   }
 }
 
-// Every allocation comes before the first change: the words, then the room
-// for a new context, a new triple, its follower slot and its unwritten
-// mark. A failure after words were added leaves them unused, nothing else.
-bool WordTripleDict::put(const char* const bytes[3], const unsigned lengths[3], unsigned frequency,
-                         int recency, PutMode mode) {
-  uint32_t word[3];
+bool WordTripleDict::internWords(const char* const bytes[3], const unsigned lengths[3],
+                                 uint32_t word[3]) {
   for (int w = 0; w < 3; w++) {
     word[w] = words.intern(bytes[w], lengths[w]);
     if (word[w] == WordBlock::kAbsent) return false;
   }
+  return true;
+}
+
+// Every allocation comes before the first change: the room for a new
+// context, a new triple, its follower slot and its unwritten mark.
+bool WordTripleDict::put(const uint32_t word[3], unsigned frequency, int recency, PutMode mode,
+                         uint32_t* knownContext) {
+  const auto contextKey = [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfContext(i, a, b); };
+  const auto tripleKey = [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfTriple(i, a, b); };
   const bool marks = mode != kStored;
-  uint32_t context = findContext(word[0], word[1]);
+  uint32_t context = knownContext != nullptr && *knownContext != kNone
+                         ? *knownContext
+                         : findContext(word[0], word[1]);
   uint32_t triple = context == kNone ? kNone : findTriple(context, word[2]);
   if (marks && (triple == kNone || !triples[triple].unwritten) &&
-      !reserveElement(&dirty, &dirtyCapacity, dirtyCount, kFirstTriples, "unwritten triples")) {
+      !reserveElements(&dirty, &dirtyCapacity, dirtyCount + 1ULL, kFirstTriples,
+                       "unwritten triples")) {
     return false;
   }
   if (triple == kNone) {
     if (context == kNone) {
-      const Context* heldContexts = contexts;
-      if (!reserveElement(&contexts, &contextCapacity, contextCount, kFirstTriples, "contexts")) return false;
-      heldContexts = contexts;
-      if (!reserveSlot(&contextSlots, &contextSlotCount, contextCount,
-                       [&heldContexts](uint32_t i, uint32_t* a, uint32_t* b) {
-                         *a = heldContexts[i].word1;
-                         *b = heldContexts[i].word2;
-                       })) {
+      if (!reserveElements(&contexts, &contextCapacity, contextCount + 1ULL, kFirstTriples,
+                           "contexts") ||
+          !reserveSlots(&contextSlots, &contextSlotCount, contextCount + 1ULL, contextKey)) {
         return false;
       }
     } else if (!reserveFollower(contexts[context])) {
       return false;
     }
-    if (!reserveElement(&triples, &tripleCapacity, tripleCount, kFirstTriples, "triples")) return false;
-    const Triple* heldTriples = triples;
-    if (!reserveSlot(&tripleSlots, &tripleSlotCount, tripleCount,
-                     [heldTriples](uint32_t i, uint32_t* a, uint32_t* b) {
-                       *a = heldTriples[i].context;
-                       *b = heldTriples[i].word3;
-                     })) {
+    if (!reserveElements(&triples, &tripleCapacity, tripleCount + 1ULL, kFirstTriples, "triples") ||
+        !reserveSlots(&tripleSlots, &tripleSlotCount, tripleCount + 1ULL, tripleKey)) {
       return false;
     }
     // Nothing fails from here on.
@@ -295,11 +299,8 @@ bool WordTripleDict::put(const char* const bytes[3], const unsigned lengths[3], 
       c.capacity = 0;
       c.total = 0;
       c.single = 0;
-      contextSlots[probe(contextSlots, contextSlotCount, word[0], word[1],
-                         [this](uint32_t i, uint32_t* a, uint32_t* b) {
-                           *a = contexts[i].word1;
-                           *b = contexts[i].word2;
-                         })] = context + 1;
+      contextSlots[probe(contextSlots, contextSlotCount, word[0], word[1], contextKey)] =
+          context + 1;
     }
     triple = tripleCount++;
     Triple& t = triples[triple];
@@ -309,11 +310,7 @@ bool WordTripleDict::put(const char* const bytes[3], const unsigned lengths[3], 
     t.frequency = static_cast<uint16_t>(mode == kLearn ? 1 : std::min(frequency, kMaxFrequency));
     t.unwritten = 0;
     t.unused = 0;
-    tripleSlots[probe(tripleSlots, tripleSlotCount, context, word[2],
-                      [this](uint32_t i, uint32_t* a, uint32_t* b) {
-                        *a = triples[i].context;
-                        *b = triples[i].word3;
-                      })] = triple + 1;
+    tripleSlots[probe(tripleSlots, tripleSlotCount, context, word[2], tripleKey)] = triple + 1;
     Context& c = contexts[context];
     c.total += t.frequency;
     c.count++;
@@ -329,7 +326,8 @@ bool WordTripleDict::put(const char* const bytes[3], const unsigned lengths[3], 
     if (mode != kStored) {
       const uint32_t* f = followersOf(c);
       from = static_cast<uint32_t>(
-          std::lower_bound(f, f + c.count, triple, [this](uint32_t a, uint32_t b) { return ranksBefore(a, b); }) -
+          std::lower_bound(f, f + c.count, triple,
+                           [this](uint32_t a, uint32_t b) { return ranksBefore(a, b); }) -
           f);
     }
     const unsigned old = t.frequency;
@@ -344,7 +342,25 @@ bool WordTripleDict::put(const char* const bytes[3], const unsigned lengths[3], 
     triples[triple].unwritten = 1;
     dirty[dirtyCount++] = triple;
   }
+  if (knownContext != nullptr) *knownContext = context;
   return true;
+}
+
+// Contexts are fewer than triples (many fewer in a user's own text), so
+// half as many are reserved; the rest grow as needed. Beyond 2^26 rows the
+// reservation is left to growth, which fails cleanly where memory ends.
+void WordTripleDict::reserveForRows(long long rows) {
+  if (tripleCount != 0 || rows <= 0 || rows > (1LL << 26)) return;
+  const uint64_t n = static_cast<uint64_t>(rows);
+  const uint64_t halfN = n / 2 + 1;
+  if (!reserveElements(&triples, &tripleCapacity, n, kFirstTriples, "triples") ||
+      !reserveSlots(&tripleSlots, &tripleSlotCount, n,
+                    [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfTriple(i, a, b); }) ||
+      !reserveElements(&contexts, &contextCapacity, halfN, kFirstTriples, "contexts") ||
+      !reserveSlots(&contextSlots, &contextSlotCount, halfN,
+                    [this](uint32_t i, uint32_t* a, uint32_t* b) { keyOfContext(i, a, b); })) {
+    return;  // logged; the load grows the rest as it goes
+  }
 }
 
 // --- Words --------------------------------------------------------------------
@@ -390,7 +406,8 @@ bool WordTripleDict::learn(const unsigned short* w1, int l1, const unsigned shor
     return false;
   }
   const char* const words3[3] = {bytes[0], bytes[1], bytes[2]};
-  if (!put(words3, lengths, 1, recency, kLearn)) {
+  uint32_t word[3];
+  if (!internWords(words3, lengths, word) || !put(word, 1, recency, kLearn)) {
     logError("WordTripleDict::learn:no memory, triple not learned");
     return false;
   }
@@ -435,7 +452,13 @@ int WordTripleDict::followers(const unsigned short* w1, int l1, const unsigned s
 // stamp that fits an int; anything else is skipped with one log line.
 class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
  public:
-  explicit LoadSink(WordTripleDict& into) : into(into), rowNumber(0) {}
+  explicit LoadSink(WordTripleDict& into)
+      : into(into),
+        rowNumber(0),
+        lastWord{WordBlock::kAbsent, WordBlock::kAbsent},
+        lastLength{0, 0},
+        lastContext(kNone) {}
+  void expect(long long rows) override { into.reserveForRows(rows); }
   bool take(const WordTripleTable::StoredRow& row) override {
     rowNumber++;
     char bytes[3][kMaxPairWordLength + 1];
@@ -444,10 +467,13 @@ class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
     if (!into.convertTriple(row.word, row.length, bytes, lengths, &reason)) return skip(reason);
     if (lengths[2] == 0) return skip("no third word");
     if (row.frequency < 1) return skip("a frequency below 1");
-    if (row.recency < -2147483647LL - 1 || row.recency > 2147483647LL) return skip("a stamp beyond 32 bits");
-    const unsigned frequency = row.frequency > kMaxFrequency ? kMaxFrequency : static_cast<unsigned>(row.frequency);
-    const char* const words3[3] = {bytes[0], bytes[1], bytes[2]};
-    if (!into.put(words3, lengths, frequency, static_cast<int>(row.recency), kStored)) {
+    if (row.recency < -2147483647LL - 1 || row.recency > 2147483647LL)
+      return skip("a stamp beyond 32 bits");
+    const unsigned frequency =
+        row.frequency > kMaxFrequency ? kMaxFrequency : static_cast<unsigned>(row.frequency);
+    uint32_t word[3];
+    if (!internRow(bytes, lengths, word) ||
+        !into.put(word, frequency, static_cast<int>(row.recency), kStored, &lastContext)) {
       logError("WordTripleDict::open:no memory for the stored triples");
       return false;
     }
@@ -455,12 +481,36 @@ class WordTripleDict::LoadSink : public WordTripleTable::RowSink {
   }
 
  private:
+  // The rows come in key order, so a row mostly shares its first two words,
+  // and so its context, with the one before: those are looked up only when
+  // they change (lastContext is then forgotten).
+  bool internRow(char bytes[3][kMaxPairWordLength + 1], const unsigned lengths[3],
+                 uint32_t word[3]) {
+    for (int w = 0; w < 3; w++) {
+      if (w < 2 && lastWord[w] != WordBlock::kAbsent && lastLength[w] == lengths[w] &&
+          memcmp(into.words.bytes(lastWord[w]), bytes[w], lengths[w]) == 0) {
+        word[w] = lastWord[w];
+        continue;
+      }
+      word[w] = into.words.intern(bytes[w], lengths[w]);
+      if (word[w] == WordBlock::kAbsent) return false;
+      if (w < 2) {
+        lastWord[w] = word[w];
+        lastLength[w] = lengths[w];
+        lastContext = kNone;
+      }
+    }
+    return true;
+  }
   bool skip(const char* reason) {
     logError("WordTripleDict::open:stored triple %lld skipped: %s", rowNumber, reason);
     return true;
   }
   WordTripleDict& into;
   long long rowNumber;
+  uint32_t lastWord[2];  // the first two words of the row before, or kAbsent
+  unsigned lastLength[2];
+  uint32_t lastContext;  // the context of the row before, or kNone
 };
 
 bool WordTripleDict::open(const char* path) {
@@ -468,9 +518,16 @@ bool WordTripleDict::open(const char* path) {
     logError("WordTripleDict::open:already open, %s not read", path != nullptr ? path : "");
     return false;
   }
-  databasePath = path;
-  if (databasePath.length() == 0) {
+  if (path == nullptr || path[0] == 0) {
     logError("WordTripleDict::open:no path");
+    return false;
+  }
+  // A copy that cannot be allocated leaves no path: nothing is ever written
+  // then, until an open succeeds.
+  databasePath = path;
+  if (databasePath.length() != strlen(path)) {
+    logError("WordTripleDict::open:Failed allocating the path");
+    databasePath.freeBuffer();
     return false;
   }
   return load(SQLiteDatabase::kBusyTimeoutMs);
@@ -481,16 +538,19 @@ bool WordTripleDict::open(const char* path) {
 bool WordTripleDict::load(int busyBudgetMs) {
   WordTripleDict staged(clock);
   LoadSink sink(staged);
-  table.setDatabasePath(databasePath);
-  bool read = table.read(sink, busyBudgetMs);
+  bool read = table.setDatabasePath(databasePath) && table.read(sink, busyBudgetMs);
   if (read) {
     staged.sortFollowers();
     for (uint32_t i = 0; read && i < tripleCount; i++) {
       const Triple& t = triples[i];
       const Context& c = contexts[t.context];
-      const char* const bytes[3] = {words.bytes(c.word1), words.bytes(c.word2), words.bytes(t.word3)};
-      const unsigned lengths[3] = {words.length(c.word1), words.length(c.word2), words.length(t.word3)};
-      read = staged.put(bytes, lengths, t.frequency, t.recency, kMerge);
+      const char* const bytes[3] = {words.bytes(c.word1), words.bytes(c.word2),
+                                    words.bytes(t.word3)};
+      const unsigned lengths[3] = {words.length(c.word1), words.length(c.word2),
+                                   words.length(t.word3)};
+      uint32_t word[3];
+      read = staged.internWords(bytes, lengths, word) &&
+             staged.put(word, t.frequency, t.recency, kMerge);
     }
   }
   if (!read) {
@@ -500,6 +560,7 @@ bool WordTripleDict::load(int busyBudgetMs) {
   }
   swapContents(staged);
   loaded = true;
+  table.rememberFile();
   return true;
 }
 
@@ -547,13 +608,29 @@ class WordTripleDict::UnwrittenRows : public WordTripleTable::RowSource {
   const WordTripleDict& dict;
 };
 
+// A file removed or replaced since the load (or the last write) holds none
+// of the triples written before, so then every triple is written again.
 int WordTripleDict::writeUnwritten(int busyBudgetMs) {
+  if (table.fileChanged()) markEveryTripleUnwritten();
   if (dirtyCount == 0) return 0;
   UnwrittenRows rows(*this);
   if (!table.write(rows, busyBudgetMs)) return static_cast<int>(dirtyCount);
+  table.rememberFile();
   for (uint32_t i = 0; i < dirtyCount; i++) triples[dirty[i]].unwritten = 0;
   dirtyCount = 0;
   return 0;
+}
+
+void WordTripleDict::markEveryTripleUnwritten() {
+  logError("WordTripleDict::flush:the file was removed or replaced, every triple is written again");
+  if (!reserveElements(&dirty, &dirtyCapacity, tripleCount, kFirstTriples, "unwritten triples")) {
+    return;  // logged; the unwritten ones are still written
+  }
+  for (uint32_t t = 0; t < tripleCount; t++) {
+    if (triples[t].unwritten) continue;
+    triples[t].unwritten = 1;
+    dirty[dirtyCount++] = t;
+  }
 }
 
 // The load a failed open left to do comes first and shares the one budget

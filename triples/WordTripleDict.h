@@ -23,11 +23,14 @@
 // A load that fails (file locked past the busy timeout, unreadable, not a
 // database) leaves the dictionary unloaded: it writes nothing, so stored
 // counts are never overwritten by smaller ones, and flush tries the load
-// again, at most once a second (learn never touches the file). What was learned meanwhile is merged
-// with the stored triples when a load succeeds (frequencies added and capped,
-// the later stamp kept) and written by the next flush.
+// again, at most once a second (learn never touches the file). What was
+// learned meanwhile is merged with the stored triples when a load succeeds
+// (frequencies added and capped, the later stamp kept) and written by the
+// next flush.
 //
-// One object serves one call at a time.
+// One object serves one call at a time. Each process counts in its own
+// memory and a flush writes its numbers whole, so two processes learning
+// into one file keep the counts of whichever flushed last.
 #ifndef KESTARINCONIME_TRIPLES_WORDTRIPLEDICT_H
 #define KESTARINCONIME_TRIPLES_WORDTRIPLEDICT_H
 
@@ -71,20 +74,24 @@ class WordTripleDict {
   // Remembers path and loads the table `wordtriples` of the file there (a
   // file without the table loads as empty and is not written to). Returns
   // false, logged, when the file cannot be read; the dictionary then works
-  // in memory and retries the load later (see above).
+  // in memory and retries the load later (see above). An unloaded
+  // dictionary may be opened again (the load is then tried at once); a
+  // loaded one refuses, returning false.
   bool open(const char* path);
 
-  // Learns (w1, w2, w3), UTF-16 units with their lengths (a negative length
-  // counts as 0): frequency + 1 (capped at 65535), stamp recency, in memory
-  // at once; the file is written by the next flush. Returns false, with one
-  // log line and nothing changed, when the triple is refused (see above) or
-  // memory cannot be had.
+  // Learns (w1, w2, w3), UTF-16 units with their lengths (a negative
+  // length, or a null word, counts as the empty word): frequency + 1
+  // (capped at 65535), stamp recency, in memory at once; the file is written
+  // by the next flush. Returns false, logged, with nothing changed, when the
+  // triple is refused (see above; one log line) or memory cannot be had.
   bool learn(const unsigned short* w1, int l1, const unsigned short* w2, int l2,
              const unsigned short* w3, int l3, int recency);
 
   // Writes every unwritten triple in one transaction, waiting at most one
-  // busy timeout in all. Returns how many stay unwritten: 0 after a commit;
-  // all of them when the file is busy, unreadable or not loaded.
+  // busy timeout in all; every triple held when the path no longer names
+  // the file read or written before (removed, or replaced by another).
+  // Returns how many stay unwritten: 0 after a commit; all of them when the
+  // file is busy, unreadable or not loaded.
   int flush();
 
   // Triples learned since they were last written.
@@ -92,10 +99,11 @@ class WordTripleDict {
 
   // The third words learned after (w1, w2), most frequent first (ties: the
   // latest stamp first, then the word's bytes ascending), at most maxOut of
-  // them into out; *total (when not null) receives the sum of the
-  // frequencies of all followers of (w1, w2). Returns the number placed, 0
-  // (total 0) for a context never learned or refused by the word rules or
-  // for maxOut 0 or less. Allocates nothing and touches no file.
+  // them into out (maxOut slots); *total (when not null) receives the sum of
+  // the frequencies of all followers of (w1, w2), whatever maxOut. Returns the
+  // number placed: 0 for maxOut 0 or less, and 0 with total 0 for a
+  // context never learned or refused by the word rules. The context's words
+  // follow the rules of learn. Allocates nothing and touches no file.
   int followers(const unsigned short* w1, int l1, const unsigned short* w2, int l2,
                 TripleFollower* out, int maxOut, long long* total);
 
@@ -147,13 +155,29 @@ class WordTripleDict {
   // Converts the three words into bytes (buffers of kMaxPairWordLength + 1)
   // and checks the triple's shape; false, with *reason set, when refused.
   // The third word may be absent (null) for a context only.
-  bool convertTriple(const unsigned short* const units[3], const int counts[3], char bytes[3][kMaxPairWordLength + 1],
-                     unsigned lengths[3], const char** reason);
-  // Finds or makes the triple of the converted words and changes it by
-  // mode. False, logged, with nothing changed but words added to the block,
-  // when memory cannot be had.
-  bool put(const char* const bytes[3], const unsigned lengths[3], unsigned frequency, int recency,
-           PutMode mode);
+  bool convertTriple(const unsigned short* const units[3], const int counts[3],
+                     char bytes[3][kMaxPairWordLength + 1], unsigned lengths[3],
+                     const char** reason);
+  // The offsets of the three converted words in the block, added when
+  // missing; false, logged, when memory cannot be had (words added before
+  // stay, unused).
+  bool internWords(const char* const bytes[3], const unsigned lengths[3], uint32_t word[3]);
+  // Finds or makes the triple of the three word offsets and changes it by
+  // mode. False, logged, with nothing changed, when memory cannot be had.
+  // knownContext, when given, holds the context of (word[0], word[1]) if the
+  // caller knows it (else kNone) and receives it on success.
+  bool put(const uint32_t word[3], unsigned frequency, int recency, PutMode mode,
+           uint32_t* knownContext = nullptr);
+  // The key of a held context, (word1, word2), and of a held triple,
+  // (context, word3), as the two tables hash them.
+  void keyOfContext(uint32_t i, uint32_t* a, uint32_t* b) const {
+    *a = contexts[i].word1;
+    *b = contexts[i].word2;
+  }
+  void keyOfTriple(uint32_t i, uint32_t* a, uint32_t* b) const {
+    *a = triples[i].context;
+    *b = triples[i].word3;
+  }
   // Index of the context or triple, kNone when not held.
   uint32_t findContext(uint32_t word1, uint32_t word2) const;
   uint32_t findTriple(uint32_t context, uint32_t word3) const;
@@ -162,12 +186,17 @@ class WordTripleDict {
   bool ranksBefore(uint32_t a, uint32_t b) const;
   // The follower array of c (its one slot when held in place).
   uint32_t* followersOf(Context& c) { return c.capacity == 0 ? &c.single : c.followers; }
-  const uint32_t* followersOf(const Context& c) const { return c.capacity == 0 ? &c.single : c.followers; }
+  const uint32_t* followersOf(const Context& c) const {
+    return c.capacity == 0 ? &c.single : c.followers;
+  }
   // Makes room for one more follower of c; false, logged, when it cannot.
   bool reserveFollower(Context& c);
   // Places triple t among c's followers by rank; from is its position there
   // or c.count when it is new (c.count then already counts it).
   void placeFollower(Context& c, uint32_t t, uint32_t from);
+  // Makes room, in an empty dictionary, for the triples of a table of rows
+  // rows; a failure only leaves the room to be made as they come.
+  void reserveForRows(long long rows);
   // Sorts every context's followers by rank (after kStored puts).
   void sortFollowers();
   // Reads the file into a fresh dictionary, merges what this one holds into
@@ -177,8 +206,13 @@ class WordTripleDict {
   // Loads when unloaded with a path and a second has passed since the last
   // failed load (ignoring the interval when due is false); returns loaded.
   bool loadWhenDue(bool honourInterval, int busyBudgetMs);
-  // Writes the unwritten triples with at most busyBudgetMs of waiting.
+  // Writes the unwritten triples with at most busyBudgetMs of waiting; all
+  // of them when the file was removed or replaced since it was read or
+  // written.
   int writeUnwritten(int busyBudgetMs);
+  // Marks every triple unwritten (the file is not the one written to);
+  // when the marks cannot grow, logged, the unwritten ones stay as they are.
+  void markEveryTripleUnwritten();
   // Exchanges every held triple, word and index with other's.
   void swapContents(WordTripleDict& other);
   // Releases every block.

@@ -4,6 +4,8 @@
 // parameter.
 #include "triples/WordTripleTable.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 
 #include "platform/Log.h"
@@ -16,13 +18,18 @@ namespace kestarinconime {
 namespace {
 
 // The triple is the key, so a triple written again replaces its row and the
-// table never holds a triple twice.
+// table never holds a triple twice. Without a row id the rows are stored in
+// key order, in one b-tree (no second one for the key), and read back in
+// that order, which the load relies on only for speed.
 const char kCreateTable[] =
     "CREATE TABLE IF NOT EXISTS wordtriples (word1 TEXT NOT NULL, word2 TEXT NOT NULL, "
     "word3 TEXT NOT NULL, frequency INTEGER NOT NULL, recency INTEGER NOT NULL, "
-    "PRIMARY KEY (word1, word2, word3))";
+    "PRIMARY KEY (word1, word2, word3)) WITHOUT ROWID";
+// SQLite's names ignore ASCII case, so a table another writer named
+// "WordTriples" is this table.
 const char kTableExists[] =
-    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'wordtriples'";
+    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'wordtriples' COLLATE NOCASE";
+const char kCountRows[] = "SELECT count(*) FROM wordtriples";
 const char kSelectAll[] = "SELECT word1, word2, word3, frequency, recency FROM wordtriples";
 const char kReplaceTriple[] =
     "INSERT OR REPLACE INTO wordtriples (word1, word2, word3, frequency, recency) "
@@ -66,13 +73,36 @@ class BusyBudget {
 
 }  // namespace
 
+bool WordTripleTable::setDatabasePath(const myString& path) {
+  m_databasePath = path;
+  if (m_databasePath.length() == path.length()) return true;
+  m_databasePath.freeBuffer();
+  logError("WordTripleTable::setDatabasePath:Failed allocating the path");
+  return false;
+}
+
+void WordTripleTable::rememberFile() {
+  struct stat st;
+  m_fileKnown = m_databasePath.length() > 0 && stat(m_databasePath.c_str(), &st) == 0;
+  m_fileDevice = m_fileKnown ? static_cast<unsigned long long>(st.st_dev) : 0;
+  m_fileInode = m_fileKnown ? static_cast<unsigned long long>(st.st_ino) : 0;
+}
+
+bool WordTripleTable::fileChanged() const {
+  if (!m_fileKnown) return false;
+  struct stat st;
+  if (stat(m_databasePath.c_str(), &st) != 0) return true;
+  return static_cast<unsigned long long>(st.st_dev) != m_fileDevice ||
+         static_cast<unsigned long long>(st.st_ino) != m_fileInode;
+}
+
 // Steps: open, ask whether the table is there, then one row after another to
 // the sink. Each statement is destroyed before the database object closes
 // the connection.
 bool WordTripleTable::read(RowSink& sink, int busyBudgetMs) {
   BusyBudget budget(busyBudgetMs);
   SQLiteDatabase database;
-  if (!database.open(m_databasePath)) {
+  if (m_databasePath.length() == 0 || !database.open(m_databasePath)) {
     logError("WordTripleTable::read:SQLite not opened %s", m_databasePath.c_str());
     return false;
   }
@@ -88,6 +118,15 @@ bool WordTripleTable::read(RowSink& sink, int busyBudgetMs) {
     if (found != SQLResultRow) {
       logError("WordTripleTable::read:the file's tables could not be listed");
       return false;
+    }
+  }
+  budget.apply(database);
+  {
+    // A count that fails only costs the room made in advance; the read
+    // below meets the same failure and reports it.
+    SQLiteStatement count(database, myString(kCountRows));
+    if (count.prepare() == SQLResultOk && count.step() == SQLResultRow) {
+      sink.expect(count.getColumnInt64(0));
     }
   }
   budget.apply(database);
@@ -109,8 +148,9 @@ bool WordTripleTable::read(RowSink& sink, int busyBudgetMs) {
       if (row.length[w] < 0) readable = false;
     }
     if (!readable) {
-      logError("WordTripleTable::read:row %lld skipped: a word longer than %d units or not text",
-               rowNumber, kMaxPairWordLength);
+      logError(
+          "WordTripleTable::read:row %lld skipped: a word NULL, not text or longer than %d units",
+          rowNumber, kMaxPairWordLength);
       continue;
     }
     row.frequency = statement.getColumnInt64(kColumnFrequency);
@@ -131,7 +171,7 @@ bool WordTripleTable::read(RowSink& sink, int busyBudgetMs) {
 bool WordTripleTable::write(const RowSource& source, int busyBudgetMs) {
   BusyBudget budget(busyBudgetMs);
   SQLiteDatabase database;
-  if (!database.open(m_databasePath)) {
+  if (m_databasePath.length() == 0 || !database.open(m_databasePath)) {
     logError("WordTripleTable::write:SQLite not opened %s", m_databasePath.c_str());
     return false;
   }

@@ -32,6 +32,9 @@ class WordTripleTable {
   class RowSink {
    public:
     virtual ~RowSink() {}
+    // Told, before the first row, how many rows the table holds (when
+    // SQLite could count them), so that room can be made at once.
+    virtual void expect(long long rows) { (void)rows; }
     virtual bool take(const StoredRow& row) = 0;
   };
   // One triple to write: the words as code page bytes with their lengths.
@@ -49,16 +52,19 @@ class WordTripleTable {
     virtual Row row(unsigned i) const = 0;
   };
 
-  WordTripleTable() {}
+  WordTripleTable() : m_fileKnown(false), m_fileDevice(0), m_fileInode(0) {}
   WordTripleTable(const WordTripleTable&) = delete;
   WordTripleTable& operator=(const WordTripleTable&) = delete;
 
-  // The file's path becomes a copy of path.
-  void setDatabasePath(const myString& path) { m_databasePath = path; }
+  // The file's path becomes a copy of path. Returns false when the copy
+  // could not be allocated; the table then has no path, and read and write
+  // fail (SQLite would take an empty path for a temporary database).
+  bool setDatabasePath(const myString& path);
 
   // Hands every row of the table to sink (none when the table is missing;
   // the table is not created here). A row with a word longer than
-  // kMaxPairWordLength units, or a word SQLite cannot give as UTF-16, is
+  // kMaxPairWordLength units, a NULL word, or a word SQLite cannot give as
+  // UTF-16, is
   // skipped with one log line. Waits for locks held by other connections
   // at most busyBudgetMs milliseconds in all. Returns false, logged, when the
   // file could not be opened or read to its end, or sink refused a row.
@@ -71,8 +77,19 @@ class WordTripleTable {
   // of it is in the file (logged).
   bool write(const RowSource& source, int busyBudgetMs);
 
+  // Remembers which file the path names now (after a read or a write that
+  // went through).
+  void rememberFile();
+  // Whether the path no longer names the remembered file: it was removed,
+  // or another file was put in its place. False while nothing is
+  // remembered.
+  bool fileChanged() const;
+
  private:
   myString m_databasePath;
+  bool m_fileKnown;  // whether the two numbers below name a file
+  unsigned long long m_fileDevice;
+  unsigned long long m_fileInode;
 };
 
 }  // namespace kestarinconime
