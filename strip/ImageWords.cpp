@@ -20,16 +20,25 @@ bool ranksAfter(int fa, int la, int oa, int fb, int lb, int ob) {
 ImageWords::ImageWords() : image(nullptr), imageLength(0), wordCount(0) {}
 
 // The heap keeps the word that ranks last at index 0, so that a new word is
-// compared with one word only.
+// compared with one word only: a new word sifts up from the end while the
+// heap fills, and then replaces the root and sifts down.
 void ImageWords::offer(const unsigned short* path, int length, int frequency, int order) {
   if (frequency <= 0 || length <= 0) return;
   int slot;
   if (wordCount < kMaxTopWords) {
     slot = wordCount++;
+    while (slot > 0) {
+      int parent = (slot - 1) / 2;
+      if (!ranksAfter(frequency, length, order, words[parent].frequency, words[parent].length,
+                      orders[parent]))
+        break;
+      words[slot] = words[parent];
+      orders[slot] = orders[parent];
+      slot = parent;
+    }
   } else {
     if (!ranksAfter(words[0].frequency, words[0].length, orders[0], frequency, length, order)) return;
     slot = 0;
-    // Sift the new word down from the root.
     for (;;) {
       int child = 2 * slot + 1;
       if (child >= wordCount) break;
@@ -44,19 +53,7 @@ void ImageWords::offer(const unsigned short* path, int length, int frequency, in
       orders[slot] = orders[child];
       slot = child;
     }
-    goto place;
   }
-  // Sift the new word up from the end.
-  while (slot > 0) {
-    int parent = (slot - 1) / 2;
-    if (!ranksAfter(frequency, length, order, words[parent].frequency, words[parent].length,
-                    orders[parent]))
-      break;
-    words[slot] = words[parent];
-    orders[slot] = orders[parent];
-    slot = parent;
-  }
-place:
   for (int i = 0; i < length; i++) words[slot].units[i] = path[i];
   words[slot].units[length] = 0;
   words[slot].length = length;
