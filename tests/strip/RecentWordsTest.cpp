@@ -45,17 +45,19 @@ TEST(RecentWordsTest, FullTableDropsTheWordSeenLongestAgo) {
   delete recent;
 }
 
-// A rare word the user has just used comes first for its first letter, in
-// any context.
+// A rare word the user has just used comes first for its first letter,
+// also after a word it never followed.
 TEST(RecentWordsTest, RecentRareWordIsOffered) {
   StripFixture f("the\t255\npacify\t20\nplease\t150\npeople\t140\nput\t130\n");
-  f.press("p");
+  std::vector<unsigned short> please = utf16("please"), p = utf16("p");
+  f.session->moveCursor(nullptr, 0, please.data(), 6, p.data(), 1);
+  ASSERT_FALSE(f.words().empty());
   EXPECT_NE("pacify", f.words()[0]);
-  f.session->deleteBackward();
+  f.commit("the");
+  f.commit("pacify");
+  f.commit("the");
   f.commit("pacify", true);
-  f.commit("pacify", true);
-  f.commit("the", true);
-  f.press("p");
+  f.session->moveCursor(nullptr, 0, please.data(), 6, p.data(), 1);
   ASSERT_FALSE(f.words().empty());
   EXPECT_EQ("pacify", f.words()[0]);
 }

@@ -120,6 +120,27 @@ TEST(SuggestionStripTest, RecencyDoesNotSwampFrequency) {
   EXPECT_EQ("file", words[0]);
 }
 
+// Between followers of equal count and length, the one learned lately
+// comes first, although the main dictionary ranks the other higher.
+TEST(SuggestionStripTest, RecencyBreaksEqualCounts) {
+  StripFixture f(kEnglish);
+  f.stamp = 10;
+  for (int i = 0; i < 3; i++) {
+    f.commit("delete");
+    f.commit("file", true);
+  }
+  f.stamp = 20000;
+  for (int i = 0; i < 3; i++) {
+    f.commit("delete");
+    f.commit("move", true);
+  }
+  f.commit("delete");
+  std::vector<std::string> words = f.words();
+  ASSERT_GE(words.size(), 2u);
+  EXPECT_EQ("move", words[0]);
+  EXPECT_EQ("file", words[1]);
+}
+
 // A word offered by the main dictionary and by the learned pairs appears
 // once, labelled as a next word; the typed word is labelled as typed.
 TEST(SuggestionStripTest, WordOfTwoSourcesAppearsOnce) {
