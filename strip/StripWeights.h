@@ -52,15 +52,15 @@ struct StripWeights {
     StripWeights w;
     w.tripleConfidence = 0.98;
     w.pairConfidence = 1.96;
-    w.recentWeight = 0.4;
+    w.recentWeight = 0.8;
     w.unigramTop = 0.084;
     w.unigramScale = 117.6;
     w.unstoredProbability = 2.5e-8;
     w.recencyWeight = 2.0;
-    w.recencyHalfLife = 12.5;
+    w.recencyHalfLife = 6.25;
     w.substitutionPenalty = 6.0;
-    w.editPenalty = 12.0;
-    w.savingWeight = 0.0625;
+    w.editPenalty = 16.8;
+    w.savingWeight = 0.04375;
     return w;
   }
 };
