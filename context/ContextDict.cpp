@@ -69,13 +69,15 @@ ContextDict::ContextDict(int typedLetterMultiplier, int fullWordMultiplier,
 
 // Unwritten pairs would go with the tree, so a last load is tried for them
 // whenever the previous one failed, and a last write, both within one time
-// budget (the retry interval does not apply). The members (tree, path,
-// table object) release themselves after this.
+// budget (the retry interval does not apply); what still could not be
+// written goes to the side file, which the next load merges. The members
+// (tree, path, table object) release themselves after this.
 ContextDict::~ContextDict() {
   if (unwrittenPairs > 0 && databasePath.length() > 0) {
     startBudget();
     if (!loaded) load(budgetLeft());
     writeUnwritten(budgetLeft());
+    if (unwrittenPairs > 0) saveUnwrittenBeside();
   }
   free(unwritten);
   delete unicodeHelper;
@@ -93,15 +95,22 @@ int ContextDict::initData(const char* path) {
   return buildListFromFileDB(databasePath);
 }
 
-void ContextDict::startBudget() { budgetEnd = clock() + ContextDB::kBusyTimeoutMs; }
+// The budget bounds real waits inside SQLite, so it runs on the steady
+// clock whatever clock paces the load retries.
+void ContextDict::startBudget() { budgetEnd = steadyMilliseconds() + ContextDB::kBusyTimeoutMs; }
 
 int ContextDict::budgetLeft() {
-  const long long left = budgetEnd - clock();
+  const long long left = budgetEnd - steadyMilliseconds();
   if (left <= 0) return 0;
   return left > ContextDB::kBusyTimeoutMs ? ContextDB::kBusyTimeoutMs : static_cast<int>(left);
 }
 
 int ContextDict::keyPathWait() { return storageFailing ? 0 : budgetLeft(); }
+
+int ContextDict::waitWithin(int waitMs) {
+  const int left = budgetLeft();
+  return left < waitMs ? left : waitMs;
+}
 
 // The keys lie one after another in one block, each zero-terminated, and
 // the pair arrays hold where each starts, its value and a slot of the
@@ -109,8 +118,9 @@ int ContextDict::keyPathWait() { return storageFailing ? 0 : budgetLeft(); }
 // it reads. A block that cannot grow fails the load, logged once.
 class ContextDict::LoadedPairs : public ContextDB::RowSink {
  public:
-  LoadedPairs()
-      : keys(nullptr), keyBytes(0), keyCapacity(0), starts(nullptr), values(nullptr), order(nullptr),
+  explicit LoadedPairs(ContextDict& dict)
+      : dict(dict),
+        keys(nullptr), keyBytes(0), keyCapacity(0), starts(nullptr), values(nullptr), order(nullptr),
         deltas(nullptr), count(0), slots(0) {}
   ~LoadedPairs() {
     free(keys);
@@ -122,11 +132,30 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
   LoadedPairs(const LoadedPairs&) = delete;
   LoadedPairs& operator=(const LoadedPairs&) = delete;
 
-  // A row becomes its key (built by WordPair) and its packed value.
+  // A row becomes its key and its packed value. Its words pass the rules
+  // of learning (convertWord): a row another program wrote with a word
+  // that could not have been learned is skipped, as is one whose frequency
+  // is 0 or below, one log line each.
   bool take(const ContextDB::Row& row) override {
-    if (!makeRoom(1, static_cast<size_t>(row.length1) + row.length2 + 2)) return false;
+    if (row.frequency <= 0) {
+      logError("ContextDict::buildListFromFileDB:a row with a frequency below 1 skipped");
+      return true;
+    }
+    WordConversion conversion = dict.convertWord(row.units1, static_cast<int>(row.unitCount1), first);
+    if (conversion == kWordConverted)
+      conversion = dict.convertWord(row.units2, static_cast<int>(row.unitCount2), second);
+    if (conversion == kWordNoMemory) {
+      logError("ContextDict::buildListFromFileDB:Failed allocating the words of a row");
+      return false;
+    }
+    if (conversion != kWordConverted) {
+      logError("ContextDict::buildListFromFileDB:a row with a word outside the alphabet skipped");
+      return true;
+    }
+    if (!makeRoom(1, static_cast<size_t>(first.length()) + second.length() + 2)) return false;
     starts[count] = keyBytes;
-    keyBytes += WordPair::writeKey(row.word1, row.length1, row.word2, row.length2, keys + keyBytes) + 1;
+    keyBytes += WordPair::writeKey(first.c_str(), first.length(), second.c_str(), second.length(),
+                                   keys + keyBytes) + 1;
     deltas[count] = 0;
     values[count++] = WordPair::packValue(row.recency, row.frequency);
     return true;
@@ -154,6 +183,9 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
 
   const char* key(unsigned i) const { return keys + starts[i]; }
 
+  ContextDict& dict;  // whose word rules the rows pass
+  myString first;     // the converted words of the row being taken
+  myString second;
   char* keys;
   size_t keyBytes;
   size_t keyCapacity;
@@ -262,9 +294,14 @@ int ContextDict::buildListFromFileDB(myString& path) {
 }
 
 void ContextDict::load(int waitMs) {
-  LoadedPairs pairs;
+  // The rows pass the word rules, which need the code page helper.
+  if (unicodeHelper == nullptr) return;
+  LoadedPairs pairs(*this);
   contextDB.setDatabasePath(databasePath);
-  if (contextDB.readFromDB(pairs, waitMs) != 0) {
+  // What an earlier close could not write comes in first; a merge that
+  // fails leaves it for a later load.
+  contextDB.mergeSideFile(waitWithin(waitMs));
+  if (contextDB.readFromDB(pairs, waitWithin(waitMs)) != 0) {
     lastFailedLoad = clock();
     storageFailing = true;
     if (!loaded) {
@@ -287,14 +324,76 @@ void ContextDict::load(int waitMs) {
     tree.buildBalancedTree(pairs.keys, pairs.starts, pairs.values, pairs.count, pairs.order);
     firstWords.rebuild(pairs.keys, pairs.starts, pairs.values, pairs.order, pairs.count, tree);
     remarkUnwritten(saved);
+    if (tree.items.m_count < pairs.count) foldDuplicateRows(pairs, waitWithin(waitMs));
   }
-  writeUnwritten(budgetLeft());
+  writeUnwritten(waitWithin(waitMs));
 }
 
-void ContextDict::retryLoadWhenDue() {
+// The item indexes of pairs stored in more than one row, with the stamp the
+// fold keeps; written with nothing added, which folds the rows into one.
+class ContextDict::DuplicateBatch : public ContextDB::PairBatch {
+ public:
+  explicit DuplicateBatch(ContextDict& dict) : dict(dict), indexes(), stamps() {}
+  unsigned count() const override { return indexes.m_count; }
+  const char* key(unsigned i) const override {
+    return dict.tree.items[indexes.m_elements[i]]->key.c_str();
+  }
+  unsigned addedFrequency(unsigned) const override { return 0; }
+  int recency(unsigned i) const override { return stamps.m_elements[i]; }
+  // The tree already holds the sum; the file's count now agrees, plus what
+  // is still unwritten (taken only when above the tree's, as for a write).
+  void stored(unsigned i, unsigned frequency) override {
+    unsigned total = frequency + (indexes[i] < dict.unwrittenSlots ? dict.unwritten[indexes[i]] : 0);
+    if (total > WordPair::kMaxFrequency) total = WordPair::kMaxFrequency;
+    const int value = dict.tree.items[indexes.m_elements[i]]->value;
+    if (total <= WordPair::frequencyOf(value)) return;
+    dict.setPairValue(indexes[i], WordPair::packValue(stamps[i], static_cast<int>(total)));
+  }
+
+  ContextDict& dict;
+  Vector<unsigned> indexes;
+  Vector<int> stamps;
+};
+
+// The build sorted the keys, so the rows of one pair lie together in the
+// sorted order; their frequencies are added (capped) and the later stamp
+// kept, in the tree at once and in the file by one write.
+void ContextDict::foldDuplicateRows(const LoadedPairs& pairs, int waitMs) {
+  DuplicateBatch batch(*this);
+  unsigned s = 0;
+  while (s < pairs.count) {
+    const char* key = pairs.keys + pairs.starts[pairs.order[s]];
+    unsigned long long frequency = WordPair::frequencyOf(pairs.values[pairs.order[s]]);
+    int recency = WordPair::recencyOf(pairs.values[pairs.order[s]]);
+    unsigned e = s + 1;
+    for (; e < pairs.count && strcmp(key, pairs.keys + pairs.starts[pairs.order[e]]) == 0; e++) {
+      frequency += WordPair::frequencyOf(pairs.values[pairs.order[e]]);
+      const int stamp = WordPair::recencyOf(pairs.values[pairs.order[e]]);
+      if (stamp > recency) recency = stamp;
+    }
+    if (e - s > 1) {
+      if (frequency > WordPair::kMaxFrequency) frequency = WordPair::kMaxFrequency;
+      const int index = tree.search(reinterpret_cast<const unsigned char*>(key));
+      if (index >= 0) {
+        setPairValue(static_cast<unsigned>(index), WordPair::packValue(recency, static_cast<int>(frequency)));
+        const unsigned before = batch.indexes.m_count;
+        batch.indexes.insert(static_cast<unsigned>(index), before);
+        batch.stamps.insert(recency, batch.stamps.m_count);
+        if (batch.indexes.m_count == before || batch.stamps.m_count != batch.indexes.m_count) {
+          logError("ContextDict::buildListFromFileDB:Failed allocating the list of duplicate rows");
+          return;
+        }
+      }
+    }
+    s = e;
+  }
+  if (batch.count() > 0) contextDB.addPairs(batch, waitMs);
+}
+
+void ContextDict::retryLoadWhenDue(int waitMs) {
   if (loaded || databasePath.length() == 0) return;
   if (clock() - lastFailedLoad < kLoadRetryInterval) return;
-  load(keyPathWait());
+  load(waitMs);
 }
 
 // One pass over the stored pairs looks each of them up among the tree's
@@ -353,33 +452,52 @@ void ContextDict::remarkUnwritten(const UnwrittenKeys& saved) {
 
 // The marks grow with the tree's items, doubling, so that learning new
 // pairs allocates only now and then.
-bool ContextDict::markUnwritten(int index, unsigned added) {
-  if (index < 0) return false;
-  const unsigned slot = static_cast<unsigned>(index);
-  if (slot >= unwrittenSlots) {
-    unsigned capacity = unwrittenSlots > 0 ? unwrittenSlots : 64;
-    while (capacity <= slot && capacity < 0x80000000u) capacity *= 2;
-    if (capacity <= slot) capacity = slot + 1;
-    unsigned* grown = static_cast<unsigned*>(realloc(unwritten, static_cast<size_t>(capacity) * sizeof(unsigned)));
-    if (grown == nullptr) {
-      logError("ContextDict::AddWordPair:Failed allocating %u unwritten marks", capacity);
-      return false;
-    }
-    memset(grown + unwrittenSlots, 0, static_cast<size_t>(capacity - unwrittenSlots) * sizeof(unsigned));
-    unwritten = grown;
-    unwrittenSlots = capacity;
+bool ContextDict::reserveMarks(unsigned slots) {
+  if (slots <= unwrittenSlots) return true;
+  unsigned capacity = unwrittenSlots > 0 ? unwrittenSlots : 64;
+  while (capacity < slots && capacity < 0x80000000u) capacity *= 2;
+  if (capacity < slots) capacity = slots;
+  unsigned* grown = static_cast<unsigned*>(realloc(unwritten, static_cast<size_t>(capacity) * sizeof(unsigned)));
+  if (grown == nullptr) {
+    logError("ContextDict::AddWordPair:Failed allocating %u unwritten marks", capacity);
+    return false;
   }
+  memset(grown + unwrittenSlots, 0, static_cast<size_t>(capacity - unwrittenSlots) * sizeof(unsigned));
+  unwritten = grown;
+  unwrittenSlots = capacity;
+  return true;
+}
+
+bool ContextDict::markUnwritten(int index, unsigned added) {
+  if (index < 0 || added == 0) return false;
+  const unsigned slot = static_cast<unsigned>(index);
+  if (!reserveMarks(slot + 1)) return false;
   if (unwritten[slot] == 0) unwrittenPairs++;
   unsigned total = unwritten[slot] + added;
   unwritten[slot] = total > WordPair::kMaxFrequency ? WordPair::kMaxFrequency : total;
   return true;
 }
 
+// Set, not added: marking twice (a write to the new file failed) marks the
+// same counts.
+bool ContextDict::markEveryPairUnwritten() {
+  const unsigned count = tree.items.m_count;
+  if (!reserveMarks(count)) return false;
+  unwrittenPairs = 0;
+  for (unsigned j = 0; j < count; j++) {
+    const TstItem<int>* item = tree.items[j];
+    unwritten[j] = item != nullptr ? WordPair::frequencyOf(item->value) : 0;
+    if (unwritten[j] > 0) unwrittenPairs++;
+  }
+  return true;
+}
+
 // The item indexes of the unwritten pairs, listed when the batch is made.
 class ContextDict::UnwrittenBatch : public ContextDB::PairBatch {
  public:
-  explicit UnwrittenBatch(ContextDict& dict)
+  UnwrittenBatch(ContextDict& dict, bool toSideFile)
       : dict(dict),
+        toSideFile(toSideFile),
         indexes(static_cast<unsigned*>(malloc(static_cast<size_t>(dict.unwrittenPairs) * sizeof(unsigned)))),
         n(0) {
     if (indexes == nullptr) return;
@@ -398,18 +516,24 @@ class ContextDict::UnwrittenBatch : public ContextDB::PairBatch {
   int recency(unsigned i) const override {
     return WordPair::recencyOf(dict.tree.items[indexes[i]]->value);
   }
-  // The file's count is the truth now: it holds what other writers added.
+  // The file's count takes in what other writers added. It is never taken
+  // when below the tree's: rows that load as this pair without being its
+  // exact text (a capital, a combining mark, written by other software) are
+  // counted in the tree but not found by the write.
   void stored(unsigned i, unsigned frequency) override {
     const unsigned index = indexes[i];
     dict.unwritten[index] = 0;
     dict.unwrittenPairs--;
-    if (frequency == 0) return;
+    // The side file's count is what the table lacks, not the pair's total.
+    if (toSideFile) return;
     const int value = dict.tree.items[index]->value;
+    if (frequency <= WordPair::frequencyOf(value)) return;
     dict.setPairValue(index, WordPair::packValue(WordPair::recencyOf(value), static_cast<int>(frequency)));
   }
 
  private:
   ContextDict& dict;
+  const bool toSideFile;
   unsigned* indexes;
   unsigned n;
 };
@@ -439,13 +563,34 @@ void ContextDict::writeAlone(const myString& key, int recency) {
 }
 
 void ContextDict::writeUnwritten(int waitMs) {
-  if (!loaded || unwrittenPairs == 0 || databasePath.length() == 0) return;
-  UnwrittenBatch batch(*this);
+  if (!loaded || databasePath.length() == 0) return;
+  // A file removed or replaced since the load holds none of the pairs as
+  // this dictionary knows them: all of them go to the file the path names
+  // now.
+  const bool replaced = contextDB.fileWasReplaced();
+  if (replaced) {
+    logError("ContextDict::AddWordPair:the database file was removed or replaced, every pair held "
+             "is written to the file now at its path");
+    if (!markEveryPairUnwritten()) return;
+  }
+  if (unwrittenPairs == 0) return;
+  UnwrittenBatch batch(*this, false);
   if (!batch.ready()) {
     logError("ContextDict::AddWordPair:Failed allocating the list of %u unwritten pairs", unwrittenPairs);
     return;
   }
-  storageFailing = !contextDB.addPairs(batch, waitMs);
+  storageFailing = replaced ? !contextDB.addPairsToNewFile(batch, waitMs)
+                            : !contextDB.addPairs(batch, waitMs);
+}
+
+// Whatever the budget left, the side file is tried: a file of its own is
+// not held by the connection that kept the table busy.
+void ContextDict::saveUnwrittenBeside() {
+  contextDB.setDatabasePath(databasePath);
+  UnwrittenBatch batch(*this, true);
+  if (!batch.ready() || !contextDB.saveToSideFile(batch, ContextDB::kBusyTimeoutMs)) {
+    logError("ContextDict::~ContextDict:%u learned pairs could not be saved", unwrittenPairs);
+  }
 }
 
 void ContextDict::setPairValue(unsigned index, int value) {
@@ -546,7 +691,7 @@ int ContextDict::learnPair(unsigned short* word1, int length1, unsigned short* w
   }
   if (writeNow) {
     startBudget();
-    retryLoadWhenDue();
+    retryLoadWhenDue(keyPathWait());
   }
   myString key;
   if (!WordPair::appendKey(first.c_str(), first.length(), second.c_str(), second.length(), key)) {
@@ -595,7 +740,9 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
     return -1;
   }
   if (unicodeHelper == nullptr) return -1;
-  retryLoadWhenDue();
+  // A search never waits on a busy file: its retry tries once.
+  startBudget();
+  retryLoadWhenDue(0);
 
   // The whole caller arrays are cleared, also beyond the 127 words served.
   memset(scores, 0, static_cast<size_t>(maxWords) * sizeof(int));

@@ -31,9 +31,11 @@
 // A learned pair whose frequency the file does not hold yet is unwritten:
 // the tree knows by how much the file is behind, and every write adds that
 // to what the file holds. A write that fails keeps its pairs unwritten, and
-// the next write takes them along. No public call waits on a busy file for
-// longer than one busy timeout in all, and a call on the keyboard's path
-// does not wait at all while the storage is failing.
+// the next write takes them along; what the close cannot write goes to the
+// side file beside the database (ContextDB::saveToSideFile), which the next
+// load merges. No public call waits on a busy file for longer than one busy
+// timeout in all, and a call on the keyboard's path does not wait at all
+// while the storage is failing.
 //
 // One object serves one call at a time: a search keeps its state in the
 // per-search fields below and in the tree's result target.
@@ -140,7 +142,8 @@ class ContextDict {
   // search finds nothing when it is the first code of a position before the
   // last, and the alternative is left out in the last position. A previous
   // word outside the alphabet or too long to be learned finds nothing. An
-  // unloaded dictionary retries its load first.
+  // unloaded dictionary retries its load first, without waiting on a busy
+  // file.
   int getSuggestions(unsigned short* prevWord, int prevLength, int* typedCodes,
                      int typedLength, bool capitalise, unsigned short* outWords,
                      int* scores, int maxWordLength, int maxWords,
@@ -204,11 +207,13 @@ class ContextDict {
   int keyByte(unsigned short unit);
 
   // Loads again when the dictionary is not loaded and a second has passed
-  // since the last failed load.
-  void retryLoadWhenDue();
+  // since the last failed load, waiting on a busy file at most waitMs.
+  void retryLoadWhenDue(int waitMs);
 
-  // The load proper (buildListFromFileDB) within the running time budget;
-  // waits on a busy file at most waitMs.
+  // The load proper (buildListFromFileDB) within the running time budget:
+  // each of its waits on a busy file (the side file's merge, the read, the
+  // write of the unwritten pairs) lasts at most waitMs, and all of them
+  // together no longer than the budget left.
   void load(int waitMs);
 
   // The body of AddWordPair and learnPairDeferred; writeNow asks for the
@@ -217,7 +222,8 @@ class ContextDict {
                 int recency, bool writeNow);
 
   // Starts the time budget of one public call: from now on, all its waits on
-  // a busy file together last at most one busy timeout.
+  // a busy file together last at most one busy timeout (on the steady
+  // clock, which is what SQLite waits on).
   void startBudget();
   // What is left of the budget in milliseconds, 0 when it is spent.
   int budgetLeft();
@@ -225,17 +231,31 @@ class ContextDict {
   // is failing (the last load or write did not go through), else the
   // budget left.
   int keyPathWait();
+  // waitMs, or less when less is left of the budget.
+  int waitWithin(int waitMs);
 
   // Adds added to the unwritten frequency of the tree's item index (capped
   // at 65535). Returns false, logged, when the marks cannot grow to it.
   bool markUnwritten(int index, unsigned added);
+  // Makes room for marks of slots items. Returns false, logged, when it
+  // cannot.
+  bool reserveMarks(unsigned slots);
+  // Marks every pair of the tree unwritten with its whole frequency (after
+  // the file was removed or replaced). Returns false, logged, when the
+  // marks cannot grow.
+  bool markEveryPairUnwritten();
   // Writes every unwritten pair in one transaction (ContextDB::addPairs),
   // waiting at most waitMs; each pair written takes the frequency the file
-  // now holds. Nothing is written while the dictionary is not loaded.
+  // now holds. Nothing is written while the dictionary is not loaded. When
+  // the path no longer names the file that was loaded, every pair held is
+  // written, whole, to the file the path names now (created when missing).
   void writeUnwritten(int waitMs);
   // Writes the pair of key with a count of 1 and the stamp, by itself: for a
   // pair the tree or its unwritten mark could not take.
   void writeAlone(const myString& key, int recency);
+  // Adds the unwritten pairs to the side file (ContextDB::saveToSideFile),
+  // logging how many are lost when that fails too.
+  void saveUnwrittenBeside();
   // Sets the value of the tree's item index, the first-word index following.
   void setPairValue(unsigned index, int value);
 
@@ -254,6 +274,12 @@ class ContextDict {
   // pairs. Returns false, with nothing changed, when the room for them
   // cannot be made (logged).
   bool mergeUnwrittenPairs(LoadedPairs& pairs);
+  // After a build from pairs that held a pair more than once (rows written
+  // by two handles, or by other software): the pair's rows are merged in the
+  // tree (frequencies added and capped, the later stamp) and in the file,
+  // whose write waits on a busy file at most waitMs.
+  void foldDuplicateRows(const LoadedPairs& pairs, int waitMs);
+  class DuplicateBatch;
   // The unwritten pairs of a load, kept across its build (defined with it).
   class UnwrittenKeys;
   // After a rebuild: marks the saved unwritten frequencies again at the

@@ -5,8 +5,14 @@
 // the next flush, the next learning that writes, or the close. The file is
 // read back with plain sqlite3 calls; the second connection is real.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -176,6 +182,101 @@ TEST_F(ContextUnwrittenTest, AFlushOnALockedFileKeepsThePairsForTheClose) {
   ASSERT_EQ(rows.size(), 26u);
   EXPECT_EQ(rows[0], "k|a|2|26");
   EXPECT_EQ(rows[25], "k|z|1|25");
+}
+
+bool exists(const std::string& file) {
+  struct stat st;
+  return stat(file.c_str(), &st) == 0;
+}
+
+// A dictionary whose load failed (another connection held the file) is
+// closed while that connection still reads: the close cannot write, waits
+// at most one busy timeout for all its pairs, and leaves them in the side
+// file, which the next load adds to the table and removes.
+TEST_F(ContextUnwrittenTest, ACloseThatCannotWriteLeavesTheSideFileWhichTheNextLoadMerges) {
+  kestarin_test::execSql(path, kestarin_test::kCreateTable);
+  kestarin_test::execSql(path,
+                         "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
+                         "('k', 'a', 100, 1), ('k', 'a', 5, 3)");
+  lock();
+  ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::chrono::steady_clock::duration closing;
+  {
+    ContextDict dict(1, 1, testClock);
+    dict.initData(path.c_str());
+    EXPECT_FALSE(dict.isLoaded());
+    for (int i = 0; i < 30; i++) learn(dict, u"k", std::u16string(1, (char16_t)(u'a' + i % 26)), 10 + i);
+    EXPECT_EQ(dict.unwrittenCount(), 26);
+    // From the exclusive lock to a read transaction: a write can begin but
+    // not commit.
+    ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK; BEGIN; SELECT count(*) FROM wordpairs", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    testNow = 5000;
+    kestarin_test::LogCapture capture;
+    auto start = std::chrono::steady_clock::now();
+    dict.~ContextDict();
+    closing = std::chrono::steady_clock::now() - start;
+    new (&dict) ContextDict(1, 1, testClock);
+  }
+  release();
+  printf("close of 26 unwritten pairs on a busy file: %lld ms\n",
+         (long long)std::chrono::duration_cast<std::chrono::milliseconds>(closing).count());
+  const std::string side = path + "-unwritten";
+  ASSERT_TRUE(exists(side));
+  EXPECT_EQ(table(path), (std::vector<std::string>{"k|a|100|1", "k|a|5|3"}));
+  std::vector<std::string> held = table(side);
+  ASSERT_EQ(held.size(), 26u);
+  EXPECT_NE(std::find(held.begin(), held.end(), "k|a|2|36"), held.end());
+
+  ContextDict next(1, 1, testClock);
+  next.initData(path.c_str());
+  EXPECT_FALSE(exists(side));
+  EXPECT_EQ(next.unwrittenCount(), 0);
+  std::vector<std::string> rows = table(path);
+  ASSERT_EQ(rows.size(), 26u);  // the two rows of k;a are one now
+  EXPECT_EQ(rows[0], "k|a|107|36");
+  EXPECT_EQ(pairValue(next, "k;a"), packed(36, 107));
+  EXPECT_EQ(pairValue(next, "k;z"), packed(35, 1));
+}
+
+// A file removed or replaced while its dictionary is open is noticed at the
+// next write: every pair the dictionary holds is written, with its whole
+// count, to the file the path names now.
+TEST_F(ContextUnwrittenTest, AFileRemovedOrReplacedWhileOpenGetsEveryPairHeld) {
+  ContextDict dict(1, 1, testClock);
+  dict.initData(path.c_str());
+  for (int i = 0; i < 3; i++) learn(dict, u"a", u"b", 1 + i);
+  learn(dict, u"c", u"d", 4);
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  {
+    kestarin_test::LogCapture capture;
+    learn(dict, u"e", u"f", 5);
+    EXPECT_TRUE(capture.contains(
+        "ContextDict::AddWordPair:the database file was removed or replaced, every pair held is "
+        "written to the file now at its path"));
+  }
+  EXPECT_EQ(dict.unwrittenCount(), 0);
+  std::vector<std::string> rows = table(path);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"a|b|3|3", "c|d|1|4", "e|f|1|5"}));
+
+  // Replaced by another file (a restored copy, say): the pairs are added
+  // to what it holds.
+  const std::string other = dir.file("other.db");
+  kestarin_test::execSql(other, kestarin_test::kCreateTable);
+  kestarin_test::execSql(other, "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
+                                "('x', 'y', 5, 9)");
+  ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+  learn(dict, u"c", u"d", 6);
+  rows = table(path);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"a|b|3|3", "c|d|2|6", "e|f|1|5", "x|y|5|9"}));
+  // The new file is the one known now: the next learning adds one.
+  learn(dict, u"c", u"d", 7);
+  rows = table(path);
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows[1], "c|d|3|7");
 }
 
 }  // namespace
