@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The correction search: one walk over a dictionary image that matches the
-// typed positions with their nearby keys and makes up to two edits.
+// The correction search: walks over a dictionary image that match the
+// typed positions with their nearby keys and make up to two edits.
 #include "correction/CorrectionSearch.h"
 
 #include <string.h>
@@ -9,9 +9,8 @@ namespace kestarinconime {
 
 namespace {
 
-// Products of weights are held here, far below the overflow of a product
-// with a frequency and a full-word multiplier: the order of scores up to
-// this size is exact.
+// Products are held here (cappedProduct checks before it multiplies, so
+// none overflows); scores are exact and in order below it.
 const long long kMaxProduct = 1LL << 62;
 const int kMaxScore = 0x7FFFFFFF;
 // The apostrophe, passed over unless it is the key pressed, as in the

@@ -436,8 +436,10 @@ void StaticWordDictionary::completeRec(int pos, int depth, int maxDepth, int mul
 bool StaticWordDictionary::repeatsChangeNothing() const {
   if (typedLetterMultiplier < 1) return false;
   const int reachable = typedLength < kWorkingWordSize ? typedLength : kWorkingWordSize;
-  long long most = 255LL * (fullWordMultiplier < 0 ? -static_cast<long long>(fullWordMultiplier)
-                                                   : fullWordMultiplier);
+  // A completion's score lacks the full-word multiplier: at least 1 counts.
+  const long long full = fullWordMultiplier < 0 ? -static_cast<long long>(fullWordMultiplier)
+                                                : fullWordMultiplier;
+  long long most = 255LL * (full > 1 ? full : 1);
   for (int p = 0; p < reachable && most <= 0x7FFFFFFF; p++) most *= typedLetterMultiplier;
   return most <= 0x7FFFFFFF;
 }

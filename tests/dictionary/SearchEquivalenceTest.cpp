@@ -559,11 +559,12 @@ TEST(SearchEquivalenceTest, RepeatedCodesOnARealImageGiveTheRulesResults) {
                              slotWidth, 127, width);
     for (StaticWordDictionary* dictionary : {&checked, &unchecked}) {
       SearchOutcome got = runSearch(dictionary, codes, n, slotWidth, 127, width);
-      // The fully checked walk of an image that failed the check may meet
-      // its budget on the widest requests (nine first letters completed
-      // into 127 slots), never on ordinary ones.
+      // The fully checked walk that an image failing the check gets may
+      // meet its budget on wide requests (several first letters completed
+      // into 127 slots of 256 units, every offer measuring and moving wide
+      // slots); what it returns is then a part of the results. The checked
+      // image's walk never stops short.
       if (dictionary == &unchecked && dictionary->entryBudget == 0) {
-        EXPECT_GT(width, 5) << "request " << request;
         cut++;
         continue;
       }
@@ -574,4 +575,42 @@ TEST(SearchEquivalenceTest, RepeatedCodesOnARealImageGiveTheRulesResults) {
   }
   EXPECT_GT(repeated, 150);
   EXPECT_LT(cut, 10);
+}
+
+// With multipliers whose products wrap (a typed-letter multiplier of 300
+// over four positions), a repeated code's second exploration can score
+// higher than the first, so it is explored again, as the rules have it:
+// searches with repeated codes still match the model.
+TEST(SearchEquivalenceTest, RepeatedCodesWithWrappingScoresFollowTheRules) {
+  std::mt19937 random(300);
+  int repeated = 0;
+  for (int round = 0; round < 20; round++) {
+    std::vector<unsigned char> image = randomCompiledImage(&random, 100 + (int)(random() % 300));
+    ASSERT_FALSE(image.empty());
+    const int fullMultiplier = (int)(random() % 3);
+    StaticWordDictionary dictionary(image.data(), 300, fullMultiplier, (int)image.size());
+    ModelSearch model(image, 300, fullMultiplier);
+    for (int search = 0; search < 30; search++) {
+      const int typedLength = 3 + (int)(random() % 3);
+      const int alternatives = 3;
+      std::vector<int> codes((size_t)(typedLength * alternatives));
+      for (int p = 0; p < typedLength; p++) {
+        codes[p * alternatives] = kLetters[random() % kLetterCount];
+        codes[p * alternatives + 1] = kLetters[random() % kLetterCount];
+        // The key pressed or the nearby key, again.
+        codes[p * alternatives + 2] = codes[p * alternatives + random() % 2];
+      }
+      repeated++;
+      std::vector<int> modelCodes = codes;
+      std::vector<unsigned short> modelWords(20 * 12);
+      std::vector<int> modelScores(20);
+      int expected = model.run(modelCodes.data(), typedLength, modelWords.data(),
+                               modelScores.data(), 12, 20, alternatives);
+      SearchOutcome got = runSearch(&dictionary, codes, typedLength, 12, 20, alternatives);
+      ASSERT_EQ(got.count, expected) << "round " << round << " search " << search;
+      ASSERT_EQ(got.scores, modelScores) << "round " << round << " search " << search;
+      ASSERT_EQ(got.words, modelWords) << "round " << round << " search " << search;
+    }
+  }
+  EXPECT_EQ(repeated, 600);
 }
