@@ -170,6 +170,25 @@ class ContextDict {
   // or searching is fine; changing the tree bypasses the table.
   TernarySearchTree<int>& pairTree() { return tree; }
 
+  // One learned follower of a previous word: its units (zero-terminated
+  // UTF-16, lower case) with the pair's raw frequency and recency stamp.
+  struct PairFollower {
+    unsigned short word[kMaxPairWordLength + 1];
+    int length;
+    int frequency;
+    int recency;
+  };
+
+  // Lists the words learned after prevWord (prevLength UTF-16 units) into
+  // out, at most maxOut of them, the most frequent first (ties: the later
+  // stamp first, then the smaller word), and sets *total (when not null) to the sum
+  // of the frequencies of all its followers, listed or not. Returns the
+  // number listed: 0 for no previous word, one outside the alphabet or too
+  // long, maxOut 0 or less. Reads only; allocates nothing once the tree's
+  // work list has grown to the tree's depth. Does not retry a failed load.
+  int followers(const unsigned short* prevWord, int prevLength, PairFollower* out, int maxOut,
+                long long* total);
+
  private:
   // The buffer rules applied to this object's per-search fields.
   RankedSuggestionBuffer buffer();
@@ -300,6 +319,9 @@ class ContextDict {
   // go through toUpperCase, the 37 code page bytes of the Arabic letters are
   // left as they are.
   void raiseFirstLetter(myString& candidate);
+
+  // The visitor of followers(): keeps the best maxOut matches in a heap.
+  struct FollowerVisitor;
 
   // Per-search fields, set by the outer getSuggestions before they are read.
   int* scores;
