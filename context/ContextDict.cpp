@@ -27,13 +27,6 @@ const long long kNoBound = 0x80000000LL;
 // A failed load is tried again after this many milliseconds at the earliest.
 const long long kLoadRetryInterval = 1000;
 
-// The Arabic combining marks (harakat, tanween, shadda, sukun, maddah,
-// hamza above and below, the other marks up to U+065F, and the superscript
-// alef), which words lose on their way into a key.
-bool isCombiningMark(unsigned short unit) {
-  return (unit >= 0x064B && unit <= 0x065F) || unit == 0x0670;
-}
-
 }  // namespace
 
 // Builds the empty dictionary. The per-search fields are zeroed although
@@ -611,23 +604,12 @@ int ContextDict::flushUnwritten() {
   return static_cast<int>(unwrittenPairs);
 }
 
-int ContextDict::keyByte(unsigned short unit) {
-  unsigned short lowered = unicodeHelper->toAnsiAndLowerCase(unit);
-  if (lowered == 0 || lowered > 0xFF) return -1;
-  if (lowered == ';' || lowered == '*' || lowered == '?') return -1;
-  // A mapped Arabic letter comes back as itself; any other byte must stand
-  // for itself, not for one of the letters (U+00E1 would read as lam).
-  bool mappedLetter = unicodeHelper->UnicodeToAnsi1256(unit) != unit;
-  if (!mappedLetter && unicodeHelper->Ansi1256ToUnicode(lowered) != lowered) return -1;
-  return lowered;
-}
-
 // Fills out in place, one byte per unit kept. The length is checked before
 // anything is allocated, so a huge word costs nothing.
 ContextDict::WordConversion ContextDict::convertWord(const unsigned short* units, int count,
                                                      myString& out) {
   if (count < 0) count = 0;
-  if (count > kMaxPairWordLength) return kWordTooLong;
+  if (!LearnedWord::fits(count)) return kWordTooLong;
   // A block large enough is reused (reserve would take a fresh one).
   if (out.m_capacity < static_cast<unsigned>(count) + 1)
     out.reserve(static_cast<unsigned>(count) + 1);
@@ -635,20 +617,12 @@ ContextDict::WordConversion ContextDict::convertWord(const unsigned short* units
     out.freeBuffer();
     return kWordNoMemory;
   }
-  char* block = out.c_str();
   unsigned length = 0;
-  for (int i = 0; i < count; i++) {
-    if (isCombiningMark(units[i])) continue;
-    int byte = keyByte(units[i]);
-    if (byte < 0) {
-      block[0] = 0;
-      out.m_length = 0;
-      return kWordOutsideAlphabet;
-    }
-    block[length++] = static_cast<char>(byte);
-  }
-  block[length] = 0;
+  LearnedWord::Conversion conversion = learnedWord.convert(units, count, out.c_str(), &length);
   out.m_length = length;
+  // A word made only of marks is the empty word here; the pair's own
+  // checks decide what an empty word means.
+  if (conversion == LearnedWord::kOutsideAlphabet) return kWordOutsideAlphabet;
   return kWordConverted;
 }
 
@@ -769,7 +743,7 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
                                          static_cast<long long>(maxAlternatives));
   for (int i = 0; i < codeCount; i++) {
     unsigned short unit = static_cast<unsigned short>(typedCodes[i] & 0xFFFF);
-    int byte = unit == kEndOfAlternatives ? kEndOfAlternatives : keyByte(unit);
+    int byte = unit == kEndOfAlternatives ? kEndOfAlternatives : learnedWord.keyByte(unit);
     typedCodes[i] = byte >= 0 ? byte : kOutsideAlphabet;
   }
 

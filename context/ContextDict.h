@@ -48,6 +48,7 @@
 #include "containers/myString.h"
 #include "dictionary/RankedSuggestionBuffer.h"
 #include "storage/ContextDB.h"
+#include "storage/LearnedWord.h"
 #include "text/UnicodeHelper.h"
 
 namespace kestarinconime {
@@ -195,16 +196,12 @@ class ContextDict {
   // What convertWord made of a word.
   enum WordConversion { kWordConverted, kWordOutsideAlphabet, kWordTooLong, kWordNoMemory };
 
-  // Converts count UTF-16 units (0 or less: none) into out as lower-case
-  // code page bytes, the combining marks dropped. Anything but
-  // kWordConverted leaves out empty: more than kMaxPairWordLength units, a
-  // unit outside the alphabet, or a block that could not be allocated.
+  // Converts count UTF-16 units (0 or less: none) into out by the rule of
+  // learned words (LearnedWord); a word made only of marks becomes empty.
+  // Anything but kWordConverted leaves out empty: more than
+  // kMaxPairWordLength units, a unit outside the alphabet, or a block that
+  // could not be allocated.
   WordConversion convertWord(const unsigned short* units, int count, myString& out);
-
-  // The key byte of unit (lower case, code page), or -1 when the unit is
-  // outside the alphabet: the byte would not come back as the unit (or its
-  // small letter), is 0, or is one of ";", "*" and "?".
-  int keyByte(unsigned short unit);
 
   // Loads again when the dictionary is not loaded and a second has passed
   // since the last failed load, waiting on a busy file at most waitMs.
@@ -360,6 +357,7 @@ class ContextDict {
   long long budgetEnd;
 
   UnicodeHelper* unicodeHelper;  // owned; null only if it could not be allocated
+  LearnedWord learnedWord;  // which words a pair may hold, and their key bytes
   TernarySearchTree<int> tree;
   myString databasePath;
   ContextDB contextDB;
