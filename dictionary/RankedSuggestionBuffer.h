@@ -34,6 +34,7 @@
 
 #include <type_traits>
 
+#include "platform/Assert.h"
 #include "text/UnicodeHelper.h"
 
 namespace kestarinconime {
@@ -90,7 +91,28 @@ struct RankedSuggestionBuffer {
     long long taken = 1;
     bool inserted = addWordCounted(word, length, score, id, &taken);
     if (steps != nullptr) *steps += taken;
+    if (inserted) assertInvariants();
     return inserted;
+  }
+
+  // Asserts the invariants listed at the top of this file that a scan of
+  // the held slots can see (a slot's word is measured only on a tie); only
+  // in the builds that check invariants (platform/Assert.h).
+  void assertInvariants() const {
+#if KESTARIN_INVARIANTS_CHECKED
+    const int slots = usableSlots() > 0 ? usableSlots() : 0;
+    KESTARIN_ASSERT(*wordCount >= 0 && *wordCount <= slots);
+    for (int k = 0; k < *wordCount; k++) {
+      KESTARIN_ASSERT(scores[k] > 0);
+      if (k == 0) continue;
+      KESTARIN_ASSERT(scores[k - 1] >= scores[k]);
+      if (scores[k - 1] == scores[k]) {
+        KESTARIN_ASSERT(unicodeHelper->wideStrLen(slot(k - 1)) <=
+                        unicodeHelper->wideStrLen(slot(k)));
+      }
+    }
+    if (*wordCount < slots) KESTARIN_ASSERT(scores[*wordCount] == 0 && slot(*wordCount)[0] == 0);
+#endif
   }
 
  private:
@@ -203,6 +225,7 @@ struct RankedSuggestionBuffer {
   template <typename CharT>
   void moveIntoHeld(int k, int held, const CharT* word, int length, int score,
                     long long* taken) const {
+    KESTARIN_ASSERT(k >= 0 && k <= held && held < *wordCount);
     int moved = held - k;
     *taken += (static_cast<long long>(length) + 1 +
                static_cast<long long>(moved) * static_cast<long long>(maxWordLength)) /
@@ -244,6 +267,7 @@ struct RankedSuggestionBuffer {
   template <typename CharT>
   void insertAt(int k, const CharT* word, int length, int score, int slots,
                 long long* taken) const {
+    KESTARIN_ASSERT(k >= 0 && k < slots && k <= *wordCount);
     int moved = (*wordCount < slots ? *wordCount : slots - 1) - k;
     long long units = static_cast<long long>(length) + 1;
     if (moved > 0) units += static_cast<long long>(moved) * static_cast<long long>(maxWordLength);

@@ -17,9 +17,10 @@ int runCheck(int argc, char** argv) {
   if (!argumentUnits(argv[1], &word)) return usageError("check", "the word is not valid UTF-8");
   std::string bytes;
   std::string error;
-  if (!loadImage(argv[0], &bytes, &error)) return fail(error);
+  if (!readImage(argv[0], &bytes, &error)) return fail(error);
 
   kestarinconime::StaticWordDictionary dictionary(&bytes[0], 1, 1, (int)bytes.size());
+  if (!imagePassed(argv[0], dictionary.imageCheck, (int)bytes.size(), &error)) return fail(error);
   dictionary.unicodeHelper->ConvertUnicodeTo1256_2B(word.data(), (int)word.size());
   bool found = dictionary.isValidWord(word.data(), (int)word.size());
   printLine(std::string(argv[1]) + (found ? ": found" : ": not found"));
