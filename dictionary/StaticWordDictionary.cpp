@@ -304,7 +304,8 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
     getWordsRec(0, 0, maxDepth, false, 1, 0);
   }
   closeWork(budget);
-  KESTARIN_ASSERT(wordCount >= 0 && wordCount <= kMaxBufferWords && wordCount <= maxWords);
+  KESTARIN_ASSERT(wordCount >= 0 && wordCount <= kMaxBufferWords &&
+                  wordCount <= (maxWords > 0 ? maxWords : 0));
 
   // Slots from wordCount on were zeroed above and never written since (the
   // buffer fills its slots from the front), and a zero unit converts to

@@ -81,6 +81,23 @@ TEST(SuggestionSearchTest, ACapitalFirstKeyRaisesTheFirstLetter) {
             (Suggestions{{"Hello", 40}, {"Help", 12}, {"He", 8}}));
 }
 
+// The capital range ends at A and Z: both are looked up as their small
+// letters and raised in the suggestions; @ and [, just outside it, are
+// looked up as they are. Completions score 2 x f.
+TEST(SuggestionSearchTest, TheCapitalRangeEndsAtAAndZ) {
+  LoadedDictionary loaded(compileList("ab\t5\nzb\t4\n@b\t3\n[b\t2\n"));
+  struct Case {
+    const char* typed;
+    Suggestions expected;
+  } cases[] = {
+      {"A", {{"Ab", 10}}}, {"Z", {{"Zb", 8}}}, {"@", {{"@b", 6}}}, {"[", {{"[b", 4}}},
+      {"a", {{"ab", 10}}}, {"z", {{"zb", 8}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(suggest(&loaded.dictionary, keys(c.typed)), c.expected) << c.typed;
+  }
+}
+
 // Raising the first letter keeps every Arabic letter: lam (0xE1 inside the
 // dictionary) would otherwise become 0xC1, hamza. Other characters of the
 // first position are raised as toUpperCase does, Latin-1 letters included.
