@@ -15,7 +15,7 @@
 # Usage: tools/mutation-check.sh [NAME-PART...]
 #   runs the faults whose name contains one of the parts (all without one).
 # Environment: JOBS (build and ctest jobs, default 4), BUILD_DIR (default
-# build-mutation, a RelWithDebInfo build without benchmarks), FAULTS (the
+# build-mutation, a release build without benchmarks), FAULTS (the
 # list, default tests/mutation/faults.txt), DRY_RUN=1 (only check that
 # every fault's text is in its file once, without building: seconds).
 #
@@ -79,8 +79,10 @@ DRY_RUN=${DRY_RUN:-0}
 mkdir -p "$LOG_DIR"
 if [ "$DRY_RUN" = 1 ]; then :; else
 echo "mutation-check: configuring and building $BUILD_DIR"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTARIN_BENCH=OFF \
-  >"$LOG_DIR/configure.log" 2>&1 || { echo "configure failed: $LOG_DIR/configure.log" >&2; exit 2; }
+# The release build's code (-O2, NDEBUG: no invariant checks) without debug
+# information, which would double the time of every relink.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKESTARIN_BENCH=OFF >"$LOG_DIR/configure.log" 2>&1 || { echo "configure failed: $LOG_DIR/configure.log" >&2; exit 2; }
 cmake --build "$BUILD_DIR" -j "$JOBS" >"$LOG_DIR/build.log" 2>&1 ||
   { echo "the unchanged tree does not build: $LOG_DIR/build.log" >&2; exit 2; }
 echo "mutation-check: the unchanged suite"
