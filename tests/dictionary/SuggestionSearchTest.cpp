@@ -3,6 +3,7 @@
 // neighbour codes, capitals, apostrophes, Arabic letters and the limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,40 @@ TEST(SuggestionSearchTest, NoWordLongerThanTwentyCharactersPerTypedPosition) {
   LoadedDictionary loaded(compileList(w21 + "\t1\n" + w22 + "\t9\n"));
   EXPECT_EQ(suggest(&loaded.dictionary, keys("a")), (Suggestions{{w21, 2}}));
   EXPECT_EQ(suggest(&loaded.dictionary, keys("ac")), (Suggestions{{w22, 36}}));
+}
+
+// The depth bound for every typed length up to the working word: a word of
+// 20 characters per typed position and one more is returned, one character
+// longer is not, and from seven typed positions on the bound is the longest
+// word (128). Apostrophes passed over count, also before a typed letter.
+// Each search is made by the fast walk and, with its first code listed
+// twice, by the checked walk.
+TEST(SuggestionSearchTest, TheDepthBoundAtEveryTypedLength) {
+  std::string list;
+  struct Expected {
+    std::string typed;
+    Suggestion longest;  // the only word returned
+  };
+  std::vector<Expected> expected;
+  for (int t = 1; t <= 7; t++) {
+    const int longest = std::min(20 * t, 127) + 1;
+    const std::string typed(t, (char)('a' + t));
+    const std::string fits = typed + std::string(longest - t, 'y');
+    list += fits + "\t3\n";
+    if (longest < 128) list += typed + std::string(longest + 1 - t, 'z') + "\t9\n";
+    expected.push_back({typed, {fits, 3 << t}});  // a completion: 2 per typed letter
+  }
+  const std::string apostrophes(20, '\'');
+  list += apostrophes + "q\t3\n" + apostrophes + "'q\t9\n";
+  LoadedDictionary loaded(compileList(list));
+  expected.push_back({"q", {apostrophes + "q", 12}});  // a full word: 2 x 2 x 3
+  for (const Expected& e : expected) {
+    Positions positions = keys(e.typed);
+    EXPECT_EQ(suggest(&loaded.dictionary, positions, 4, 160), Suggestions{e.longest}) << e.typed;
+    positions[0] += positions[0];
+    EXPECT_EQ(suggest(&loaded.dictionary, positions, 4, 160), Suggestions{e.longest})
+        << e.typed << ", checked walk";
+  }
 }
 
 TEST(SuggestionSearchTest, ACapitalFirstKeyRaisesTheFirstLetter) {
