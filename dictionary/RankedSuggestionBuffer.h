@@ -101,8 +101,9 @@ struct RankedSuggestionBuffer {
   void assertInvariants() const {
 #if KESTARIN_INVARIANTS_CHECKED
     const int slots = usableSlots() > 0 ? usableSlots() : 0;
-    KESTARIN_ASSERT(*wordCount >= 0 && *wordCount <= slots);
-    for (int k = 0; k < *wordCount; k++) {
+    const int count = *wordCount;
+    KESTARIN_ASSERT(count >= 0 && count <= slots);
+    for (int k = 0; k < count; k++) {
       KESTARIN_ASSERT(scores[k] > 0);
       if (k == 0) continue;
       KESTARIN_ASSERT(scores[k - 1] >= scores[k]);
@@ -111,7 +112,7 @@ struct RankedSuggestionBuffer {
                         unicodeHelper->wideStrLen(slot(k)));
       }
     }
-    if (*wordCount < slots) KESTARIN_ASSERT(scores[*wordCount] == 0 && slot(*wordCount)[0] == 0);
+    if (count < slots) KESTARIN_ASSERT(scores[count] == 0 && slot(count)[0] == 0);
 #endif
   }
 
