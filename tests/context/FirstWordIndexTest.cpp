@@ -255,6 +255,38 @@ TEST(FirstWordIndexTest, ATieWithTheLastSlotIsNotLeftOut) {
   }
 }
 
+// A node's mark sums up its whole subtree: its smaller side, its middle and
+// its greater side. Learned one at a time, the words hang where insertion
+// puts them, so the better word lies on one side of the node that the walk
+// judges first below "a"; "bz" (found by the first alternative) has filled
+// the one slot by then. Scores: (1000 / 1 + f) x 2.
+TEST(FirstWordIndexTest, AMarkCoversEverySideOfItsNode) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::u16string, int>> learned;  // first word, times learned
+    std::u16string best;
+  } cases[] = {
+      {"greater side", {{u"ab", 1}, {u"ac", 9}}, u"ac"},
+      {"smaller side", {{u"ac", 1}, {u"ab", 9}}, u"ab"},
+      {"middle", {{u"abc", 9}}, u"abc"},
+  };
+  for (const Case& c : cases) {
+    kestarin_test::TempDir dir;
+    ContextDict dict(1, 1);
+    dict.initData(dir.file("sides.db").c_str());
+    for (int i = 0; i < 5; i++) kestarin_test::learn(dict, u"bz", u"x", 99);
+    for (const auto& word : c.learned) {
+      for (int i = 0; i < word.second; i++) kestarin_test::learn(dict, word.first, u"x", 99);
+    }
+    kestarin_test::Query q;
+    q.positions = {{'b', 'a'}};
+    q.maxWords = 1;
+    EXPECT_EQ(kestarin_test::ask(dict, q).suggestions,
+              (std::vector<kestarin_test::Suggestion>{{c.best, 2018}}))
+        << c.what;
+  }
+}
+
 // Pruned against unpruned where ties are the rule: few counts and two
 // stamps, so that many words share a score, and multipliers of 1 (the
 // bound of every word that matches the typed letters is then exact) as well
