@@ -2,12 +2,13 @@
 # Install rules and the package config, included by the top-level
 # CMakeLists.txt when KESTARIN_INSTALL is on. `cmake --install` puts
 #   lib/               the engine's static libraries (one per folder, and the
-#                      dictionary compiler and decoder), libjni_kestarinconime.so
-#                      and, off the phone, the host stand-in libandroid.so
+#                      dictionary compiler and decoder) and libjni_kestarinconime.so
+#   lib/kestarin-host/ off the phone, the host stand-in libandroid.so, kept out
+#                      of lib/ so that it never shadows the platform's library
 #   include/kestarin/  the headers of the engine, by folder (text/, dictionary/, ...)
 #   bin/kestarin       the command-line tool
 #   share/kestarin/    the keyboard layouts
-#   share/java/        kestarin.jar
+#   share/java/        kestarin.jar and its keep rules, kestarin-consumer-rules.pro
 #   lib/cmake/Kestarin the package config: find_package(Kestarin) gives
 #                      Kestarin::engine, Kestarin::dictionary_tools, the
 #                      per-folder libraries, Kestarin::jni and Kestarin::kestarin.
@@ -23,10 +24,12 @@ endif()
 if(KESTARIN_JAVA)
   list(APPEND KESTARIN_INSTALL_TARGETS jni_kestarinconime)
   # Off the phone, the JNI library links the host stand-in libandroid.so,
-  # installed beside it and found there through $ORIGIN.
+  # installed in a private folder below it and found there through $ORIGIN.
   if(TARGET kestarin_host_libandroid)
-    list(APPEND KESTARIN_INSTALL_TARGETS kestarin_host_libandroid)
-    set_target_properties(jni_kestarinconime PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set(KESTARIN_HOST_LIBDIR ${CMAKE_INSTALL_LIBDIR}/kestarin-host)
+    install(TARGETS kestarin_host_libandroid EXPORT KestarinTargets
+      LIBRARY DESTINATION ${KESTARIN_HOST_LIBDIR})
+    set_target_properties(jni_kestarinconime PROPERTIES INSTALL_RPATH "$ORIGIN/kestarin-host")
   endif()
 endif()
 if(KESTARIN_TOOLS)
@@ -48,8 +51,12 @@ if(KESTARIN_TOOLS)
   install(FILES ${PROJECT_SOURCE_DIR}/data/layouts/arabic.txt ${PROJECT_SOURCE_DIR}/data/layouts/qwerty.txt
           DESTINATION ${CMAKE_INSTALL_DATADIR}/kestarin/layouts)
 endif()
-if(KESTARIN_JAVA)
+# The jar is built off the phone only; a phone build takes the Java
+# classes from the app's own build.
+if(TARGET kestarin_java)
   install_jar(kestarin_java DESTINATION ${CMAKE_INSTALL_DATADIR}/java)
+  install(FILES ${PROJECT_SOURCE_DIR}/java/src/kestarin-consumer-rules.pro
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/java)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NOTICE
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestarin)

@@ -17,6 +17,7 @@ libsqlite3-dev sqlite3 android-liblog-dev android-libandroidfw-dev
 android-platform-frameworks-native-headers aapt zipalign binutils
 openjdk-17-jdk-headless junit5 libgtest-dev libgmock-dev libbenchmark-dev
 unicode-data libmarisa-dev marisa valgrind libfribidi-dev git"
+PACKAGES="$PACKAGES proguard-cli"  # the shrink test of the jar's keep rules
 if [ "${1:-}" = "--bench" ]; then
     PACKAGES="$PACKAGES aspell aspell-ar-large"
 fi

@@ -6,7 +6,7 @@
 #                      (CMAKE_PREFIX_PATH=WORK/prefix); also runs the installed
 #                      tool from the prefix with no source tree to lean on.
 #   -DMODE=subdirectory builds the consumer with add_subdirectory(SOURCE_DIR)
-# Also takes GENERATOR, CXX_COMPILER, C_COMPILER, LAUNCHER (a compiler
+# Also takes READELF, GENERATOR, CXX_COMPILER, C_COMPILER, LAUNCHER (a compiler
 # launcher, may be empty), BUILD_TYPE and FLAGS (compile and link flags the
 # engine was built with, e.g. the sanitizers). Any failure is FATAL_ERROR.
 cmake_minimum_required(VERSION 3.25)
@@ -40,6 +40,25 @@ if(MODE STREQUAL "install")
       message(FATAL_ERROR "cmake --install did not install ${file}")
     endif()
   endforeach()
+  # lib/ holds no library named like one of the platform's, which would
+  # shadow it for whatever searches the prefix; the host stand-in
+  # libandroid.so lives in lib/kestarin-host/, where the installed JNI
+  # library finds it.
+  file(GLOB libraries RELATIVE ${prefix}/lib ${prefix}/lib/*.so*)
+  foreach(library IN LISTS libraries)
+    if(library MATCHES "^lib(android|log|c|m|dl|z|c\\+\\+|c\\+\\+_shared|stdc\\+\\+|sqlite|sqlite3)[.]so")
+      message(FATAL_ERROR "cmake --install put ${library}, a platform library's name, in lib/")
+    endif()
+  endforeach()
+  if(EXISTS ${prefix}/lib/libjni_kestarinconime.so)
+    if(NOT EXISTS ${prefix}/lib/kestarin-host/libandroid.so)
+      message(FATAL_ERROR "cmake --install did not install lib/kestarin-host/libandroid.so")
+    endif()
+    execute_process(COMMAND ${READELF} -d ${prefix}/lib/libjni_kestarinconime.so OUTPUT_VARIABLE dynamic)
+    if(NOT dynamic MATCHES "\\(RUNPATH\\)[^\n]*[[:]\\$ORIGIN/kestarin-host[]:]")
+      message(FATAL_ERROR "the installed JNI library's run path leaves out $ORIGIN/kestarin-host:\n${dynamic}")
+    endif()
+  endif()
   run(${configure} -DCMAKE_PREFIX_PATH=${prefix})
   # The installed tool finds its layouts from where it stands.
   file(WRITE ${WORK}/words.tsv "كتاب\t200\nwork\t100\n")

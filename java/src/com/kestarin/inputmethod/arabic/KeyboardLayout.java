@@ -5,6 +5,7 @@
 package com.kestarin.inputmethod.arabic;
 
 import java.util.ArrayList;
+import java.util.Collection;
 import java.util.HashMap;
 import java.util.LinkedHashSet;
 import java.util.List;
@@ -75,7 +76,11 @@ public final class KeyboardLayout {
             if (f[0].equals("also")) {
                 if (f.length < 3) throw new IllegalArgumentException(where + "expected \"also LETTER LETTERS...\"");
                 int letter = oneLetter(f[1], where);
-                LinkedHashSet<Integer> set = also.computeIfAbsent(letter, k -> new LinkedHashSet<>());
+                LinkedHashSet<Integer> set = also.get(letter);
+                if (set == null) {
+                    set = new LinkedHashSet<>();
+                    also.put(letter, set);
+                }
                 for (int i = 2; i < f.length; i++) {
                     int other = oneLetter(f[i], where);
                     if (other != letter) set.add(other);
@@ -94,7 +99,7 @@ public final class KeyboardLayout {
             if (!(offset >= 0 && offset <= 100)) throw new IllegalArgumentException(where + "bad row offset \"" + f[1] + "\"");
             for (int i = 2; i < f.length; i++) {
                 if (f[i].equals("-")) continue;
-                int[] cps = f[i].codePoints().toArray();
+                int[] cps = codePointsOf(f[i]);
                 int[] letters = cps;
                 if (cps.length > 1) {
                     if (cps.length < 3 || cps[1] != '/') throw badKey(where, f[i]);
@@ -114,7 +119,7 @@ public final class KeyboardLayout {
         if (keys.isEmpty()) throw new IllegalArgumentException("the layout has no keys");
         Map<Integer, int[]> alsoByLetter = new HashMap<>();
         for (Map.Entry<Integer, LinkedHashSet<Integer>> e : also.entrySet()) {
-            alsoByLetter.put(e.getKey(), e.getValue().stream().mapToInt(Integer::intValue).toArray());
+            alsoByLetter.put(e.getKey(), toIntArray(e.getValue()));
         }
         return new KeyboardLayout(keys, keyByLetter, alsoByLetter);
     }
@@ -124,6 +129,24 @@ public final class KeyboardLayout {
             throw new IllegalArgumentException(where + "expected \"also LETTER LETTERS...\", one letter a field");
         }
         return field.codePointAt(0);
+    }
+
+    /** The code points of {@code s}, a lone surrogate as itself. */
+    private static int[] codePointsOf(String s) {
+        int[] out = new int[s.codePointCount(0, s.length())];
+        for (int i = 0, n = 0; i < s.length(); n++) {
+            out[n] = s.codePointAt(i);
+            i += Character.charCount(out[n]);
+        }
+        return out;
+    }
+
+    /** The values of {@code values} in their iteration order. */
+    private static int[] toIntArray(Collection<Integer> values) {
+        int[] out = new int[values.size()];
+        int n = 0;
+        for (int v : values) out[n++] = v;
+        return out;
     }
 
     private static IllegalArgumentException badKey(String where, String field) {
@@ -176,7 +199,7 @@ public final class KeyboardLayout {
             if (c >= 'A' && c <= 'Z' && letter == c + ('a' - 'A')) continue;
             out.add(letter);
         }
-        return out.stream().mapToInt(Integer::intValue).toArray();
+        return toIntArray(out);
     }
 
     /**
