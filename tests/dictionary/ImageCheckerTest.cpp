@@ -166,7 +166,7 @@ TEST(ImageCheckerTest, EachFaultIsFoundWhereItLies) {
 
 // The edges of each rule, one byte or one entry from the other side: a
 // child named at the image's length, the character 0xFF (the first that
-// is escaped) listed twice, a node of the largest entries cut by its last
+// is escaped) listed twice, a character above 0xFF listed twice, a node of the largest entries cut by its last
 // byte, and a shared node whose paths decode just over the bound.
 TEST(ImageCheckerTest, EachRuleHoldsAtItsEdge) {
   struct Case {
@@ -189,6 +189,14 @@ TEST(ImageCheckerTest, EachRuleHoldsAtItsEdge) {
     hand.entry(0xFF, true, 0, 5);
     hand.entry(0xFF, true, 0, 4);
     cases.push_back({"0xFF twice", hand.bytes(), ImageFault::kRepeatedCharacter, 0, 0xFF});
+  }
+  {
+    HandImage hand;  // characters above 0xFF are compared apart from the others
+    hand.node(3);
+    hand.entry(0x100, true, 0, 5);
+    hand.entry('a', true, 0, 4);
+    hand.entry(0x100, true, 0, 3);
+    cases.push_back({"0x100 twice", hand.bytes(), ImageFault::kRepeatedCharacter, 0, 0x100});
   }
   {
     HandImage hand;
