@@ -19,13 +19,14 @@
 # list, default tests/mutation/faults.txt), DRY_RUN=1 (only check that
 # every fault's text is in its file once, without building: seconds).
 #
-# Not part of CI: a whole run is slow. On the development machine (4 jobs)
-# the first build takes about 2 minutes and each fault about 30 to 60
-# seconds (its rebuild plus a ctest run that stops at the first failure):
-# about 45 minutes for the 75 faults of the list.
+# Not part of CI: a whole run is slow. On the development machine (shared,
+# 4 jobs) the first build takes about 3 minutes and each fault 30 seconds
+# to 2 minutes (a fault in a header that most of the tree includes rebuilds
+# most of it; a killed fault stops ctest at its first failure, a surviving
+# one runs the whole suite, about 40 seconds): about an hour for the 100
+# faults of the list. Select faults by name to re-check a few.
 set -u
 cd "$(dirname "$0")/.."
-ROOT=$(pwd)
 JOBS=${JOBS:-4}
 BUILD_DIR=${BUILD_DIR:-build-mutation}
 FAULTS=${FAULTS:-tests/mutation/faults.txt}
