@@ -79,8 +79,9 @@ struct RankedSuggestionBuffer {
   // inserted. Refused, with nothing changed: an id taken before (the first
   // arrival decides, even over a higher score), a word not shorter than
   // maxWordLength (it would not fit with its zero unit), a candidate that
-  // ranks below every slot of a full buffer, and a word already held with
-  // the same or a better score. A word already held with a lower score
+  // ranks below every slot of a full buffer, a word with a zero unit (a
+  // slot's word ends at its first zero, so the slot could not hold it), and
+  // a word already held with the same or a better score. A word already held with a lower score
   // leaves its slot and is inserted at the place of its new score; the count
   // of held words stays, and the new id is not recorded. Since empty slots
   // hold score 0 and the comparison is strict, a score of zero or less is
@@ -123,6 +124,7 @@ struct RankedSuggestionBuffer {
     const int slots = usableSlots();
     if (slots <= 0 || length < 0 || length >= maxWordLength) return false;
     if (cannotRank(score, length, slots, taken)) return false;
+    if (holdsZeroUnit(word, length)) return false;
     *taken += *wordCount;
     if (checkadded(id)) return false;
     const int held = findHeld(word, length, taken);
@@ -141,6 +143,18 @@ struct RankedSuggestionBuffer {
     insertAt(k, word, length, score, slots, taken);
     if (*wordCount < slots) (*wordCount)++;
     return true;
+  }
+
+  // Whether word[0 .. length-1] has a zero unit, which only a damaged image
+  // can give: kept, its slot would read as a shorter word than the one
+  // ranked. Asked only of a candidate that may rank; its units are not
+  // counted as steps (the copy into a slot that follows reads as many).
+  template <typename CharT>
+  static bool holdsZeroUnit(const CharT* word, int length) {
+    for (int i = 0; i < length; i++) {
+      if (word[i] == 0) return true;
+    }
+    return false;
   }
 
   // maxWords limited to what addedIds can record; 0 or less means no slot.
