@@ -17,9 +17,6 @@ namespace {
 // SQLite's soft heap limit, renewed by every open: 4 MiB keeps the process's
 // page caches small on a phone.
 const int kSoftHeapLimit = 4194304;
-// How long a statement that meets a file locked by another connection keeps
-// retrying before it fails as busy.
-const int kBusyTimeoutMs = 1000;
 
 }  // namespace
 

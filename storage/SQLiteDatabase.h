@@ -26,6 +26,10 @@ class SQLiteDatabase {
     SyncFull = 2,
   };
 
+  // How long a statement that meets a file locked by another connection
+  // keeps retrying before it fails as busy; every open sets it.
+  static const int kBusyTimeoutMs = 1000;
+
   // Closed; the page size is not read yet and no transaction is open.
   SQLiteDatabase();
   // Closes the connection.

@@ -247,6 +247,20 @@ const void* SQLiteStatement::getColumnBlob(int column, int& size) {
   return blob;
 }
 
+// SQLite converts the text to UTF-16 in its own buffer (a number becomes
+// its decimal text); a null pointer means SQL NULL or a failed conversion,
+// neither of which is a text, so neither reads as the empty one.
+int SQLiteStatement::getColumnTextUnits(int column, unsigned short* out, int capacity) {
+  if (!readyToRead(column)) return -1;
+  const void* units = sqlite3_column_text16(m_statement, column);
+  const int bytes = sqlite3_column_bytes16(m_statement, column);
+  if (units == nullptr) return -1;
+  const int count = bytes / 2;
+  if (count > capacity) return -1;
+  memcpy(out, units, static_cast<size_t>(count) * sizeof(unsigned short));
+  return count;
+}
+
 // When the rows run out SQLite leaves SQLResultDone as the connection's
 // latest result; anything else there means the run ended in an error.
 template <typename T, typename Getter>

@@ -102,6 +102,12 @@ class SQLiteStatement {
   // on failure. The pointer belongs to SQLite and lives until the statement
   // is stepped, reset or finalized.
   const void* getColumnBlob(int column, int& size);
+  // The column's text as UTF-16 units into out (capacity units, no
+  // terminator), without allocating in this layer (first-row rule). Returns
+  // the number of units (0 for the empty text), or -1 for SQL NULL, a
+  // column that cannot be read, more than capacity units, or a text SQLite
+  // could not convert.
+  int getColumnTextUnits(int column, unsigned short* out, int capacity);
 
   // Run the query from its start and collect column of every row into out
   // (emptied first). True when the rows ran out cleanly; false, after a log

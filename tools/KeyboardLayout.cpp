@@ -189,6 +189,17 @@ std::vector<int> KeyboardLayout::alternatives(unsigned c, bool withNeighbours) c
   return out;
 }
 
+std::vector<int> KeyboardLayout::firstAlternatives(unsigned c, bool withNeighbours) const {
+  std::vector<int> out = alternatives(c, withNeighbours);
+  if (c < 'A' || c > 'Z') return out;
+  std::map<unsigned, std::vector<unsigned>>::const_iterator also = m_alsoByLetter.find(c + ('a' - 'A'));
+  if (also == m_alsoByLetter.end()) return out;
+  if (std::find(also->second.begin(), also->second.end(), c) != also->second.end()) {
+    out.insert(out.begin() + 1, static_cast<int>(c));
+  }
+  return out;
+}
+
 // Walks the rows in the order same, above, below, and each row's keys left
 // to right, keeping those whose spans touch key k's.
 std::vector<int> KeyboardLayout::touching(int k) const {
@@ -222,7 +233,7 @@ void KeyboardLayout::typedCodes(const std::vector<unsigned>& typed, int maxAlter
   codes->assign(typed.size() * static_cast<size_t>(maxAlternatives > 0 ? maxAlternatives : 0), filler);
   if (maxAlternatives <= 0) return;
   for (size_t p = 0; p < typed.size(); p++) {
-    std::vector<int> alt = alternatives(typed[p], withNeighbours);
+    std::vector<int> alt = p == 0 ? firstAlternatives(typed[p], withNeighbours) : alternatives(typed[p], withNeighbours);
     for (size_t j = 0; j < alt.size() && j < static_cast<size_t>(maxAlternatives); j++) {
       (*codes)[p * maxAlternatives + j] = alt[j];
     }

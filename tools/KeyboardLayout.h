@@ -51,6 +51,14 @@ class KeyboardLayout {
   // first code as typed.  No code repeats.
   std::vector<int> alternatives(unsigned c, bool withNeighbours) const;
 
+  // The codes for c typed at the first position of a word: alternatives(c),
+  // and for a Latin capital whose small letter's "also" line names it
+  // ("also i I": the dictionary stores I'm, Monday) the capital once more
+  // right after it. A search lowers the first code of a word typed with a
+  // capital and raises what it finds, so without the repeat a stored word
+  // that starts with the capital could not be reached from its capital.
+  std::vector<int> firstAlternatives(unsigned c, bool withNeighbours) const;
+
   // The letters of the keys that touch the key giving c (each key's own
   // letter, not its long-press ones), in the order of alternatives: the
   // same row, then the row above, then the row below, each from left to
@@ -60,7 +68,8 @@ class KeyboardLayout {
 
   // Fills *codes with typed.size() positions of maxAlternatives codes each
   // (the layout of the dictionaries' typed codes): position p holds
-  // alternatives(typed[p]), cut to maxAlternatives, and then filler (0 for
+  // alternatives(typed[p]) (firstAlternatives for p = 0), cut to
+  // maxAlternatives, and then filler (0 for
   // the main dictionary, -1 for the context dictionary) in the free slots.
   void typedCodes(const std::vector<unsigned>& typed, int maxAlternatives, bool withNeighbours,
           int filler, std::vector<int>* codes) const;

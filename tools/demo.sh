@@ -1,14 +1,17 @@
 #!/bin/sh
 # SPDX-License-Identifier: Apache-2.0
-# The main job, on the bundled data: installs what is missing, builds the
-# kestarin tool alone (about 12 s on two cores from an empty build/),
+# The main job, on the bundled data: installs what is missing of what it
+# needs alone (tools/install-deps.sh --demo: a compiler, CMake, Ninja and
+# three libraries), builds the kestarin tool alone (about 12 s on two
+# cores from an empty build/; the tests, benchmarks and Java parts are left
+# out of the configuration, tools/test.sh adds them),
 # compiles the Arabic dictionary from data/ar/words.tsv, prints the
 # suggestions for a few typed Arabic words (with the nearby keys of the
 # standard Arabic layout) and a few English ones, learns the sample text
 # into a fresh context database and prints next-word suggestions.
 set -eu
 cd "$(dirname "$0")/.."
-./tools/install-deps.sh
+./tools/install-deps.sh --demo
 # run LOG COMMAND...: runs COMMAND with its output in LOG, and shows the log
 # when the command fails.
 run() {
@@ -22,7 +25,8 @@ run() {
 }
 echo "== Building the tool (build/tools/kestarin)"
 mkdir -p build
-run build/demo-configure.log cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run build/demo-configure.log cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTARIN_TESTS=OFF -DKESTARIN_BENCH=OFF -DKESTARIN_JAVA=OFF
 run build/demo-build.log cmake --build build --target kestarin
 KESTARIN=build/tools/kestarin
 OUT=build/demo

@@ -29,31 +29,20 @@ android-libandroidfw-dev android-liblog-dev openjdk-17-jdk-headless junit5 unico
 TARGET_PACKAGES="libsqlite3-dev android-liblog-dev android-libandroidfw android-libutils
 libgtest-dev libgmock-dev libfribidi-dev"
 
-installed() {
-    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
-}
-
 if ! dpkg --print-foreign-architectures | grep -qx "$ARCH"; then
-    $SUDO dpkg --add-architecture "$ARCH"
-    $SUDO $APT update -qq
-    updated=1
-else
-    updated=0
+    if ! $SUDO dpkg --add-architecture "$ARCH"; then
+        echo "install-cross-deps: dpkg --add-architecture $ARCH failed (root needed);" >&2
+        echo "  run as root: dpkg --add-architecture $ARCH, then this command again" >&2
+        exit 1
+    fi
 fi
 
-missing=""
-for p in $HOST_PACKAGES; do
-    installed "$p" || missing="$missing $p"
-done
-for p in $TARGET_PACKAGES; do
-    installed "$p:$ARCH" || missing="$missing $p:$ARCH"
-done
-if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    [ "$updated" = 1 ] || $SUDO $APT update -qq
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $SUDO $APT install -y -qq --no-install-recommends $missing
-fi
+targets=""
+for p in $TARGET_PACKAGES; do targets="$targets $p:$ARCH"; done
+# apt-install.sh updates the package lists (and so the new architecture's)
+# when something is missing.
+# shellcheck disable=SC2086
+"$(dirname "$0")/apt-install.sh" --for "the $ARCH cross build" $HOST_PACKAGES $targets
 
 # Packages unpacked into a prefix of their own, not installed: the target's
 # p7zip-full (for 7z.so) and, on arm64, its Java runtime.
@@ -66,7 +55,11 @@ mkdir -p "$SYSROOT/debs"
 for p in $UNPACK; do
     stamp="$SYSROOT/debs/$p.unpacked"
     [ -f "$stamp" ] && continue
-    (cd "$SYSROOT/debs" && rm -f "${p}"_*.deb && $APT download -qq "$p:$ARCH")
+    if ! (cd "$SYSROOT/debs" && rm -f "${p}"_*.deb && $APT download -qq "$p:$ARCH"); then
+        echo "install-cross-deps: apt-get download $p:$ARCH failed (no network, or stale package" >&2
+        echo "  lists): run '$SUDO apt-get update', then this command again" >&2
+        exit 1
+    fi
     dpkg-deb -x "$SYSROOT"/debs/"${p}"_*.deb "$SYSROOT"
     touch "$stamp"
 done

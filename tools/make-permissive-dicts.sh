@@ -18,9 +18,10 @@ if [ ! -x "$tool" ]; then
     cmake --build "$root/build" --target kestarin
 fi
 mkdir -p "$out"
-# Fields are TAB-separated; comment lines start with '#'.
+# Fields are TAB-separated (the fourth names the sources, for people);
+# comment lines start with '#'.
 tab=$(printf '\t')
-grep -v '^#' "$root/data/licenses.tsv" | while IFS="$tab" read -r list license permissive; do
+grep -v '^#' "$root/data/licenses.tsv" | while IFS="$tab" read -r list license permissive sources; do
     [ -n "$list" ] || continue
     if [ "$permissive" != yes ]; then
         echo "skipped $list ($license)"

@@ -107,10 +107,15 @@ class Search {
       : m_dictionary(&(*image)[0], kMultiplier, kMultiplier, static_cast<int>(image->size())),
         m_layout(layout) {}
 
-  // Whether word is stored (compared in the dictionary's alphabet).
+  // Whether word is stored (compared in the dictionary's alphabet), as it
+  // is or, for a lowered English word, with its first letter raised (the
+  // list keeps I'm and Monday with their capitals).
   bool holds(const Units& word) {
     Units w = word;
     m_helper.ConvertUnicodeTo1256_2B(w.data(), static_cast<int>(w.size()));
+    if (m_dictionary.isValidWord(w.data(), static_cast<int>(w.size()))) return true;
+    if (w.empty() || w[0] < 'a' || w[0] > 'z') return false;
+    w[0] = static_cast<unsigned short>(w[0] - ('a' - 'A'));
     return m_dictionary.isValidWord(w.data(), static_cast<int>(w.size()));
   }
 
@@ -119,7 +124,7 @@ class Search {
   std::vector<Units> suggest(const Units& typed, int maxWords, double* seconds) {
     std::vector<unsigned> letters(typed.begin(), typed.end());
     size_t width = 1;
-    for (unsigned c : letters) width = std::max(width, m_layout.alternatives(c, true).size() + 1);
+    for (unsigned c : letters) width = std::max(width, m_layout.firstAlternatives(c, true).size() + 1);
     std::vector<int> codes;
     m_layout.typedCodes(letters, static_cast<int>(width), true, 0, &codes);
     codes.push_back(0);
@@ -177,10 +182,15 @@ Units makeNoise(ErrorKind kind, const Units& word, double rate, const kestarinco
   return noisy;
 }
 
-// Where word stands in candidates (0-based), or -1.
+// Where word stands in candidates (0-based), or -1. The held-out words are
+// lowered, so Latin letters compare without their case (I'm is i'm).
 int rankOf(const std::vector<Units>& candidates, const Units& word) {
   for (size_t i = 0; i < candidates.size(); i++) {
-    if (candidates[i] == word) return static_cast<int>(i);
+    const Units& c = candidates[i];
+    if (c.size() != word.size()) continue;
+    size_t k = 0;
+    while (k < c.size() && (c[k] >= 'A' && c[k] <= 'Z' ? c[k] + ('a' - 'A') : c[k]) == word[k]) k++;
+    if (k == c.size()) return static_cast<int>(i);
   }
   return -1;
 }
@@ -330,7 +340,10 @@ int main(int argc, char** argv) {
   for (const std::string& line : TextFile::splitLines(list)) {
     size_t tab = line.find('\t');
     if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
-    frequencies[line.substr(0, tab)] = atoi(line.c_str() + tab + 1);
+    // Keyed as the tokens are, lowered (the list writes I'm, the text is lowered).
+    std::string key = line.substr(0, tab);
+    for (char& c : key) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+    frequencies[key] = atoi(line.c_str() + tab + 1);
   }
 
   // Every step-th token, so that the sample spreads over the whole text.

@@ -257,6 +257,73 @@ TEST(BuildWordListsTest, MergeTakesTheLargerOfTheTextAndTheWeightedGeneralFreque
   }
 }
 
+// With --keep-case an English list keeps its capitalised words as written
+// when a text shows them (I'm, Monday), leaves out those no text shows, and
+// keeps only the lower-case word of a pair (may, not May) unless the cased
+// counts show the capital four times as often (I, not i). Several general
+// files each count on their own scale.
+TEST(BuildWordListsTest, MergeKeepsCapitalisedWordsATextShows) {
+  kestarin_test::TempDir dir;
+  writeBytes(dir.file("counts.tsv"), "may\t100\n");
+  writeBytes(dir.file("list.txt"), "I\ni\nI'm\nMay\nmay\nMonday\nAaliyah\nhe's\nUSA\n");
+  writeBytes(dir.file("subtitles.tsv"), "i\t1000\nmonday\t10\nusa\t10\n");
+  writeBytes(dir.file("prose.tsv"), "i'm\t100\nhe's\t100\nmay\t1\n");
+  writeBytes(dir.file("cased.tsv"), "I\t500\ni\t3\nMay\t20\nmay\t80\n");
+  std::vector<std::string> args = {"merge", "en", "--general", dir.file("subtitles.tsv"), "--general",
+                                   dir.file("prose.tsv"), "--general-weight", "0.5", "--keep-case", "--cased",
+                                   dir.file("cased.tsv"), dir.file("counts.tsv"), dir.file("list.txt")};
+  ToolResult run = helper(args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // may 100 -> 255 from the text; each general file's largest count gives
+  // 255 / 2 = 128 (I from the subtitles; I'm and he's from the prose);
+  // Monday 10 of 1000 -> 2 + round(253 x ln 10 / ln 1000) = 86, halved 43;
+  // an acronym is lowered (usa), as its capitals would each cost a key.
+  EXPECT_EQ(run.out, "may\t255\nI\t128\nI'm\t128\nhe's\t128\nMonday\t43\nusa\t43\n");
+  EXPECT_NE(run.err.find("3 words kept with their capitals, 2 left to their lower-case form"), std::string::npos)
+      << run.err;
+  // Without --keep-case the capitalised lines are left out, as before.
+  ToolResult plain = helper({"merge", "en", "--general", dir.file("prose.tsv"), dir.file("counts.tsv"),
+                             dir.file("list.txt")});
+  EXPECT_EQ(plain.out, "he's\t255\nmay\t255\ni\t1\n");
+  // --cased needs --keep-case, and --keep-case is for English.
+  ToolResult bad = helper({"merge", "en", "--cased", dir.file("cased.tsv"), dir.file("counts.tsv"),
+                           dir.file("list.txt")});
+  EXPECT_EQ(bad.exitCode, 2);
+  bad = helper({"merge", "ar", "--keep-case", dir.file("counts.tsv"), dir.file("list.txt")});
+  EXPECT_EQ(bad.exitCode, 2);
+}
+
+// count --keep-case tallies English words as written; a Chromium resource
+// pack (format 5) gives its strings to extract.
+TEST(BuildWordListsTest, CountKeepsCaseAndExtractReadsResourcePacks) {
+  EXPECT_EQ(helper({"count", "en", "--keep-case"}, "I said I'm in. i\n").out, "I\t1\nI'm\t1\ni\t1\nin\t1\nsaid\t1\n");
+  EXPECT_EQ(helper({"count", "ar", "--keep-case"}, "").exitCode, 2);
+
+  kestarin_test::TempDir dir;
+  const std::vector<std::string> strings = {"افتح الملف", "<b>احفظ</b> الآن", "كلمة"};
+  std::string pak;
+  putU32(&pak, 5);
+  pak += std::string("\x01\0\0\0", 4);  // encoding UTF-8, padding
+  pak += std::string("\x03\0\0\0", 4);  // 3 resources, no alias
+  unsigned offset = 12 + 6 * 4;
+  for (size_t i = 0; i <= strings.size(); i++) {
+    pak += std::string("\0\0", 2);  // the id
+    putU32(&pak, offset);
+    if (i < strings.size()) offset += (unsigned)strings[i].size();
+  }
+  for (const std::string& s : strings) pak += s;
+  writeBytes(dir.file("ar.pak"), pak);
+  ToolResult run = helper({"extract", "ar", dir.file("ar.pak")});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "افتح الملف\nاحفظ الآن\n");
+  // A table that points past the end is no pack.
+  pak[12 + 6 * 3 + 5] = '\x7f';  // the high byte of the end offset
+  writeBytes(dir.file("bad.pak"), pak);
+  ToolResult bad = helper({"extract", "ar", dir.file("bad.pak")});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.err, "build-wordlists: " + dir.file("bad.pak") + ": not a resource pack\n");
+}
+
 TEST(BuildWordListsTest, MergeRanksFormsOfAFrequentWordListFirstAndRaisesItsWordsToTwo) {
   kestarin_test::TempDir dir;
   writeBytes(dir.file("counts.tsv"), "كتاب\t100\n");

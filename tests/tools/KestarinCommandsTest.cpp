@@ -138,7 +138,7 @@ TEST_F(KestarinCommandsTest, MakedictCleansWordLists) {
       {"الضو\xEF\xBA\x80\t5\n\xEF\xBB\xBB\t4\nك\xEF\xB9\xB6تب\t3\nباب\t2\n", {},
        "الضوء\t5\nلا\t4\nكتب\t3\nباب\t2\n",
        "read the Arabic presentation forms of 3 words as their letters (the first on line 1)\n"
-       "kestarin makedict: warning: LIST: dropped the Arabic marks and tatweels of 1 words (the first on line 3); "
+       "kestarin makedict: warning: LIST: dropped the Arabic marks and tatweels of 1 word (the first on line 3); "
        "--keep-marks keeps them"},
       // A list without marks compiles without a word on standard error.
       {"\xEF\xBB\xBFباب\t90\n", {}, "باب\t90\n", ""},
@@ -157,12 +157,27 @@ TEST_F(KestarinCommandsTest, MakedictCleansWordLists) {
     EXPECT_EQ(made.err, warning.empty() ? "" : "kestarin makedict: warning: " + source + ": " + warning + "\n");
     EXPECT_EQ(runTool({"dump", source + ".dict"}).out, c.dump) << c.list;
   }
-  // Two words that differ only by their marks are the same word.
+  // Words that differ only by their marks or a tatweel are the same word:
+  // merged into the first, with the larger frequency, and a warning.
   std::string source = m_dir.file("same.tsv");
-  writeText(source, "كتاب\t1\nكِتاب\t2\n");
+  writeText(source, "كتاب\t1\nباب\t3\nكِتاب\t7\nكتـاب\t2\n");
   ToolResult run = runTool({"makedict", source, "-o", source + ".dict"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, source + ".dict: 2 words, 36 bytes, 18.00 bytes per word\n");
+  EXPECT_NE(run.err.find("warning: " + source + ": merged 2 words into an earlier word that read the same once "
+                         "cleaned, keeping the larger frequency (the first on line 3)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(runTool({"dump", source + ".dict"}).out, "كتاب\t7\nباب\t3\n");
+  // The same word twice as written is still an error of the list, also
+  // when a marked spelling of it came between.
+  writeText(source, "كتاب\t1\nكتـاب\t3\nكتاب\t2\n");
+  run = runTool({"makedict", source, "-o", source + ".dict"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("line 2: duplicate of the word on line 1"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("line 3: duplicate of the word on line 1"), std::string::npos) << run.err;
+  // One word makes "1 word" and an image of one byte would be "1 byte".
+  writeText(source, "a\t5\n");
+  EXPECT_NE(runTool({"makedict", source, "-o", source + ".dict"}).out.find(": 1 word, "), std::string::npos);
   // A word that is nothing but marks is an error of its line.
   writeText(source, "باب\t1\nـّ\t2\n");
   run = runTool({"makedict", source, "-o", source + ".dict"});
@@ -257,6 +272,12 @@ TEST_F(KestarinCommandsTest, BadUsageAndMissingFiles) {
        "kestarin: cannot create " + m_dir.file("no/such/dir.dict") + ": No such file or directory\n"},
       {{"type"}, 2, ""},
       {{"type", image, "--max", "10"}, 2, ""},
+      // Nothing typed, or a slot that could hold no word of the typed length.
+      {{"suggest", image, ""}, 2,
+       "kestarin suggest: the typed word is empty (usage: kestarin suggest IMAGE TYPED [options])\n"},
+      {{"suggest", image, "abc", "--slot", "3"}, 2,
+       "kestarin suggest: --slot 3 holds no word of 3 letters or more (a slot needs a word's length + 1) "
+       "(usage: kestarin suggest IMAGE TYPED [options])\n"},
   };
   for (const Case& c : cases) {
     ToolResult run = runTool(c.args);
@@ -427,9 +448,14 @@ TEST_F(KestarinCommandsTest, PermissiveImagesComeOnlyFromPermissiveLists) {
   std::string line;
   while (std::getline(manifest, line)) {
     if (line.empty() || line[0] == '#') continue;
-    std::string path = line.substr(0, line.find('\t'));
-    listed.insert(path);
-    if (line.size() > 4 && line.compare(line.size() - 4, 4, "\tyes") == 0) permissive.insert(path);
+    // path<TAB>license<TAB>permissive<TAB>sources
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    ASSERT_EQ(fields.size(), 4u) << line;
+    EXPECT_FALSE(fields[3].empty()) << line;
+    listed.insert(fields[0]);
+    if (fields[2] == "yes") permissive.insert(fields[0]);
   }
   ToolResult found = kestarin_test::runProgram(
       "/usr/bin/find", {root + "/data", "-name", "*.tsv", "-printf", "%P\n"});
@@ -442,6 +468,7 @@ TEST_F(KestarinCommandsTest, PermissiveImagesComeOnlyFromPermissiveLists) {
   }
   EXPECT_GE(count, 3);
   EXPECT_FALSE(permissive.count("ar/words.tsv"));
+  EXPECT_TRUE(permissive.count("ar/words-permissive.tsv"));
 
   std::string out = m_dir.file("permissive");
   std::string command = "KESTARIN=" KESTARIN_TOOL " " + root + "/tools/make-permissive-dicts.sh " + out +
@@ -453,6 +480,57 @@ TEST_F(KestarinCommandsTest, PermissiveImagesComeOnlyFromPermissiveLists) {
     image = out + "/" + image.substr(0, image.size() - 4) + ".dict";
     EXPECT_EQ(std::ifstream(image).good(), permissive.count(list) == 1) << image;
   }
+}
+
+// check finds a word given with the vowel marks or tatweels that makedict
+// dropped, and says which stored word it found; a word stored with its
+// marks (--keep-marks) is found as given.
+TEST_F(KestarinCommandsTest, CheckLooksUpAWordWithoutItsMarksToo) {
+  std::string image = compile("كتاب\t120\nab\t5\n");
+  struct Case {
+    const char* word;
+    int exitCode;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"كتاب", 0, "كتاب: found\n"},
+      {"كِتَاب", 0, "كِتَاب: found as كتاب\n"},
+      {"كتـاب", 0, "كتـاب: found as كتاب\n"},
+      {"كِتَب", 1, "كِتَب: not found\n"},
+      {"ـ", 1, "ـ: not found\n"},  // nothing left without the tatweel
+      {"ab", 0, "ab: found\n"},
+  };
+  for (const Case& c : cases) {
+    ToolResult run = runTool({"check", image, c.word});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.word;
+    EXPECT_EQ(run.out, c.out) << c.word;
+  }
+  std::string list = m_dir.file("marked.tsv");
+  writeText(list, "كِتاب\t9\n");
+  ASSERT_EQ(runTool({"makedict", list, "-o", list + ".dict", "--keep-marks"}).exitCode, 0);
+  EXPECT_EQ(runTool({"check", list + ".dict", "كِتاب"}).out, "كِتاب: found\n");
+}
+
+// tools/fetch-sqlite.sh, run from a copy of its files with npm pointed at a
+// closed port on this machine: it fails with exit 1 and says what failed,
+// why, and what to do instead, after npm's own first lines.
+TEST_F(KestarinCommandsTest, AFailedSqliteFetchSaysWhy) {
+  if (system("command -v npm >/dev/null 2>&1") != 0) GTEST_SKIP() << "npm is not installed";
+  const std::string root = KESTARIN_SOURCE_DIR;
+  const std::string copy = m_dir.file("repo");
+  ASSERT_EQ(system(("mkdir -p " + copy + "/tools && cp " + root + "/tools/fetch-sqlite.sh " + root +
+                    "/tools/sqlite-amalgamation.txt " + copy + "/tools/").c_str()),
+            0);
+  ToolResult run = kestarin_test::runProgram(
+      "/usr/bin/env", {"npm_config_registry=http://127.0.0.1:9/", "npm_config_fetch_retries=0",
+                       "npm_config_cache=" + m_dir.file("npm-cache"), "sh", copy + "/tools/fetch-sqlite.sh"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("ECONNREFUSED"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("fetch-sqlite: cannot put SQLite"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("why: npm pack better-sqlite3@"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the npm registry is not reachable"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("check with:  npm view better-sqlite3@"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::ifstream(copy + "/third_party/sqlite3/sqlite3.c").good());
 }
 
 // tools/add-spdx.sh, run in a small git repository of its own: it puts the

@@ -39,13 +39,15 @@ TEST(KeyboardLayoutTest, QwertyNeighboursAreTheTouchingKeys) {
     const char* expected;
   };
   const Case cases[] = {
-      {'g', true, "gfhtyv"},  // same row, the row above, the row below
-      {'q', true, "qwa"},     // a corner key
-      {'p', true, "pol"},
-      {'z', true, "zxs"},
-      {'m', true, "mnk"},
+      // The key, its capital (the "also" lines), then the same row, the row
+      // above, the row below; neighbours bring no capitals.
+      {'g', true, "gGfhtyv"},
+      {'q', true, "qQwa"},     // a corner key
+      {'p', true, "pPol"},
+      {'z', true, "zZxs"},
+      {'m', true, "mMnk"},
       {'H', true, "Hgjyub"},  // a capital is looked up by its small letter
-      {'g', false, "g"},
+      {'g', false, "gG"},
       {'1', true, "1"},       // not on the layout
   };
   for (const Case& c : cases) {
@@ -116,12 +118,17 @@ TEST(KeyboardLayoutTest, AlsoLinesAddLettersAfterTheKeysOwn) {
 TEST(KeyboardLayoutTest, TypedCodesFillPositionsAndCutLongLists) {
   KeyboardLayout qwerty = loaded("qwerty.txt");
   std::vector<int> out;
-  qwerty.typedCodes({'q', '7'}, 4, true, 0, &out);
-  EXPECT_EQ(out, (std::vector<int>{'q', 'w', 'a', 0, '7', 0, 0, 0}));
+  qwerty.typedCodes({'q', '7'}, 5, true, 0, &out);
+  EXPECT_EQ(out, (std::vector<int>{'q', 'Q', 'w', 'a', 0, '7', 0, 0, 0, 0}));
   qwerty.typedCodes({'g'}, 3, true, -1, &out);
-  EXPECT_EQ(out, (std::vector<int>{'g', 'f', 'h'}));
-  qwerty.typedCodes({'g'}, 2, false, -1, &out);
-  EXPECT_EQ(out, (std::vector<int>{'g', -1}));
+  EXPECT_EQ(out, (std::vector<int>{'g', 'G', 'f'}));
+  qwerty.typedCodes({'g'}, 3, false, -1, &out);
+  EXPECT_EQ(out, (std::vector<int>{'g', 'G', -1}));
+  // A capital typed first is listed twice: the search lowers the first code
+  // and so still finds the words stored with the capital (I'm). Later
+  // positions take a capital as it is.
+  qwerty.typedCodes({'I', 'M'}, 7, true, 0, &out);
+  EXPECT_EQ(out, (std::vector<int>{'I', 'I', 'u', 'o', 'j', 'k', 0, 'M', 'n', 'k', 0, 0, 0, 0}));
   qwerty.typedCodes({}, 4, true, 0, &out);
   EXPECT_TRUE(out.empty());
 }

@@ -96,10 +96,10 @@ PtySession::~PtySession() {
 
 std::string isolated(const std::string& text) { return "\xE2\x81\xA7" + text + "\xE2\x81\xA9"; }
 
-bool PtySession::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+bool PtySession::start(const std::vector<std::string>& args, const std::vector<std::string>& env, int columns) {
   struct winsize size = {};
   size.ws_row = 40;
-  size.ws_col = 120;
+  size.ws_col = static_cast<unsigned short>(columns);
   std::vector<char*> argv = argvOf(args);
   m_pid = forkpty(&m_master, nullptr, nullptr, &size);
   if (m_pid == 0) {

@@ -30,7 +30,8 @@ ToolResult runProgram(const std::string& path, const std::vector<std::string>& a
 // tool writes an Arabic run to a terminal in its isolate mode.
 std::string isolated(const std::string& text);
 
-// The tool running on a pseudo-terminal of 120 x 40 characters.
+// The tool running on a pseudo-terminal of 40 rows (120 columns unless
+// start is told otherwise).
 class PtySession {
  public:
   PtySession();
@@ -41,9 +42,9 @@ class PtySession {
   // Starts the tool with args, LANG=C.UTF-8 and TERM=xterm-256color, and
   // without the variables that tell a terminal's bidi support (MLTERM,
   // KONSOLE_VERSION, VTE_VERSION, XTERM_VERSION, KESTARIN_BIDI) unless env
-  // sets them ("NAME=VALUE" each). Returns false when no terminal or
-  // process could be made.
-  bool start(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  // sets them ("NAME=VALUE" each), on a terminal of columns columns.
+  // Returns false when no terminal or process could be made.
+  bool start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}, int columns = 120);
   // Sends bytes as typed keys.
   void send(const std::string& bytes);
   // Reads output until text appears in what arrived since the last call of

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,30 @@ TEST_F(TypeModeTest, TheHeaderFitsEightyColumns) {
   EXPECT_NE(header.find("Enter"), std::string::npos);
   EXPECT_NE(header.find("1-9"), std::string::npos);
   EXPECT_NE(header.find("Backspace"), std::string::npos);
+}
+
+// On a narrow terminal the header and the rows of suggestions wrap before
+// the last column, a continued row indented under the first suggestion.
+TEST_F(TypeModeTest, TheScreenWrapsToTheTerminalsWidth) {
+  PtySession session;
+  ASSERT_TRUE(session.start({"type", m_image, "--bidi", "off"}, {}, 40));
+  ASSERT_TRUE(session.waitFor("Escape quits\r\n")) << session.output();
+  session.send("كت");
+  EXPECT_TRUE(session.waitFor("main:  1 كتاب (480)  2 كتب (440)\r\n       3 كتابة (360)\r\n")) << session.output();
+  session.send(kEscape);
+  EXPECT_EQ(session.wait(), 0);
+  const std::string& out = session.output();
+  size_t start = out.find("kestarin type:");
+  ASSERT_NE(start, std::string::npos);
+  size_t end = out.find("Escape quits", start);
+  ASSERT_NE(end, std::string::npos);
+  std::istringstream header(out.substr(start, end + 12 - start));
+  int lines = 0;
+  for (std::string line; std::getline(header, line); lines++) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_LE(line.size(), 39u) << line;  // ASCII: one column a byte
+  }
+  EXPECT_EQ(lines, 3);
 }
 
 // The printed lists on a terminal get the isolates (the marks on mlterm);

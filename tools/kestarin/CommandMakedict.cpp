@@ -4,14 +4,18 @@
 // counts, mapped to frequencies on a log scale (see frequencyOfCount).
 // Arabic presentation forms are read as their letters with a warning; the
 // Arabic combining marks and tatweels of the words are dropped with a
-// warning unless --keep-marks is given; a list without a word is compiled
-// into an empty image with a warning.
+// warning unless --keep-marks is given; a word that cleaning makes equal to
+// an earlier one (كتاب and كتـاب) is merged into it, keeping the larger
+// number, with a warning; a list without a word is compiled into an empty
+// image with a warning.
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "Commands.h"
 #include "WordListReader.h"
@@ -84,41 +88,57 @@ int runMakedict(int argc, char** argv) {
   kestarinconime::ProgressBar progress(stderr, "reading words", (long)text.size(),
                                        lines >= kProgressLines ? 0 : (long)text.size() + 1);
 
-  // Frequencies go straight to the compiler; counts are collected first,
-  // since their scale depends on the largest one.
+  // The entries are collected first: counts take their scale from the
+  // largest one, and a word that cleaning made equal to an earlier one is
+  // merged into it. A repeat that no cleaning made is left for the
+  // compiler to refuse, naming both lines.
   WordListReader reader(text, counts ? "count" : "frequency", counts ? ~0ULL : 255, keepMarks);
   kestarinconime::DictionaryCompiler compiler;
   std::vector<WordListReader::Entry> entries;
+  std::unordered_map<std::u16string, size_t> indexOf;
   unsigned long long maxCount = 0;
+  int merged = 0;
+  int firstMergedLine = 0;
   WordListReader::Entry entry;
   int status;
   while ((status = reader.next(&entry, &error)) > 0) {
     progress.update((long)reader.position());
-    if (counts) {
-      maxCount = std::max(maxCount, entry.number);
-      entries.push_back(entry);
-    } else if (!compiler.addWord(entry.word, (int)entry.number, entry.line, &error)) {
-      status = -1;
-      break;
+    std::u16string key(entry.word.begin(), entry.word.end());
+    auto found = indexOf.find(key);
+    if (found != indexOf.end() && (entry.cleaned || entries[found->second].cleaned)) {
+      WordListReader::Entry& earlier = entries[found->second];
+      earlier.number = std::max(earlier.number, entry.number);
+      if (merged++ == 0) firstMergedLine = entry.line;
+      continue;
     }
+    if (found == indexOf.end()) indexOf.emplace(key, entries.size());
+    maxCount = std::max(maxCount, entry.number);
+    entries.push_back(entry);
   }
   for (size_t i = 0; status == 0 && i < entries.size(); i++) {
-    int frequency = frequencyOfCount(entries[i].number, maxCount);
+    int frequency = counts ? frequencyOfCount(entries[i].number, maxCount) : (int)entries[i].number;
     if (!compiler.addWord(entries[i].word, frequency, entries[i].line, &error)) status = -1;
   }
   progress.finish();
   if (status < 0) return fail(std::string(input) + ": " + error);
   if (reader.shapedWords() > 0) {
     fprintf(stderr,
-            "kestarin makedict: warning: %s: read the Arabic presentation forms of %d words as their "
+            "kestarin makedict: warning: %s: read the Arabic presentation forms of %s as their "
             "letters (the first on line %d)\n",
-            input, reader.shapedWords(), reader.firstShapedLine());
+            input, countOf(reader.shapedWords(), "word", "words").c_str(), reader.firstShapedLine());
   }
   if (reader.markedWords() > 0) {
     fprintf(stderr,
-            "kestarin makedict: warning: %s: dropped the Arabic marks and tatweels of %d words "
+            "kestarin makedict: warning: %s: dropped the Arabic marks and tatweels of %s "
             "(the first on line %d); --keep-marks keeps them\n",
-            input, reader.markedWords(), reader.firstMarkedLine());
+            input, countOf(reader.markedWords(), "word", "words").c_str(), reader.firstMarkedLine());
+  }
+  if (merged > 0) {
+    fprintf(stderr,
+            "kestarin makedict: warning: %s: merged %s into an earlier word that %s the same once "
+            "cleaned, keeping the larger %s (the first on line %d)\n",
+            input, countOf(merged, "word", "words").c_str(), merged == 1 ? "reads" : "read",
+            counts ? "count" : "frequency", firstMergedLine);
   }
   if (compiler.wordCount() == 0) {
     fprintf(stderr, "kestarin makedict: warning: %s: the word list yields no word\n", input);
@@ -128,8 +148,8 @@ int runMakedict(int argc, char** argv) {
   if (!compiler.compile(&image, &error)) return fail(std::string(input) + ": " + error);
   if (!writeFile(output, image, &error)) return fail(error);
   int words = compiler.wordCount();
-  printf("%s: %s, %zu bytes, %.2f bytes per word\n", output, countOf(words, "word", "words").c_str(), image.size(),
-         words > 0 ? (double)image.size() / words : 0.0);
+  printf("%s: %s, %s, %.2f bytes per word\n", output, countOf(words, "word", "words").c_str(),
+         countOf((long)image.size(), "byte", "bytes").c_str(), words > 0 ? (double)image.size() / words : 0.0);
   return kExitOk;
 }
 

@@ -39,6 +39,7 @@ struct SuggestOptions {
 // success, else what is wrong.
 std::string parseOptions(int argc, char** argv, SuggestOptions* options) {
   if (!argumentUnits(argv[0], &options->typed)) return "the typed word is not valid UTF-8";
+  if (options->typed.empty()) return "the typed word is empty";
   for (int i = 1; i < argc; i++) {
     const char* option = argv[i];
     std::string problem;
@@ -67,6 +68,12 @@ std::string parseOptions(int argc, char** argv, SuggestOptions* options) {
   if (options->maxWords < 1 || options->maxWords > 127) return "--max must lie between 1 and 127";
   if (options->maxWordLength < 2 || options->maxWordLength > 1024) {
     return "--slot must lie between 2 and 1024";
+  }
+  // A slot holds a word and its end mark; every suggestion is at least as
+  // long as the typed word, so a narrower slot could hold none.
+  if ((size_t)options->maxWordLength <= options->typed.size()) {
+    return "--slot " + std::to_string(options->maxWordLength) + " holds no word of " +
+           std::to_string(options->typed.size()) + " letters or more (a slot needs a word's length + 1)";
   }
   return "";
 }

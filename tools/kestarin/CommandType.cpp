@@ -8,8 +8,10 @@
 // word after the first is learned as a pair with the word before it.
 #include <stdio.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -32,8 +34,12 @@ using kestarinconime::KeyboardLayout;
 using kestarinconime::Terminal;
 
 const int kSlotWidth = 48;
-// The first line of the screen; it fits an 80-column terminal.
-const char kHeader[] = "kestarin type: Enter/Space commits, 1-9 picks, Backspace deletes, Escape quits";
+// The help at the top of the screen, in pieces that wrap to the
+// terminal's width (on one line of 78 columns on an 80-column terminal).
+const char* const kHeaderPieces[] = {"kestarin type:", "Enter/Space commits,", "1-9 picks,",
+                                     "Backspace deletes,", "Escape quits"};
+// The width assumed when the terminal does not tell its own.
+const int kDefaultColumns = 80;
 const size_t kShownTextWords = 12;
 
 struct TypeOptions {
@@ -144,15 +150,55 @@ std::vector<const Suggestion*> numbered(const Session& session) {
   return all;
 }
 
-// One row of numbered suggestions, "label:  1 word (score)  2 ...".
-std::string suggestionRow(const char* label, const std::vector<Suggestion>& list, size_t* number) {
-  std::string row = label;
+// The terminal's width in columns; kDefaultColumns when it does not say.
+int screenColumns() {
+  struct winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return kDefaultColumns;
+}
+
+// The columns UTF-8 text takes: one a code point (the words shown hold no
+// combining marks).
+size_t columnsOf(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char byte : text) n += (byte & 0xC0) != 0x80;
+  return n;
+}
+
+// Joins pieces into lines of at most columns - 1 columns (the last column
+// is left free, where a terminal would wrap), first with separator between
+// them; a continued line starts with indent. A piece longer than a line
+// gets one of its own.
+std::vector<std::string> wrapPieces(const std::vector<std::string>& pieces, const std::string& separator,
+                                    const std::string& indent, int columns) {
+  std::vector<std::string> lines;
+  const size_t room = columns > 1 ? (size_t)columns - 1 : 1;
+  std::string line;
+  for (const std::string& piece : pieces) {
+    if (line.empty()) {
+      line = piece;
+    } else if (columnsOf(line) + columnsOf(separator) + columnsOf(piece) <= room) {
+      line += separator + piece;
+    } else {
+      lines.push_back(line);
+      line = indent + piece;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The rows of numbered suggestions, "label:  1 word (score)  2 ...",
+// wrapped to the terminal's width.
+std::vector<std::string> suggestionRows(const char* label, const std::vector<Suggestion>& list, size_t* number,
+                                        int columns) {
+  std::vector<std::string> pieces = {label};
   for (const Suggestion& s : list) {
     if (*number > 9) break;
-    row += "  " + std::to_string((*number)++) + " " + toUtf8(s.word) + " (" + std::to_string(s.score) + ")";
+    pieces.push_back(std::to_string((*number)++) + " " + toUtf8(s.word) + " (" + std::to_string(s.score) + ")");
   }
-  if (list.empty()) row += "  -";
-  return row;
+  if (list.empty()) pieces.push_back("-");
+  return wrapPieces(pieces, "  ", std::string(strlen(label), ' ') + "  ", columns);
 }
 
 // Adds one screen line, written in the display mode (isolates or visual
@@ -173,7 +219,9 @@ void appendLineWithCursor(std::string* screen, const std::string& line, const st
 // and a cursor mark, and the numbered suggestions.
 void draw(const Session& session) {
   std::string screen = "\033[H\033[J";
-  appendLine(&screen, kHeader);
+  const int columns = screenColumns();
+  std::vector<std::string> header(std::begin(kHeaderPieces), std::end(kHeaderPieces));
+  for (const std::string& line : wrapPieces(header, " ", "  ", columns)) appendLine(&screen, line);
   std::string line = "text: ";
   size_t first = session.text.size() > kShownTextWords ? session.text.size() - kShownTextWords : 0;
   if (first > 0) line += "... ";
@@ -181,9 +229,13 @@ void draw(const Session& session) {
   line += toUtf8(session.typed);
   appendLineWithCursor(&screen, line, "_");
   size_t number = 1;
-  appendLine(&screen, suggestionRow("main:", session.mainSuggestions, &number));
+  for (const std::string& row : suggestionRows("main:", session.mainSuggestions, &number, columns)) {
+    appendLine(&screen, row);
+  }
   if (session.context != nullptr) {
-    appendLine(&screen, suggestionRow("next:", session.contextSuggestions, &number));
+    for (const std::string& row : suggestionRows("next:", session.contextSuggestions, &number, columns)) {
+      appendLine(&screen, row);
+    }
     appendLine(&screen, "learned: " + countOf(session.learned, "word pair", "word pairs"));
   }
   fputs(screen.c_str(), stdout);

@@ -104,7 +104,10 @@ bool buildAlternatives(const KeyOptions& options, const KeyboardLayout& layout,
                        const std::vector<unsigned short>& typed,
                        std::vector<std::vector<int>>* alternatives, std::string* problem) {
   alternatives->clear();
-  for (unsigned short unit : typed) alternatives->push_back(layout.alternatives(unit, options.neighbours));
+  for (size_t p = 0; p < typed.size(); p++) {
+    alternatives->push_back(p == 0 ? layout.firstAlternatives(typed[p], options.neighbours)
+                                   : layout.alternatives(typed[p], options.neighbours));
+  }
   for (const auto& extra : options.extra) {
     if (extra.first > (int)typed.size()) {
       *problem = "-n position must lie between 1 and the typed length";

@@ -50,7 +50,8 @@ bool loadLayout(const KeyOptions& options, const std::vector<unsigned short>& ty
                 kestarinconime::KeyboardLayout* layout, std::string* error);
 
 // The alternatives of each typed position: the layout's alternatives of the
-// typed unit (only the unit itself with --no-neighbours), then the -n keys
+// typed unit (its firstAlternatives at the first position; only the unit
+// and its "also" letters with --no-neighbours), then the -n keys
 // of that position, each key once. Returns false with *problem set when an
 // -n position lies outside the typed word.
 bool buildAlternatives(const KeyOptions& options, const kestarinconime::KeyboardLayout& layout,

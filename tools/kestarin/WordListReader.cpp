@@ -95,7 +95,9 @@ int WordListReader::next(Entry* entry, std::string* error) {
       *error = where + "the word is not valid UTF-8";
       return -1;
     }
+    entry->cleaned = false;
     if (readPresentationForms(&entry->word)) {
+      entry->cleaned = true;
       if (m_shapedWords == 0) m_firstShapedLine = m_line;
       m_shapedWords++;
     }
@@ -104,6 +106,7 @@ int WordListReader::next(Entry* entry, std::string* error) {
       size_t before = w.size();
       w.erase(std::remove_if(w.begin(), w.end(), isDroppedMark), w.end());
       if (w.size() != before) {
+        entry->cleaned = true;
         if (m_markedWords == 0) m_firstMarkedLine = m_line;
         m_markedWords++;
         if (w.empty()) {

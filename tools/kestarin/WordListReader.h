@@ -28,6 +28,7 @@ class WordListReader {
     int line;                          // 1-based line number in the list
     std::vector<unsigned short> word;  // UTF-16
     unsigned long long number;
+    bool cleaned;                      // marks, tatweels or presentation forms changed
   };
 
   // Reads from text, which must outlive the reader. numberName ("frequency"

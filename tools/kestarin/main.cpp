@@ -45,8 +45,11 @@ namespace {
 const Command kCommands[] = {
     {"makedict", "WORDLIST -o IMAGE [--counts] [--keep-marks]",
      "compile a word list (word<TAB>frequency) into an image",
-     "WORDLIST holds one word<TAB>frequency a line, UTF-8, frequency 0..255; lines\n"
-     "starting with '#' and blank lines are skipped; a byte order mark is skipped.\n"
+     "WORDLIST holds one word<TAB>frequency a line, UTF-8, frequency 1..255 (0 is\n"
+     "accepted: the word is stored, check finds it, the search never offers it);\n"
+     "lines starting with '#' and blank lines are skipped; a byte order mark is\n"
+     "skipped. A word that dropping marks and tatweels makes equal to an earlier one\n"
+     "is merged into it (the larger frequency stays), with a warning.\n"
      "  -o IMAGE               the image file to write\n"
      "  --counts               the numbers are raw counts (any whole number from 0):\n"
      "                         they are mapped to frequencies 1..255 on a log scale,\n"
@@ -61,7 +64,8 @@ const Command kCommands[] = {
     {"dump", "IMAGE", "list every word of an image with its frequency",
      "Prints word<TAB>frequency lines, the form that makedict reads.\n" KESTARIN_BIDI_HELP, runDump},
     {"check", "IMAGE WORD", "tell whether WORD is stored (exit 0) or not (exit 1)",
-     "Prints \"WORD: found\" or \"WORD: not found\".\n" KESTARIN_BIDI_HELP, runCheck},
+     "Prints \"WORD: found\" or \"WORD: not found\". A word with Arabic marks or\n"
+     "tatweels is also looked up without them (\"WORD: found as BARE\").\n" KESTARIN_BIDI_HELP, runCheck},
     {"suggest", "IMAGE TYPED [options]",
      "print the suggestions for a typed word, with nearby keys from a layout",
      "Prints first the word as typed, as a keyboard's suggestion strip does, with\n"

@@ -9,11 +9,14 @@
 //                            dropped.  Reads gettext catalogues (.mo: the
 //                            translation for ar, the English original for
 //                            en), Mozilla string files (.ftl, .properties,
-//                            .dtd) and HTML or plain text.
-//   count ar|en              word counts of the text on standard input,
-//                            "word<TAB>count", most frequent first.
+//                            .dtd), Chromium resource packs (.pak) and HTML,
+//                            XML or plain text.
+//   count ar|en [--keep-case] word counts of the text on standard input,
+//                            "word<TAB>count", most frequent first; English
+//                            is folded to lower case unless --keep-case.
 //   merge ar|en [--drop FILE] [--forms FILE] [--limit N] [--attested FILE]
-//         [--general FILE --general-weight W] [--seen-floor N] COUNTS LIST...
+//         [--general FILE... --general-weight W] [--seen-floor N]
+//         [--keep-case [--cased FILE]] COUNTS LIST...
 //                            the dictionary compiler's input: every valid word
 //                            of the LIST files (one word per line), with its
 //                            count mapped to 1..255 on a log scale (1 for a
@@ -31,7 +34,19 @@
 //                            gives counts of a second, general text
 //                            ("word<TAB>count", any case): a word's
 //                            frequency is the larger of its own and W times
-//                            the general count's, mapped alike.
+//                            the general count's, mapped alike; --general
+//                            may be given more than once (film subtitles,
+//                            prose), each file mapped on its own scale.
+//                            --keep-case (English) keeps capitalised list
+//                            words with their capital (I'm, Monday,
+//                            London) unless the lists hold the word in
+//                            lower case too; a word with other capitals
+//                            (USA, iPhone) is lowered; counts are looked
+//                            up folded.
+//                            --cased FILE ("word<TAB>count" as written,
+//                            from count --keep-case) lets a capitalised form
+//                            that it shows four times as often as the small
+//                            one replace it (I for i).
 //                            --seen-floor N (2..128, default 2) maps the
 //                            text's counts to N..255 instead of 2..255 and
 //                            a derived count of 1 or more to 2..N-1 (its
@@ -40,8 +55,9 @@
 //                            word the text shows ranks above every form it
 //                            never shows; a frequent-list word then gets N
 //                            in place of 2.  English
-//                            leaves out possessives ('s) and words without a
-//                            vowel that the text never shows.
+//                            leaves out possessives ('s), words without a
+//                            vowel and (--keep-case) capitalised words that
+//                            neither the text nor a general text shows.
 //   inflect ar               the forms of the words on standard input by the
 //                            rules of ArabicForms, "form<TAB>stem<TAB>rule".
 //   variants ar              the other spellings of the words on standard
@@ -74,10 +90,15 @@ using kestarinconime::WordTokenizer;
 namespace {
 
 const size_t kMaxWordLetters = 30;
+// How many times as often as its small form a capitalised word must be
+// written so to replace it (the capitals at the start of sentences count
+// too, so a small word that also opens sentences stays small: may, not May).
+const long kCapitalShare = 4;
 
 const char kMergeUsage[] =
     "usage: build-wordlists merge ar|en [--drop FILE] [--forms FILE] [--limit N] [--attested FILE]\n"
-    "         [--general FILE --general-weight W] [--seen-floor N] COUNTS LIST...\n";
+    "         [--general FILE... --general-weight W] [--seen-floor N] [--keep-case [--cased FILE]]\n"
+    "         COUNTS LIST...\n";
 
 enum Language { kArabic, kEnglish };
 
@@ -131,6 +152,34 @@ bool readCatalogue(const std::string& data, bool originals, std::vector<std::str
       out->push_back(s.substr(start, nul - start));
       start = nul + 1;
     }
+  }
+  return true;
+}
+
+// Appends the strings of a Chromium resource pack (.pak, format 4 or 5: a
+// header, a table of (id, offset) entries with one extra entry that ends the
+// last string, then the strings) to *out.  Returns false for a file that is
+// not such a pack.
+bool readPak(const std::string& data, std::vector<std::string>* out) {
+  if (data.size() < 12) return false;
+  unsigned version = readU32(data, 0, false);
+  size_t count, table;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data());
+  if (version == 4) {
+    count = readU32(data, 4, false);
+    table = 9;
+  } else if (version == 5) {
+    count = p[8] | (p[9] << 8);
+    table = 12;
+  } else {
+    return false;
+  }
+  if (count > (data.size() - table) / 6 - 1) return false;
+  for (size_t i = 0; i < count; i++) {
+    size_t start = readU32(data, table + 6 * i + 2, false);
+    size_t end = readU32(data, table + 6 * (i + 1) + 2, false);
+    if (start > end || end > data.size()) return false;
+    out->push_back(data.substr(start, end - start));
   }
   return true;
 }
@@ -259,6 +308,15 @@ int runExtract(Language lang, int argc, char** argv) {
       for (const std::string& s : strings) {
         for (const std::string& line : TextFile::splitLines(s)) pieces.push_back(line);
       }
+    } else if (endsWith(path, ".pak")) {
+      std::vector<std::string> strings;
+      if (!readPak(data, &strings)) {
+        fprintf(stderr, "build-wordlists: %s: not a resource pack\n", argv[a]);
+        return 1;
+      }
+      for (const std::string& s : strings) {
+        for (const std::string& line : TextFile::splitLines(s)) pieces.push_back(line);
+      }
     } else if (endsWith(path, ".ftl") || endsWith(path, ".properties") || endsWith(path, ".dtd")) {
       bool dtd = endsWith(path, ".dtd");
       for (const std::string& line : TextFile::splitLines(data)) {
@@ -293,7 +351,8 @@ bool normalise(const std::string& token, Language lang, std::string* out) {
 }
 
 // count: tallies the words of the language on standard input.
-int runCount(Language lang) {
+// With keepCase (English) a word is tallied as written, capitals kept.
+int runCount(Language lang, bool keepCase) {
   std::unordered_map<std::string, long> counts;
   WordTokenizer::Script wanted = lang == kArabic ? WordTokenizer::kArabic : WordTokenizer::kLatin;
   char buffer[65536];
@@ -310,7 +369,13 @@ int runCount(Language lang) {
     WordTokenizer::Script script;
     while (tok.next(&word, &script)) {
       if (script != wanted) continue;
-      if (normalise(word, lang, &norm)) counts[norm]++;
+      if (!normalise(word, lang, &norm)) continue;
+      if (keepCase) {
+        // The token's letters as written: normalise checked that they are
+        // ASCII letters and apostrophes.
+        norm = word;
+      }
+      counts[norm]++;
     }
   }
   std::vector<std::pair<std::string, long>> sorted(counts.begin(), counts.end());
@@ -392,6 +457,16 @@ int frequencyOfDerived(double count, long maxCount, int seenFloor) {
   return f > top ? top : f;
 }
 
+// Whether an English word's only capital is its first letter (I'm, Monday),
+// the form a keyboard reaches from small letters at the cost of one nearby
+// key; an acronym or a mixed word (USA, iPhone) would cost one a capital.
+bool onlyFirstCapital(const std::string& w) {
+  for (size_t i = 1; i < w.size(); i++) {
+    if (w[i] >= 'A' && w[i] <= 'Z') return false;
+  }
+  return !w.empty() && w[0] >= 'A' && w[0] <= 'Z';
+}
+
 // Whether an English word is a possessive or has no vowel: kept only when
 // the text shows it.
 bool needsEvidence(const std::string& w) {
@@ -405,23 +480,33 @@ int runMerge(Language lang, int argc, char** argv) {
   const char* dropPath = nullptr;
   const char* formsPath = nullptr;
   const char* attestedPath = nullptr;
-  const char* generalPath = nullptr;
+  std::vector<const char*> generalPaths;
   double generalWeight = 1.0;
   long limit = 0;
   int seenFloor = 2;
+  bool keepCase = false;
+  const char* casedPath = nullptr;
   while (argc >= 2 && strncmp(argv[0], "--", 2) == 0) {
+    if (strcmp(argv[0], "--keep-case") == 0) {
+      keepCase = true;
+      argc--;
+      argv++;
+      continue;
+    }
     if (strcmp(argv[0], "--drop") == 0) dropPath = argv[1];
     else if (strcmp(argv[0], "--forms") == 0) formsPath = argv[1];
     else if (strcmp(argv[0], "--limit") == 0) limit = atol(argv[1]);
     else if (strcmp(argv[0], "--attested") == 0) attestedPath = argv[1];
-    else if (strcmp(argv[0], "--general") == 0) generalPath = argv[1];
+    else if (strcmp(argv[0], "--general") == 0) generalPaths.push_back(argv[1]);
+    else if (strcmp(argv[0], "--cased") == 0) casedPath = argv[1];
     else if (strcmp(argv[0], "--general-weight") == 0) generalWeight = atof(argv[1]);
     else if (strcmp(argv[0], "--seen-floor") == 0) seenFloor = atoi(argv[1]);
     else break;
     argc -= 2;
     argv += 2;
   }
-  if (argc < 2 || !(generalWeight > 0 && generalWeight <= 1) || seenFloor < 2 || seenFloor > 128) {
+  if (argc < 2 || !(generalWeight > 0 && generalWeight <= 1) || seenFloor < 2 || seenFloor > 128 ||
+      (keepCase && lang != kEnglish) || (casedPath != nullptr && !keepCase)) {
     fprintf(stderr, "%s", kMergeUsage);
     return 2;
   }
@@ -446,21 +531,35 @@ int runMerge(Language lang, int argc, char** argv) {
       if (normalise(line, lang, &norm)) attested.insert(norm);
     }
   }
-  // The general text's counts, folded like the text's words (an English
-  // entry may be capitalised: "I", "Monday").
-  std::unordered_map<std::string, long> general;
-  long generalMax = 0;
-  if (generalPath != nullptr) {
-    if (!readFile(generalPath, &data)) return 1;
+  // The general texts' counts, folded like the text's words (an English
+  // entry may be capitalised: "I", "Monday"); each text on its own scale.
+  struct General {
+    std::unordered_map<std::string, long> counts;
+    long max = 0;
+  };
+  std::vector<General> generals(generalPaths.size());
+  for (size_t g = 0; g < generalPaths.size(); g++) {
+    if (!readFile(generalPaths[g], &data)) return 1;
     std::string norm;
     for (const std::string& line : TextFile::splitLines(data)) {
       size_t tab = line.find('\t');
       if (tab == std::string::npos || !normalise(line.substr(0, tab), lang, &norm)) continue;
-      long& c = general[norm];
+      long& c = generals[g].counts[norm];
       c += atol(line.c_str() + tab + 1);
-      generalMax = std::max(generalMax, c);
+      generals[g].max = std::max(generals[g].max, c);
     }
   }
+  // The largest weighted frequency the general texts give a folded word
+  // (0 when none shows it).
+  auto generalFrequency = [&generals, generalWeight](const std::string& folded) {
+    int best = 0;
+    for (const General& g : generals) {
+      auto it = g.counts.find(folded);
+      if (it == g.counts.end()) continue;
+      best = std::max(best, static_cast<int>(generalWeight * frequencyOf(it->second, g.max) + 0.5));
+    }
+    return best;
+  };
   DerivedCounts derived;
   std::vector<std::string> forms;
   if (formsPath != nullptr) {
@@ -469,8 +568,16 @@ int runMerge(Language lang, int argc, char** argv) {
     for (const auto& f : derived.byWord) forms.push_back(f.first);
     std::sort(forms.begin(), forms.end());
   }
-  auto countOf = [&counts](const std::string& w) {
-    auto it = counts.find(w);
+  // Counts are kept folded; with --keep-case a word may be capitalised.
+  auto fold = [lang](const std::string& w) {
+    std::string f = w;
+    if (lang == kEnglish) {
+      for (char& c : f) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+    return f;
+  };
+  auto countOf = [&counts, &fold](const std::string& w) {
+    auto it = counts.find(fold(w));
     return it == counts.end() ? 0L : it->second;
   };
   std::unordered_set<std::string> words;
@@ -481,23 +588,68 @@ int runMerge(Language lang, int argc, char** argv) {
     for (std::string line : TextFile::splitLines(data)) {
       while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
       if (line.empty()) continue;
-      // English lists keep proper nouns capitalised: those are left out,
-      // the dictionary stores the lower-case vocabulary.
+      // English lists keep proper nouns capitalised: without --keep-case
+      // those are left out, the dictionary storing the lower-case
+      // vocabulary; with it they stay as written (I'm, Monday).
       bool hasCapital = false;
       for (char c : line) hasCapital |= (c >= 'A' && c <= 'Z');
-      if ((lang == kEnglish && hasCapital) || !normalise(line, lang, &norm)) {
+      if ((lang == kEnglish && hasCapital && !keepCase) || !normalise(line, lang, &norm)) {
         rejected++;
         continue;
       }
-      if (dropped.count(norm) != 0) {
+      const std::string folded = norm;
+      if (hasCapital && onlyFirstCapital(line)) norm = line;
+      if (dropped.count(folded) != 0) {
         droppedWords += words.count(norm) == 0;
         continue;
       }
-      if (lang == kEnglish && needsEvidence(norm) && countOf(norm) == 0) {
+      // Evidence: the text shows the word, or a general text does often
+      // enough to raise it above the floor.
+      if (lang == kEnglish && (needsEvidence(folded) || hasCapital) && countOf(folded) == 0 &&
+          generalFrequency(folded) < 2) {
         unattested += words.count(norm) == 0;
         continue;
       }
       words.insert(norm);
+    }
+  }
+  // A capitalised word whose lower-case form the lists hold too is mostly
+  // that word at the start of a sentence (May, Bill): the lower-case one
+  // stays, unless the case-kept counts of --cased show the capitalised
+  // form kCapitalShare times as often as the small one (I, not i; Arabic,
+  // 5 to 1 in the Brown corpus, not arabic).
+  std::unordered_map<std::string, long> cased;
+  if (casedPath != nullptr) {
+    if (!readFile(casedPath, &data)) return 1;
+    for (const std::string& line : TextFile::splitLines(data)) {
+      size_t tab = line.find('\t');
+      if (tab != std::string::npos) cased[line.substr(0, tab)] += atol(line.c_str() + tab + 1);
+    }
+  }
+  auto casedCount = [&cased](const std::string& w) {
+    auto it = cased.find(w);
+    return it == cased.end() ? 0L : it->second;
+  };
+  // Of several capitalised forms (ADM, Adm) the one the cased counts show
+  // most stays (the first in byte order on a tie).
+  size_t capitalsFolded = 0;
+  if (keepCase) {
+    std::unordered_map<std::string, std::vector<std::string>> capitalised;  // by folded form
+    for (const std::string& w : words) {
+      if (fold(w) != w) capitalised[fold(w)].push_back(w);
+    }
+    for (auto& group : capitalised) {
+      std::vector<std::string>& forms = group.second;
+      std::sort(forms.begin(), forms.end(), [&casedCount](const std::string& a, const std::string& b) {
+        return casedCount(a) != casedCount(b) ? casedCount(a) > casedCount(b) : a < b;
+      });
+      for (size_t k = 1; k < forms.size(); k++) words.erase(forms[k]);
+      capitalsFolded += forms.size() - 1;
+      const std::string& best = forms[0];
+      if (words.count(group.first) == 0) continue;
+      capitalsFolded++;
+      if (casedCount(best) >= kCapitalShare * std::max(1L, casedCount(group.first))) words.erase(group.first);
+      else words.erase(best);
     }
   }
   size_t listed = words.size();
@@ -542,7 +694,7 @@ int runMerge(Language lang, int argc, char** argv) {
   long maxCount = 0;
   for (const std::string& w : words) maxCount = std::max(maxCount, countOf(w));
   std::vector<std::pair<int, std::string>> out;
-  size_t seen = 0, fromStem = 0, fromGeneral = 0, fromAttested = 0;
+  size_t seen = 0, fromStem = 0, fromGeneral = 0, fromAttested = 0, capitals = 0;
   for (const std::string& w : words) {
     long c = countOf(w);
     int frequency;
@@ -554,12 +706,10 @@ int runMerge(Language lang, int argc, char** argv) {
       frequency = d == derived.byWord.end() ? 1 : frequencyOfDerived(d->second, maxCount, seenFloor);
       fromStem += frequency > 1;
     }
-    auto g = general.find(w);
-    if (g != general.end()) {
-      int weighted = static_cast<int>(generalWeight * frequencyOf(g->second, generalMax) + 0.5);
-      fromGeneral += weighted > frequency;
-      frequency = std::max(frequency, weighted);
-    }
+    int weighted = generalFrequency(fold(w));
+    fromGeneral += weighted > frequency;
+    frequency = std::max(frequency, weighted);
+    capitals += fold(w) != w;
     if (c == 0 && frequency < seenFloor && attested.count(w) != 0) {
       frequency = seenFloor;
       fromAttested++;
@@ -572,7 +722,11 @@ int runMerge(Language lang, int argc, char** argv) {
   });
   fprintf(stderr, "build-wordlists: %zu words (%zu seen in the text, %zu list lines left out)\n",
           out.size(), seen, rejected);
-  if (generalPath != nullptr || attestedPath != nullptr) {
+  if (keepCase) {
+    fprintf(stderr, "build-wordlists: %zu words kept with their capitals, %zu left to their lower-case form\n",
+            capitals, capitalsFolded);
+  }
+  if (!generalPaths.empty() || attestedPath != nullptr) {
     fprintf(stderr, "build-wordlists: %zu words rated higher by the general counts, %zu raised to %d as frequent words\n",
             fromGeneral, fromAttested, seenFloor);
   }
@@ -637,7 +791,7 @@ int main(int argc, char** argv) {
   if (argc < 3 || (strcmp(argv[2], "ar") != 0 && strcmp(argv[2], "en") != 0)) {
     fprintf(stderr,
         "usage: build-wordlists extract ar|en FILE...\n"
-        "       build-wordlists count ar|en < TEXT\n"
+        "       build-wordlists count ar|en [--keep-case] < TEXT\n"
         "       %s"
         "       build-wordlists inflect ar < WORDS\n"
         "       build-wordlists variants ar < WORDS\n",
@@ -646,7 +800,14 @@ int main(int argc, char** argv) {
   }
   Language lang = strcmp(argv[2], "ar") == 0 ? kArabic : kEnglish;
   if (strcmp(argv[1], "extract") == 0) return runExtract(lang, argc - 3, argv + 3);
-  if (strcmp(argv[1], "count") == 0) return runCount(lang);
+  if (strcmp(argv[1], "count") == 0) {
+    bool keepCase = argc == 4 && strcmp(argv[3], "--keep-case") == 0 && lang == kEnglish;
+    if (argc > 3 && !keepCase) {
+      fprintf(stderr, "usage: build-wordlists count ar|en [--keep-case] < TEXT\n");
+      return 2;
+    }
+    return runCount(lang, keepCase);
+  }
   if (strcmp(argv[1], "merge") == 0) return runMerge(lang, argc - 3, argv + 3);
   if (strcmp(argv[1], "inflect") == 0 && lang == kArabic) return runInflect();
   if (strcmp(argv[1], "variants") == 0 && lang == kArabic) return runVariants();

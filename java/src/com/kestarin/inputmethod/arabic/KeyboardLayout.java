@@ -227,7 +227,32 @@ public final class KeyboardLayout {
      */
     public int[][] typedKeys(CharSequence typed, boolean withNeighbours) {
         int[][] keysOut = new int[typed.length()][];
-        for (int p = 0; p < typed.length(); p++) keysOut[p] = codes(typed.charAt(p), withNeighbours);
+        for (int p = 0; p < typed.length(); p++) {
+            keysOut[p] = p == 0 ? firstCodes(typed.charAt(p), withNeighbours) : codes(typed.charAt(p), withNeighbours);
+        }
         return keysOut;
+    }
+
+    /**
+     * The codes of a letter typed first in a word: {@link #codes}, and for a
+     * Latin capital whose small letter's {@code also} line names it the
+     * capital once more right after it. The search lowers the first code of
+     * a word typed with a capital; the repeat still finds the words stored
+     * with that capital (I'm, Monday).
+     */
+    private int[] firstCodes(int c, boolean withNeighbours) {
+        int[] out = codes(c, withNeighbours);
+        if (c < 'A' || c > 'Z') return out;
+        int[] also = alsoByLetter.get(c + ('a' - 'A'));
+        if (also == null) return out;
+        for (int letter : also) {
+            if (letter != c) continue;
+            int[] repeated = new int[out.length + 1];
+            repeated[0] = out[0];
+            repeated[1] = c;
+            System.arraycopy(out, 1, repeated, 2, out.length - 1);
+            return repeated;
+        }
+        return out;
     }
 }

@@ -111,8 +111,10 @@ class NativeTablesTest {
 
         KeyboardLayout qwerty = shipped("qwerty.txt");
         int[][] keys = qwerty.typedKeys("Hi!", true);
-        assertArrayEquals(cps("Hgjyub"), keys[0]);  // a capital keeps its place as typed
-        assertArrayEquals(cps("iuojk"), keys[1]);
+        // A capital first keeps its place as typed and comes once more: the
+        // search lowers the first code, and the capital finds I'm, Monday.
+        assertArrayEquals(cps("HHgjyub"), keys[0]);
+        assertArrayEquals(cps("iIuojk"), keys[1]);  // a small letter, then its capital
         assertArrayEquals(cps("!"), keys[2]);       // no key: the unit alone
     }
 
