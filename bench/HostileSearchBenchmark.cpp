@@ -3,7 +3,8 @@
 // (jni/NativeLimits.h): hostile main-dictionary images of 4 MiB (a 255-wide
 // shared-node lattice, a node that loops to itself) searched so that every
 // entry matches every typed alternative and every word ties or beats the
-// ones held, and the context dictionary asked with the widest typed
+// ones held, the same images through the correction search (whose walk has
+// the same budget), and the context dictionary asked with the widest typed
 // position. Every search must end within its work budget; each reports the
 // work it did (entries decoded, alternatives compared, offer steps).
 //
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "ContextBenchData.h"
+#include "correction/CorrectionSearch.h"
 #include "context/ContextDict.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "jni/NativeLimits.h"
@@ -146,6 +148,34 @@ void BM_HostileImage(benchmark::State& state) {
   runMain(state, bytes, sameCodes(typedLength, 'a'), typedLength);
 }
 
+// The hostile images through the correction search, the same sizes.
+void BM_HostileCorrections(benchmark::State& state) {
+  const Shape shape = (Shape)state.range(0);
+  const Words words = (Words)state.range(1);
+  const int typedLength = (int)state.range(2);
+  static std::vector<unsigned char> images[3][3];
+  std::vector<unsigned char>& bytes = images[shape][words];
+  if (bytes.empty()) bytes = image(shape, 'a', words);
+  kestarinconime::StaticWordDictionary dictionary(bytes.data(), 2, 2, (int)bytes.size());
+  const std::vector<int> typed = sameCodes(typedLength, 'a');
+  std::vector<int> codes(typed.size());
+  std::vector<unsigned short> out((size_t)kMaxNativeWords * kMaxNativeWordLength);
+  std::vector<int> scores(kMaxNativeWords), masks(kMaxNativeWords);
+  int found = 0;
+  long long work = 0;
+  for (auto _ : state) {
+    codes = typed;
+    kestarinconime::CorrectionSearch search(&dictionary);
+    found = search.getCorrections(codes.data(), typedLength, out.data(), scores.data(),
+                                  masks.data(), kMaxNativeWordLength, kMaxNativeWords,
+                                  kMaxNativeAlternatives);
+    work = search.workDone();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["words"] = found;
+  state.counters["work"] = (double)work;
+}
+
 // The context dictionary of 10^5 pairs asked for the followers of no word
 // (every first word is a candidate) or of the benchmark's previous word,
 // with the widest typed position: every alternative the same letter, or 32
@@ -180,6 +210,12 @@ void BM_ContextWidestPosition(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_HostileImage)
+    ->ArgNames({"shape", "words", "typed"})
+    ->ArgsProduct({{kLattice, kSelfLoop, kLoopAtEnd},
+                   {kEqual, kRising, kSilent},
+                   {1, 7, kMaxNativeTypedLength}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileCorrections)
     ->ArgNames({"shape", "words", "typed"})
     ->ArgsProduct({{kLattice, kSelfLoop, kLoopAtEnd},
                    {kEqual, kRising, kSilent},

@@ -56,19 +56,30 @@ ContextDict::ContextDict(int typedLetterMultiplier, int fullWordMultiplier,
       loaded(false),
       lastFailedLoad(0),
       clock(clock),
+      unwritten(nullptr),
+      unwrittenSlots(0),
+      unwrittenPairs(0),
+      storageFailing(false),
+      budgetEnd(0),
       unicodeHelper(new (std::nothrow) UnicodeHelper()) {
   if (unicodeHelper == nullptr) {
     logError("ContextDict::ContextDict:Failed allocating UnicodeHelper");
   }
 }
 
-// Pairs learned while unloaded would go with the tree, so a last load is
-// tried for them whenever the previous one failed. The members (tree, path,
-// table object) release themselves after this.
+// Unwritten pairs would go with the tree, so a last load is tried for them
+// whenever the previous one failed, and a last write, both within one time
+// budget (the retry interval does not apply); what still could not be
+// written goes to the side file, which the next load merges. The members
+// (tree, path, table object) release themselves after this.
 ContextDict::~ContextDict() {
-  if (!loaded && tree.itemCount > 0 && databasePath.length() > 0) {
-    buildListFromFileDB(databasePath);
+  if (unwrittenPairs > 0 && databasePath.length() > 0) {
+    startBudget();
+    if (!loaded) load(budgetLeft());
+    writeUnwritten(budgetLeft());
+    if (unwrittenPairs > 0) saveUnwrittenBeside();
   }
+  free(unwritten);
   delete unicodeHelper;
 }
 
@@ -84,38 +95,79 @@ int ContextDict::initData(const char* path) {
   return buildListFromFileDB(databasePath);
 }
 
+// The budget bounds real waits inside SQLite, so it runs on the steady
+// clock whatever clock paces the load retries.
+void ContextDict::startBudget() { budgetEnd = steadyMilliseconds() + ContextDB::kBusyTimeoutMs; }
+
+int ContextDict::budgetLeft() {
+  const long long left = budgetEnd - steadyMilliseconds();
+  if (left <= 0) return 0;
+  return left > ContextDB::kBusyTimeoutMs ? ContextDB::kBusyTimeoutMs : static_cast<int>(left);
+}
+
+int ContextDict::keyPathWait() { return storageFailing ? 0 : budgetLeft(); }
+
+int ContextDict::waitWithin(int waitMs) {
+  const int left = budgetLeft();
+  return left < waitMs ? left : waitMs;
+}
+
 // The keys lie one after another in one block, each zero-terminated, and
 // the pair arrays hold where each starts, its value and a slot of the
 // build's sorted order: a load makes a handful of blocks, however many rows
 // it reads. A block that cannot grow fails the load, logged once.
 class ContextDict::LoadedPairs : public ContextDB::RowSink {
  public:
-  LoadedPairs()
-      : keys(nullptr), keyBytes(0), keyCapacity(0), starts(nullptr), values(nullptr), order(nullptr),
-        count(0), slots(0) {}
+  explicit LoadedPairs(ContextDict& dict)
+      : dict(dict),
+        keys(nullptr), keyBytes(0), keyCapacity(0), starts(nullptr), values(nullptr), order(nullptr),
+        deltas(nullptr), count(0), slots(0) {}
   ~LoadedPairs() {
     free(keys);
     free(starts);
     free(values);
     free(order);
+    free(deltas);
   }
   LoadedPairs(const LoadedPairs&) = delete;
   LoadedPairs& operator=(const LoadedPairs&) = delete;
 
-  // A row becomes its key (built by WordPair) and its packed value.
+  // A row becomes its key and its packed value. Its words pass the rules
+  // of learning (convertWord): a row another program wrote with a word
+  // that could not have been learned is skipped, as is one whose frequency
+  // is 0 or below, one log line each.
   bool take(const ContextDB::Row& row) override {
-    if (!makeRoom(1, static_cast<size_t>(row.length1) + row.length2 + 2)) return false;
+    if (row.frequency <= 0) {
+      logError("ContextDict::buildListFromFileDB:a row with a frequency below 1 skipped");
+      return true;
+    }
+    WordConversion conversion = dict.convertWord(row.units1, static_cast<int>(row.unitCount1), first);
+    if (conversion == kWordConverted)
+      conversion = dict.convertWord(row.units2, static_cast<int>(row.unitCount2), second);
+    if (conversion == kWordNoMemory) {
+      logError("ContextDict::buildListFromFileDB:Failed allocating the words of a row");
+      return false;
+    }
+    if (conversion != kWordConverted) {
+      logError("ContextDict::buildListFromFileDB:a row with a word outside the alphabet skipped");
+      return true;
+    }
+    if (!makeRoom(1, static_cast<size_t>(first.length()) + second.length() + 2)) return false;
     starts[count] = keyBytes;
-    keyBytes += WordPair::writeKey(row.word1, row.length1, row.word2, row.length2, keys + keyBytes) + 1;
+    keyBytes += WordPair::writeKey(first.c_str(), first.length(), second.c_str(), second.length(),
+                                   keys + keyBytes) + 1;
+    deltas[count] = 0;
     values[count++] = WordPair::packValue(row.recency, row.frequency);
     return true;
   }
 
-  // Appends a whole key with its value; room must have been made.
-  void append(const myString& key, int value) {
+  // Appends a whole key with its value and unwritten frequency; room must
+  // have been made.
+  void append(const myString& key, int value, unsigned delta) {
     starts[count] = keyBytes;
     memcpy(keys + keyBytes, key.c_str(), static_cast<size_t>(key.length()) + 1);
     keyBytes += static_cast<size_t>(key.length()) + 1;
+    deltas[count] = delta;
     values[count++] = value;
   }
 
@@ -131,12 +183,16 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
 
   const char* key(unsigned i) const { return keys + starts[i]; }
 
+  ContextDict& dict;  // whose word rules the rows pass
+  myString first;     // the converted words of the row being taken
+  myString second;
   char* keys;
   size_t keyBytes;
   size_t keyCapacity;
   size_t* starts;
   int* values;
   unsigned* order;
+  unsigned* deltas;  // the unwritten frequency of each pair, 0 for most
   unsigned count;
   unsigned slots;
 
@@ -168,6 +224,9 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
     unsigned* grownOrder = static_cast<unsigned*>(realloc(order, capacity * sizeof(unsigned)));
     if (grownOrder == nullptr) return failSlots(capacity);
     order = grownOrder;
+    unsigned* grownDeltas = static_cast<unsigned*>(realloc(deltas, capacity * sizeof(unsigned)));
+    if (grownDeltas == nullptr) return failSlots(capacity);
+    deltas = grownDeltas;
     slots = static_cast<unsigned>(capacity);
     return true;
   }
@@ -178,93 +237,378 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
   }
 };
 
-// Reads every stored pair; only a complete read is used. The first complete
-// read brings in the pairs learned before it, then the tree is rebuilt from
-// the pairs, median first; a load without pairs keeps the tree as it was.
+// The keys of the unwritten pairs of a load with their unwritten
+// frequencies, copied before the build sorts the load's arrays in place.
+class ContextDict::UnwrittenKeys {
+ public:
+  UnwrittenKeys() : keys(nullptr), deltas(nullptr), n(0) {}
+  ~UnwrittenKeys() {
+    free(keys);
+    free(deltas);
+  }
+  UnwrittenKeys(const UnwrittenKeys&) = delete;
+  UnwrittenKeys& operator=(const UnwrittenKeys&) = delete;
+
+  // Copies the pairs of pairs whose delta is not 0. False, logged, when the
+  // blocks cannot be had.
+  bool copy(const LoadedPairs& pairs) {
+    size_t bytes = 0;
+    unsigned wanted = 0;
+    for (unsigned i = 0; i < pairs.count; i++) {
+      if (pairs.deltas[i] == 0) continue;
+      bytes += strlen(pairs.key(i)) + 1;
+      wanted++;
+    }
+    if (wanted == 0) return true;
+    keys = static_cast<char*>(malloc(bytes));
+    deltas = static_cast<unsigned*>(malloc(static_cast<size_t>(wanted) * sizeof(unsigned)));
+    if (keys == nullptr || deltas == nullptr) {
+      logError("ContextDict::buildListFromFileDB:Failed allocating %u unwritten pairs", wanted);
+      return false;
+    }
+    size_t at = 0;
+    for (unsigned i = 0; i < pairs.count; i++) {
+      if (pairs.deltas[i] == 0) continue;
+      const size_t length = strlen(pairs.key(i)) + 1;
+      memcpy(keys + at, pairs.key(i), length);
+      at += length;
+      deltas[n++] = pairs.deltas[i];
+    }
+    return true;
+  }
+
+  char* keys;  // the keys one after another, each zero-terminated
+  unsigned* deltas;
+  unsigned n;
+};
+
+// Reads every stored pair; only a complete read is used. The unwritten
+// pairs (all of them while unloaded) are merged into the stored ones, then
+// the tree is rebuilt from the pairs, median first, and the unwritten ones
+// are written; a load without pairs keeps the tree as it was.
 int ContextDict::buildListFromFileDB(myString& path) {
-  LoadedPairs pairs;
-  contextDB.setDatabasePath(path);
-  if (contextDB.readFromDB(pairs) != 0) {
-    lastFailedLoad = clock();
-    if (!loaded) {
-      logError("ContextDict::buildListFromFileDB:load failed, nothing is written until it succeeds");
-    }
-    return 0;
-  }
-  if (!loaded) {
-    if (!mergeLearnedPairs(pairs)) {
-      lastFailedLoad = clock();
-      return 0;
-    }
-    loaded = true;
-  }
-  if (pairs.count > 0) {
-    tree.buildBalancedTree(pairs.keys, pairs.starts, pairs.values, pairs.count, pairs.order);
-    firstWords.rebuild(pairs.keys, pairs.starts, pairs.values, pairs.order, pairs.count, tree);
-  }
+  startBudget();
+  if (&path != &databasePath) databasePath = path;
+  load(budgetLeft());
   return 0;
 }
 
-void ContextDict::retryLoadWhenDue() {
-  if (loaded || databasePath.length() == 0) return;
-  if (clock() - lastFailedLoad < kLoadRetryInterval) return;
-  buildListFromFileDB(databasePath);
+void ContextDict::load(int waitMs) {
+  // The rows pass the word rules, which need the code page helper.
+  if (unicodeHelper == nullptr) return;
+  LoadedPairs pairs(*this);
+  contextDB.setDatabasePath(databasePath);
+  // What an earlier close could not write comes in first; a merge that
+  // fails leaves it for a later load.
+  contextDB.mergeSideFile(waitWithin(waitMs));
+  if (contextDB.readFromDB(pairs, waitWithin(waitMs)) != 0) {
+    lastFailedLoad = clock();
+    storageFailing = true;
+    if (!loaded) {
+      logError("ContextDict::buildListFromFileDB:load failed, nothing is written until it succeeds");
+    }
+    return;
+  }
+  storageFailing = false;
+  if (!mergeUnwrittenPairs(pairs)) {
+    lastFailedLoad = clock();
+    return;
+  }
+  UnwrittenKeys saved;
+  if (!saved.copy(pairs)) {
+    lastFailedLoad = clock();
+    return;
+  }
+  loaded = true;
+  if (pairs.count > 0) {
+    tree.buildBalancedTree(pairs.keys, pairs.starts, pairs.values, pairs.count, pairs.order);
+    firstWords.rebuild(pairs.keys, pairs.starts, pairs.values, pairs.order, pairs.count, tree);
+    remarkUnwritten(saved);
+    if (tree.items.m_count < pairs.count) foldDuplicateRows(pairs, waitWithin(waitMs));
+  }
+  writeUnwritten(waitWithin(waitMs));
 }
 
-// One pass over the stored pairs looks each of them up among the learned
-// pairs in the tree; the learned pairs that no stored one matched are
-// appended after them. Every merged or new pair is written as an update,
-// which inserts the row when the file has none, so no duplicate is made.
-// The room for the learned pairs is made before anything is written.
-bool ContextDict::mergeLearnedPairs(LoadedPairs& pairs) {
-  const unsigned learnedCount = tree.items.m_count;
-  if (learnedCount == 0) return true;
-  size_t learnedBytes = 0;
-  for (unsigned j = 0; j < learnedCount; j++)
-    learnedBytes += static_cast<size_t>(tree.items[j]->key.length()) + 1;
-  if (!pairs.makeRoom(learnedCount, learnedBytes)) return false;
-  bool* matched = new (std::nothrow) bool[learnedCount]();
+// The item indexes of pairs stored in more than one row, with the stamp the
+// fold keeps; written with nothing added, which folds the rows into one.
+class ContextDict::DuplicateBatch : public ContextDB::PairBatch {
+ public:
+  explicit DuplicateBatch(ContextDict& dict) : dict(dict), indexes(), stamps() {}
+  unsigned count() const override { return indexes.m_count; }
+  const char* key(unsigned i) const override {
+    return dict.tree.items[indexes.m_elements[i]]->key.c_str();
+  }
+  unsigned addedFrequency(unsigned) const override { return 0; }
+  int recency(unsigned i) const override { return stamps.m_elements[i]; }
+  // The tree already holds the sum; the file's count now agrees, plus what
+  // is still unwritten (taken only when above the tree's, as for a write).
+  void stored(unsigned i, unsigned frequency) override {
+    unsigned total = frequency + (indexes[i] < dict.unwrittenSlots ? dict.unwritten[indexes[i]] : 0);
+    if (total > WordPair::kMaxFrequency) total = WordPair::kMaxFrequency;
+    const int value = dict.tree.items[indexes.m_elements[i]]->value;
+    if (total <= WordPair::frequencyOf(value)) return;
+    dict.setPairValue(indexes[i], WordPair::packValue(stamps[i], static_cast<int>(total)));
+  }
+
+  ContextDict& dict;
+  Vector<unsigned> indexes;
+  Vector<int> stamps;
+};
+
+// The build sorted the keys, so the rows of one pair lie together in the
+// sorted order; their frequencies are added (capped) and the later stamp
+// kept, in the tree at once and in the file by one write.
+void ContextDict::foldDuplicateRows(const LoadedPairs& pairs, int waitMs) {
+  DuplicateBatch batch(*this);
+  unsigned s = 0;
+  while (s < pairs.count) {
+    const char* key = pairs.keys + pairs.starts[pairs.order[s]];
+    unsigned long long frequency = WordPair::frequencyOf(pairs.values[pairs.order[s]]);
+    int recency = WordPair::recencyOf(pairs.values[pairs.order[s]]);
+    unsigned e = s + 1;
+    for (; e < pairs.count && strcmp(key, pairs.keys + pairs.starts[pairs.order[e]]) == 0; e++) {
+      frequency += WordPair::frequencyOf(pairs.values[pairs.order[e]]);
+      const int stamp = WordPair::recencyOf(pairs.values[pairs.order[e]]);
+      if (stamp > recency) recency = stamp;
+    }
+    if (e - s > 1) {
+      if (frequency > WordPair::kMaxFrequency) frequency = WordPair::kMaxFrequency;
+      const int index = tree.search(reinterpret_cast<const unsigned char*>(key));
+      if (index >= 0) {
+        setPairValue(static_cast<unsigned>(index), WordPair::packValue(recency, static_cast<int>(frequency)));
+        const unsigned before = batch.indexes.m_count;
+        batch.indexes.insert(static_cast<unsigned>(index), before);
+        batch.stamps.insert(recency, batch.stamps.m_count);
+        if (batch.indexes.m_count == before || batch.stamps.m_count != batch.indexes.m_count) {
+          logError("ContextDict::buildListFromFileDB:Failed allocating the list of duplicate rows");
+          return;
+        }
+      }
+    }
+    s = e;
+  }
+  if (batch.count() > 0) contextDB.addPairs(batch, waitMs);
+}
+
+void ContextDict::retryLoadWhenDue(int waitMs) {
+  if (loaded || databasePath.length() == 0) return;
+  if (clock() - lastFailedLoad < kLoadRetryInterval) return;
+  load(waitMs);
+}
+
+// One pass over the stored pairs looks each of them up among the tree's
+// items; the unwritten pairs that no stored one matched are appended after
+// them. The room for them is made before anything changes.
+bool ContextDict::mergeUnwrittenPairs(LoadedPairs& pairs) {
+  if (unwrittenPairs == 0) return true;
+  const unsigned itemCount = tree.items.m_count < unwrittenSlots ? tree.items.m_count : unwrittenSlots;
+  size_t unwrittenBytes = 0;
+  for (unsigned j = 0; j < itemCount; j++) {
+    if (unwritten[j] > 0) unwrittenBytes += static_cast<size_t>(tree.items[j]->key.length()) + 1;
+  }
+  if (!pairs.makeRoom(unwrittenPairs, unwrittenBytes)) return false;
+  bool* matched = new (std::nothrow) bool[itemCount > 0 ? itemCount : 1]();
   if (matched == nullptr) {
-    logError("ContextDict::mergeLearnedPairs:Failed allocating %u flags", learnedCount);
+    logError("ContextDict::mergeLearnedPairs:Failed allocating %u flags", itemCount);
     return false;
   }
   const unsigned storedCount = pairs.count;
   for (unsigned i = 0; i < storedCount; i++) {
     const char* key = pairs.key(i);
     int index = tree.search(reinterpret_cast<const unsigned char*>(key));
-    if (index < 0) continue;
+    if (index < 0 || static_cast<unsigned>(index) >= itemCount || unwritten[index] == 0 ||
+        matched[index])
+      continue;
     int stored = pairs.values[i];
     int learned = tree.items[static_cast<unsigned>(index)]->value;
-    unsigned frequency = WordPair::frequencyOf(stored) + WordPair::frequencyOf(learned);
+    unsigned frequency = WordPair::frequencyOf(stored) + unwritten[index];
     if (frequency > WordPair::kMaxFrequency) frequency = WordPair::kMaxFrequency;
     int storedRecency = WordPair::recencyOf(stored);
     int learnedRecency = WordPair::recencyOf(learned);
     int recency = learnedRecency > storedRecency ? learnedRecency : storedRecency;
     pairs.values[i] = WordPair::packValue(recency, static_cast<int>(frequency));
+    pairs.deltas[i] = unwritten[index];
     matched[index] = true;
-    writePair(key, static_cast<unsigned>(strlen(key)), pairs.values[i]);
   }
-  for (unsigned j = 0; j < learnedCount; j++) {
-    if (matched[j]) continue;
+  for (unsigned j = 0; j < itemCount; j++) {
+    if (matched[j] || unwritten[j] == 0) continue;
     const TstItem<int>* learned = tree.items[j];
-    writePair(learned->key.c_str(), learned->key.length(), learned->value);
-    pairs.append(learned->key, learned->value);
+    pairs.append(learned->key, learned->value, unwritten[j]);
   }
   delete[] matched;
   return true;
 }
 
-// The words of a key are the parts before and after its first ";"; a
-// learned word never holds one.
-void ContextDict::writePair(const char* key, unsigned length, int value) {
-  int separator = WordPair::separatorOf(key, length);
+// The rebuild numbered the items afresh; the marks follow their keys.
+void ContextDict::remarkUnwritten(const UnwrittenKeys& saved) {
+  if (unwritten != nullptr) memset(unwritten, 0, static_cast<size_t>(unwrittenSlots) * sizeof(unsigned));
+  unwrittenPairs = 0;
+  const char* key = saved.keys;
+  for (unsigned i = 0; i < saved.n; i++) {
+    markUnwritten(tree.search(reinterpret_cast<const unsigned char*>(key)), saved.deltas[i]);
+    key += strlen(key) + 1;
+  }
+}
+
+// The marks grow with the tree's items, doubling, so that learning new
+// pairs allocates only now and then.
+bool ContextDict::reserveMarks(unsigned slots) {
+  if (slots <= unwrittenSlots) return true;
+  unsigned capacity = unwrittenSlots > 0 ? unwrittenSlots : 64;
+  while (capacity < slots && capacity < 0x80000000u) capacity *= 2;
+  if (capacity < slots) capacity = slots;
+  unsigned* grown = static_cast<unsigned*>(realloc(unwritten, static_cast<size_t>(capacity) * sizeof(unsigned)));
+  if (grown == nullptr) {
+    logError("ContextDict::AddWordPair:Failed allocating %u unwritten marks", capacity);
+    return false;
+  }
+  memset(grown + unwrittenSlots, 0, static_cast<size_t>(capacity - unwrittenSlots) * sizeof(unsigned));
+  unwritten = grown;
+  unwrittenSlots = capacity;
+  return true;
+}
+
+bool ContextDict::markUnwritten(int index, unsigned added) {
+  if (index < 0 || added == 0) return false;
+  const unsigned slot = static_cast<unsigned>(index);
+  if (!reserveMarks(slot + 1)) return false;
+  if (unwritten[slot] == 0) unwrittenPairs++;
+  unsigned total = unwritten[slot] + added;
+  unwritten[slot] = total > WordPair::kMaxFrequency ? WordPair::kMaxFrequency : total;
+  return true;
+}
+
+// Set, not added: marking twice (a write to the new file failed) marks the
+// same counts.
+bool ContextDict::markEveryPairUnwritten() {
+  const unsigned count = tree.items.m_count;
+  if (!reserveMarks(count)) return false;
+  unwrittenPairs = 0;
+  for (unsigned j = 0; j < count; j++) {
+    const TstItem<int>* item = tree.items[j];
+    unwritten[j] = item != nullptr ? WordPair::frequencyOf(item->value) : 0;
+    if (unwritten[j] > 0) unwrittenPairs++;
+  }
+  return true;
+}
+
+// The item indexes of the unwritten pairs, listed when the batch is made.
+class ContextDict::UnwrittenBatch : public ContextDB::PairBatch {
+ public:
+  UnwrittenBatch(ContextDict& dict, bool toSideFile)
+      : dict(dict),
+        toSideFile(toSideFile),
+        indexes(static_cast<unsigned*>(malloc(static_cast<size_t>(dict.unwrittenPairs) * sizeof(unsigned)))),
+        n(0) {
+    if (indexes == nullptr) return;
+    for (unsigned j = 0; j < dict.unwrittenSlots && n < dict.unwrittenPairs; j++) {
+      if (dict.unwritten[j] > 0) indexes[n++] = j;
+    }
+  }
+  ~UnwrittenBatch() override { free(indexes); }
+  UnwrittenBatch(const UnwrittenBatch&) = delete;
+  UnwrittenBatch& operator=(const UnwrittenBatch&) = delete;
+
+  bool ready() const { return indexes != nullptr; }
+  unsigned count() const override { return n; }
+  const char* key(unsigned i) const override { return dict.tree.items[indexes[i]]->key.c_str(); }
+  unsigned addedFrequency(unsigned i) const override { return dict.unwritten[indexes[i]]; }
+  int recency(unsigned i) const override {
+    return WordPair::recencyOf(dict.tree.items[indexes[i]]->value);
+  }
+  // The file's count takes in what other writers added. It is never taken
+  // when below the tree's: rows that load as this pair without being its
+  // exact text (a capital, a combining mark, written by other software) are
+  // counted in the tree but not found by the write.
+  void stored(unsigned i, unsigned frequency) override {
+    const unsigned index = indexes[i];
+    dict.unwritten[index] = 0;
+    dict.unwrittenPairs--;
+    // The side file's count is what the table lacks, not the pair's total.
+    if (toSideFile) return;
+    const int value = dict.tree.items[index]->value;
+    if (frequency <= WordPair::frequencyOf(value)) return;
+    dict.setPairValue(index, WordPair::packValue(WordPair::recencyOf(value), static_cast<int>(frequency)));
+  }
+
+ private:
+  ContextDict& dict;
+  const bool toSideFile;
+  unsigned* indexes;
+  unsigned n;
+};
+
+namespace {
+
+// One pair the tree could not take, written by itself with a count of 1.
+class SinglePair : public ContextDB::PairBatch {
+ public:
+  SinglePair(const char* key, int recency) : pairKey(key), pairRecency(recency) {}
+  unsigned count() const override { return 1; }
+  const char* key(unsigned) const override { return pairKey; }
+  unsigned addedFrequency(unsigned) const override { return 1; }
+  int recency(unsigned) const override { return pairRecency; }
+  void stored(unsigned, unsigned) override {}
+
+ private:
+  const char* pairKey;
+  int pairRecency;
+};
+
+}  // namespace
+
+void ContextDict::writeAlone(const myString& key, int recency) {
+  SinglePair pair(key.c_str(), recency);
+  storageFailing = !contextDB.addPairs(pair, keyPathWait());
+}
+
+void ContextDict::writeUnwritten(int waitMs) {
+  if (!loaded || databasePath.length() == 0) return;
+  // A file removed or replaced since the load holds none of the pairs as
+  // this dictionary knows them: all of them go to the file the path names
+  // now.
+  const bool replaced = contextDB.fileWasReplaced();
+  if (replaced) {
+    logError("ContextDict::AddWordPair:the database file was removed or replaced, every pair held "
+             "is written to the file now at its path");
+    if (!markEveryPairUnwritten()) return;
+  }
+  if (unwrittenPairs == 0) return;
+  UnwrittenBatch batch(*this, false);
+  if (!batch.ready()) {
+    logError("ContextDict::AddWordPair:Failed allocating the list of %u unwritten pairs", unwrittenPairs);
+    return;
+  }
+  storageFailing = replaced ? !contextDB.addPairsToNewFile(batch, waitMs)
+                            : !contextDB.addPairs(batch, waitMs);
+}
+
+// Whatever the budget left, the side file is tried: a file of its own is
+// not held by the connection that kept the table busy.
+void ContextDict::saveUnwrittenBeside() {
+  contextDB.setDatabasePath(databasePath);
+  UnwrittenBatch batch(*this, true);
+  if (!batch.ready() || !contextDB.saveToSideFile(batch, ContextDB::kBusyTimeoutMs)) {
+    logError("ContextDict::~ContextDict:%u learned pairs could not be saved", unwrittenPairs);
+  }
+}
+
+void ContextDict::setPairValue(unsigned index, int value) {
+  TstItem<int>* item = tree.items[index];
+  const int oldValue = item->value;
+  if (oldValue == value) return;
+  item->value = value;
+  const int separator = WordPair::separatorOf(item->key.c_str(), item->key.length());
   if (separator < 0) return;
-  const myString whole(key);
-  myString first(whole, 0, static_cast<unsigned>(separator));
-  myString second(whole, static_cast<unsigned>(separator) + 1,
-                  length - 1 - static_cast<unsigned>(separator));
-  contextDB.writeToDB(first, second, static_cast<int>(WordPair::frequencyOf(value)),
-                      WordPair::recencyOf(value), true);
+  const myString first(item->key, 0, static_cast<unsigned>(separator));
+  firstWords.learned(first, value, true, oldValue, tree);
+}
+
+int ContextDict::flushUnwritten() {
+  startBudget();
+  if (!loaded && databasePath.length() > 0) load(budgetLeft());
+  writeUnwritten(budgetLeft());
+  return static_cast<int>(unwrittenPairs);
 }
 
 int ContextDict::keyByte(unsigned short unit) {
@@ -308,11 +652,24 @@ ContextDict::WordConversion ContextDict::convertWord(const unsigned short* units
   return kWordConverted;
 }
 
-// Learns one pair. The table is written first and the tree second; the
-// frequency is counted from the tree, which also holds pairs whose earlier
-// table writes failed and, while unloaded, the pairs learned since.
 int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short* word2,
                              int length2, int recency) {
+  return learnPair(word1, length1, word2, length2, recency, true);
+}
+
+int ContextDict::learnPairDeferred(unsigned short* word1, int length1, unsigned short* word2,
+                                   int length2, int recency) {
+  return learnPair(word1, length1, word2, length2, recency, false);
+}
+
+// Learns one pair. The tree is counted first and the pair marked unwritten;
+// the write then takes it with every other unwritten pair, and the tree
+// takes the count the file holds. The frequency is counted from the tree,
+// which also holds pairs whose earlier writes failed and, while unloaded,
+// the pairs learned since. A pair the tree or its mark cannot take is
+// written alone, so that the file still counts it.
+int ContextDict::learnPair(unsigned short* word1, int length1, unsigned short* word2,
+                           int length2, int recency, bool writeNow) {
   if (unicodeHelper == nullptr) return 0;
   myString first;
   myString second;
@@ -332,7 +689,10 @@ int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short*
       logError("ContextDict::AddWordPair:Failed allocating the words");
       return 0;
   }
-  retryLoadWhenDue();
+  if (writeNow) {
+    startBudget();
+    retryLoadWhenDue(keyPathWait());
+  }
   myString key;
   if (!WordPair::appendKey(first.c_str(), first.length(), second.c_str(), second.length(), key)) {
     logError("ContextDict::AddWordPair:Failed allocating the key");
@@ -350,13 +710,17 @@ int ContextDict::AddWordPair(unsigned short* word1, int length1, unsigned short*
     // recency half.
     if (frequency < WordPair::kMaxFrequency) frequency++;
   }
-  if (loaded) {
-    contextDB.writeToDB(first, second, static_cast<int>(frequency), recency, index != -1);
-  } else {
+  if (!loaded && writeNow) {
     logError("ContextDict::AddWordPair:not loaded, pair kept in memory until a load succeeds");
   }
   const int value = WordPair::packValue(recency, static_cast<int>(frequency));
-  if (tree.add(keyBytes, value) != nullptr) firstWords.learned(first, value, index != -1, oldValue, tree);
+  bool marked = false;
+  if (tree.add(keyBytes, value) != nullptr) {
+    firstWords.learned(first, value, index != -1, oldValue, tree);
+    marked = markUnwritten(tree.search(keyBytes), 1);
+  }
+  if (!marked && loaded) writeAlone(key, recency);
+  if (writeNow) writeUnwritten(keyPathWait());
   return 0;
 }
 
@@ -376,7 +740,9 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
     return -1;
   }
   if (unicodeHelper == nullptr) return -1;
-  retryLoadWhenDue();
+  // A search never waits on a busy file: its retry tries once.
+  startBudget();
+  retryLoadWhenDue(0);
 
   // The whole caller arrays are cleared, also beyond the 127 words served.
   memset(scores, 0, static_cast<size_t>(maxWords) * sizeof(int));

@@ -28,6 +28,15 @@
 // learned meanwhile live in the tree and are merged with the stored ones
 // when a load succeeds.
 //
+// A learned pair whose frequency the file does not hold yet is unwritten:
+// the tree knows by how much the file is behind, and every write adds that
+// to what the file holds. A write that fails keeps its pairs unwritten, and
+// the next write takes them along; what the close cannot write goes to the
+// side file beside the database (ContextDB::saveToSideFile), which the next
+// load merges. No public call waits on a busy file for longer than one busy
+// timeout in all, and a call on the keyboard's path does not wait at all
+// while the storage is failing.
+//
 // One object serves one call at a time: a search keeps its state in the
 // per-search fields below and in the tree's result target.
 #ifndef KESTARINCONIME_CONTEXT_CONTEXTDICT_H
@@ -85,16 +94,34 @@ class ContextDict {
 
   // Learns the pair (word1, word2), UTF-16 units with their lengths (not
   // necessarily zero-terminated; a negative length counts as 0): counts it,
-  // stamps it with recency, writes it to the table and then to the tree. A
-  // failed table write is logged by ContextDB and the pair is learned in
-  // memory all the same; while the dictionary is not loaded (retried first,
-  // see above) the pair is learned in memory only, with one log line. A
+  // stamps it with recency in the tree, marks it unwritten and then writes
+  // every unwritten pair in one transaction, adding each to what the file
+  // holds (see ContextDB::addPairs). A failed write is logged by ContextDB
+  // and leaves the pairs marked unwritten, for the next write that succeeds
+  // or the close; after one, later calls do not wait on a busy file until
+  // a write succeeds again. While the dictionary is not loaded (retried
+  // first, see above) the pair is learned in memory only, with one log
+  // line. A call waits on a busy file at most one busy timeout in all. A
   // frequency that has reached 65535 stays there, so the count never
   // carries into the recency half. A word with a unit outside the alphabet,
   // or longer than kMaxPairWordLength units, leaves everything as it was,
   // with one log line. Returns 0 in every case.
   int AddWordPair(unsigned short* word1, int length1, unsigned short* word2,
                   int length2, int recency);
+
+  // Learns (word1, word2) exactly as AddWordPair does (same rules, same
+  // tree), but in memory only: the pair is marked unwritten and reaches the
+  // file with the next flushUnwritten, the next write that succeeds, or at
+  // close. Returns 0.
+  int learnPairDeferred(unsigned short* word1, int length1, unsigned short* word2,
+                        int length2, int recency);
+  // Writes every pair marked unwritten in one transaction, waiting on a busy
+  // file at most one busy timeout in all (an unloaded dictionary tries its
+  // load first, within the same time). Returns the number of pairs still
+  // unwritten afterwards (0 when all reached the file).
+  int flushUnwritten();
+  // The number of learned pairs not yet in the file.
+  int unwrittenCount() const { return static_cast<int>(unwrittenPairs); }
 
   // Next-word suggestions: the learned words that followed prevWord
   // (prevLength UTF-16 units, 0 or less for none; then the first words of the
@@ -115,7 +142,8 @@ class ContextDict {
   // search finds nothing when it is the first code of a position before the
   // last, and the alternative is left out in the last position. A previous
   // word outside the alphabet or too long to be learned finds nothing. An
-  // unloaded dictionary retries its load first.
+  // unloaded dictionary retries its load first, without waiting on a busy
+  // file.
   int getSuggestions(unsigned short* prevWord, int prevLength, int* typedCodes,
                      int typedLength, bool capitalise, unsigned short* outWords,
                      int* scores, int maxWordLength, int maxWords,
@@ -160,25 +188,84 @@ class ContextDict {
   int keyByte(unsigned short unit);
 
   // Loads again when the dictionary is not loaded and a second has passed
-  // since the last failed load.
-  void retryLoadWhenDue();
+  // since the last failed load, waiting on a busy file at most waitMs.
+  void retryLoadWhenDue(int waitMs);
+
+  // The load proper (buildListFromFileDB) within the running time budget:
+  // each of its waits on a busy file (the side file's merge, the read, the
+  // write of the unwritten pairs) lasts at most waitMs, and all of them
+  // together no longer than the budget left.
+  void load(int waitMs);
+
+  // The body of AddWordPair and learnPairDeferred; writeNow asks for the
+  // write of the unwritten pairs.
+  int learnPair(unsigned short* word1, int length1, unsigned short* word2, int length2,
+                int recency, bool writeNow);
+
+  // Starts the time budget of one public call: from now on, all its waits on
+  // a busy file together last at most one busy timeout (on the steady
+  // clock, which is what SQLite waits on).
+  void startBudget();
+  // What is left of the budget in milliseconds, 0 when it is spent.
+  int budgetLeft();
+  // What a call on the keyboard's path may wait: nothing while the storage
+  // is failing (the last load or write did not go through), else the
+  // budget left.
+  int keyPathWait();
+  // waitMs, or less when less is left of the budget.
+  int waitWithin(int waitMs);
+
+  // Adds added to the unwritten frequency of the tree's item index (capped
+  // at 65535). Returns false, logged, when the marks cannot grow to it.
+  bool markUnwritten(int index, unsigned added);
+  // Makes room for marks of slots items. Returns false, logged, when it
+  // cannot.
+  bool reserveMarks(unsigned slots);
+  // Marks every pair of the tree unwritten with its whole frequency (after
+  // the file was removed or replaced). Returns false, logged, when the
+  // marks cannot grow.
+  bool markEveryPairUnwritten();
+  // Writes every unwritten pair in one transaction (ContextDB::addPairs),
+  // waiting at most waitMs; each pair written takes the frequency the file
+  // now holds. Nothing is written while the dictionary is not loaded. When
+  // the path no longer names the file that was loaded, every pair held is
+  // written, whole, to the file the path names now (created when missing).
+  void writeUnwritten(int waitMs);
+  // Writes the pair of key with a count of 1 and the stamp, by itself: for a
+  // pair the tree or its unwritten mark could not take.
+  void writeAlone(const myString& key, int recency);
+  // Adds the unwritten pairs to the side file (ContextDB::saveToSideFile),
+  // logging how many are lost when that fails too.
+  void saveUnwrittenBeside();
+  // Sets the value of the tree's item index, the first-word index following.
+  void setPairValue(unsigned index, int value);
+
+  // The unwritten pairs as ContextDB reads them (defined with the writes).
+  class UnwrittenBatch;
 
   // The pairs of one load, as word-pair keys in one block with their
   // values; it takes the rows of ContextDB::readFromDB (defined with the
   // load).
   class LoadedPairs;
 
-  // Adds the pairs now in the tree (learned while unloaded) to the stored
-  // pairs: a stored pair's value becomes the merged one, a pair not stored
-  // is appended, and each of them is written. Returns false, with the tree
-  // as it was and nothing written, when the learned pairs cannot be listed
-  // (logged).
-  bool mergeLearnedPairs(LoadedPairs& pairs);
-
-  // Writes the pair of key[0 .. length-1] (its two words around the first
-  // ";") with the numbers of value, as an update that inserts when no row
-  // holds the pair.
-  void writePair(const char* key, unsigned length, int value);
+  // Adds the unwritten pairs of the tree (all pairs learned while unloaded,
+  // and those whose writes failed) to the stored pairs: a stored pair's value
+  // becomes the merged one (frequencies added and capped, the later stamp),
+  // a pair not stored is appended; each keeps its unwritten frequency in
+  // pairs. Returns false, with nothing changed, when the room for them
+  // cannot be made (logged).
+  bool mergeUnwrittenPairs(LoadedPairs& pairs);
+  // After a build from pairs that held a pair more than once (rows written
+  // by two handles, or by other software): the pair's rows are merged in the
+  // tree (frequencies added and capped, the later stamp) and in the file,
+  // whose write waits on a busy file at most waitMs.
+  void foldDuplicateRows(const LoadedPairs& pairs, int waitMs);
+  class DuplicateBatch;
+  // The unwritten pairs of a load, kept across its build (defined with it).
+  class UnwrittenKeys;
+  // After a rebuild: marks the saved unwritten frequencies again at the
+  // pairs' new items.
+  void remarkUnwritten(const UnwrittenKeys& saved);
 
   // The search proper on the converted previous word (empty for none).
   int search(const myString& previousWord);
@@ -240,6 +327,15 @@ class ContextDict {
   bool loaded;
   long long lastFailedLoad;
   MillisecondClock clock;
+  // The unwritten frequency of each tree item (0: the file has it), for
+  // unwrittenSlots items, of which unwrittenPairs are not 0.
+  unsigned* unwritten;
+  unsigned unwrittenSlots;
+  unsigned unwrittenPairs;
+  // Whether the latest load or write failed, and when the running call's
+  // time budget ends.
+  bool storageFailing;
+  long long budgetEnd;
 
   UnicodeHelper* unicodeHelper;  // owned; null only if it could not be allocated
   TernarySearchTree<int> tree;

@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 
+#include "dictionary/ImageChecker.h"
 #include "dictionary/ImageFormat.h"
 #include "text/UnicodeHelper.h"
 
@@ -34,12 +35,30 @@ bool DictionaryDecoder::decode(const unsigned char* image, int length,
     *error = "empty image";
     return false;
   }
+  // The verdict is the check's, so that dump and the dictionaries agree on
+  // what an image is; the walk below lists the words up to where it can.
+  const ImageCheckResult check = ImageChecker::check(image, length);
+  if (!walk(image, length, words, error) || !check.passed) {
+    char text[200];
+    ImageChecker::describe(check, length, text, sizeof text);
+    *error = check.passed ? *error : std::string(text);
+    return false;
+  }
+  return true;
+}
+
+// Bounded as the check bounds its walk: more entries than the image has
+// room for means a cycle or shared nodes that multiply the paths. A node
+// named by several entries is listed under each of them, as the searches
+// see it.
+bool DictionaryDecoder::walk(const unsigned char* image, int length,
+                             std::vector<DecodedWord>* words, std::string* error) {
   UnicodeHelper helper;
-  std::vector<bool> visited(static_cast<size_t>(length), false);
+  const int walkLimit = length / kMinEntryBytes;
+  int walked = 0;
   std::vector<unsigned short> word;
   std::vector<Frame> stack;
 
-  visited[0] = true;
   int rootCount = decodeImageNodeCount(image, length, 0);
   stack.push_back(Frame{1, rootCount, 0});
   while (!stack.empty()) {
@@ -57,6 +76,12 @@ bool DictionaryDecoder::decode(const unsigned char* image, int length,
                            entryStart, length);
       return false;
     }
+    if (++walked > walkLimit) {
+      *error = offsetError("the paths from the root reach more than %d entries (nodes shared or "
+                           "cyclic), found at offset %d",
+                           walkLimit, entryStart);
+      return false;
+    }
     const int character = entry.character;
     const bool terminal = entry.terminal;
     const int address = entry.address;
@@ -72,12 +97,11 @@ bool DictionaryDecoder::decode(const unsigned char* image, int length,
                            entryStart, address);
       return false;
     }
-    if (visited[static_cast<size_t>(address)]) {
-      *error = offsetError("the entry at offset %d names node %d, which is reached twice",
-                           entryStart, address);
+    if (depth + 1 >= static_cast<size_t>(kMaxCompiledWordLength)) {
+      *error = offsetError("the entry at offset %d leads to depth %d, deeper than the longest word",
+                           entryStart, static_cast<int>(depth) + 1);
       return false;
     }
-    visited[static_cast<size_t>(address)] = true;
     int count = decodeImageNodeCount(image, length, address);
     stack.push_back(Frame{address + 1, count, depth + 1});
   }

@@ -66,6 +66,8 @@ struct RankedSuggestionBuffer {
   int* addedIds;                 // kAddedIdsCapacity entries
   UnicodeHelper* unicodeHelper;  // measures slots (wideStrLen)
   long long* steps = nullptr;    // when not null, addWord adds the steps it took
+  int* tags = nullptr;           // when not null, maxWords entries that hold each
+                                 // held word's tag (0 in empty slots), moved with it
 
   // Whether id stands among the first *wordCount entries of addedIds.
   bool checkadded(int id) const {
@@ -87,10 +89,11 @@ struct RankedSuggestionBuffer {
   // hold score 0 and the comparison is strict, a score of zero or less is
   // never inserted. A character of a narrow type is widened by zero
   // extension, so code page bytes above 0x7F stay the values 0x80 to 0xFF.
+  // With tags, the candidate's tag goes with it into its slot.
   template <typename CharT>
-  bool addWord(const CharT* word, int length, int score, int id) const {
+  bool addWord(const CharT* word, int length, int score, int id, int tag = 0) const {
     long long taken = 1;
-    bool inserted = addWordCounted(word, length, score, id, &taken);
+    bool inserted = addWordCounted(word, length, score, id, tag, &taken);
     if (steps != nullptr) *steps += taken;
     if (inserted) assertInvariants();
     return inserted;
@@ -120,7 +123,8 @@ struct RankedSuggestionBuffer {
  private:
   // addWord, adding to *taken the steps beyond the offer itself.
   template <typename CharT>
-  bool addWordCounted(const CharT* word, int length, int score, int id, long long* taken) const {
+  bool addWordCounted(const CharT* word, int length, int score, int id, int tag,
+                      long long* taken) const {
     const int slots = usableSlots();
     if (slots <= 0 || length < 0 || length >= maxWordLength) return false;
     if (cannotRank(score, length, slots, taken)) return false;
@@ -132,7 +136,7 @@ struct RankedSuggestionBuffer {
       if (score <= scores[held]) return false;
       // A higher score ranks above the slot it held, so k <= held.
       int k = findSlot(length, score, held + 1, taken);
-      moveIntoHeld(k, held, word, length, score, taken);
+      moveIntoHeld(k, held, word, length, score, tag, taken);
       return true;
     }
     // Recorded now, counted only if wordCount grows below: an id inserted
@@ -140,7 +144,7 @@ struct RankedSuggestionBuffer {
     addedIds[*wordCount] = id;
     int k = findSlot(length, score, slots, taken);
     if (k < 0) return false;
-    insertAt(k, word, length, score, slots, taken);
+    insertAt(k, word, length, score, tag, slots, taken);
     if (*wordCount < slots) (*wordCount)++;
     return true;
   }
@@ -238,7 +242,7 @@ struct RankedSuggestionBuffer {
   // Moves slots k .. held-1 one down over the held slot and writes the
   // candidate into slot k (k <= held). Adds its steps to *taken.
   template <typename CharT>
-  void moveIntoHeld(int k, int held, const CharT* word, int length, int score,
+  void moveIntoHeld(int k, int held, const CharT* word, int length, int score, int tag,
                     long long* taken) const {
     KESTARIN_ASSERT(k >= 0 && k <= held && held < *wordCount);
     int moved = held - k;
@@ -246,14 +250,15 @@ struct RankedSuggestionBuffer {
                static_cast<long long>(moved) * static_cast<long long>(maxWordLength)) /
               kMovedUnitsPerStep;
     shiftDown(k, moved);
-    writeSlot(k, word, length, score);
+    writeSlot(k, word, length, score, tag);
   }
 
-  // Moves the scores and slots k .. k+moved-1 one place down; nothing when
+  // Moves the scores, tags and slots k .. k+moved-1 one place down; nothing when
   // moved is 0 or less.
   void shiftDown(int k, int moved) const {
     if (moved <= 0) return;
     memmove(scores + k + 1, scores + k, static_cast<size_t>(moved) * sizeof(int));
+    if (tags != nullptr) memmove(tags + k + 1, tags + k, static_cast<size_t>(moved) * sizeof(int));
     memmove(slot(k + 1), slot(k),
             static_cast<size_t>(moved) * static_cast<size_t>(maxWordLength) *
                 sizeof(unsigned short));
@@ -266,10 +271,12 @@ struct RankedSuggestionBuffer {
     return static_cast<unsigned short>(static_cast<typename std::make_unsigned<CharT>::type>(c));
   }
 
-  // Puts score into entry k and word, with a zero unit after it, into slot k.
+  // Puts score (and tag) into entry k and word, with a zero unit after it,
+  // into slot k.
   template <typename CharT>
-  void writeSlot(int k, const CharT* word, int length, int score) const {
+  void writeSlot(int k, const CharT* word, int length, int score, int tag) const {
     scores[k] = score;
+    if (tags != nullptr) tags[k] = tag;
     unsigned short* target = slot(k);
     for (int i = 0; i < length; i++) target[i] = unitOf(word[i]);
     target[length] = 0;
@@ -280,7 +287,7 @@ struct RankedSuggestionBuffer {
   // moving them would write zeros over zeros: only the held slots that
   // stay move. Adds its steps to *taken.
   template <typename CharT>
-  void insertAt(int k, const CharT* word, int length, int score, int slots,
+  void insertAt(int k, const CharT* word, int length, int score, int tag, int slots,
                 long long* taken) const {
     KESTARIN_ASSERT(k >= 0 && k < slots && k <= *wordCount);
     int moved = (*wordCount < slots ? *wordCount : slots - 1) - k;
@@ -288,7 +295,7 @@ struct RankedSuggestionBuffer {
     if (moved > 0) units += static_cast<long long>(moved) * static_cast<long long>(maxWordLength);
     *taken += units / kMovedUnitsPerStep;
     shiftDown(k, moved);
-    writeSlot(k, word, length, score);
+    writeSlot(k, word, length, score, tag);
   }
 };
 

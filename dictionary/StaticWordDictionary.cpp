@@ -39,6 +39,14 @@ int wrappingProduct(int a, int b) {
   return static_cast<int>(static_cast<unsigned int>(a) * static_cast<unsigned int>(b));
 }
 
+// Whether codes[j] is listed before j in its position.
+bool listedEarlier(const int* codes, int j) {
+  for (int k = 0; k < j; k++) {
+    if (codes[k] == codes[j]) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 StaticWordDictionary::StaticWordDictionary(void* image, int typedLetterMultiplier,
@@ -61,6 +69,7 @@ StaticWordDictionary::StaticWordDictionary(void* image, int typedLetterMultiplie
       entryBudget(0),
       work(),
       imageCheck(ImageChecker::check(this->image, this->imageLength)),
+      repeatsExploredOnce(false),
       mayPrune(false),
       bufferSlots(0),
       levelOneEntries(nullptr) {
@@ -186,10 +195,14 @@ bool StaticWordDictionary::readEntry(int* pos, Entry* entry) {
   return true;
 }
 
-int StaticWordDictionary::entryBudgetForImage() {
-  work = Work();
+int StaticWordDictionary::walkBudget() const {
   int reachable = imageLength < kReachableImageBytes ? imageLength : kReachableImageBytes;
   return kEntryBudgetBase + kEntryBudgetPerByte * reachable;
+}
+
+int StaticWordDictionary::entryBudgetForImage() {
+  work = Work();
+  return walkBudget();
 }
 
 void StaticWordDictionary::closeWork(int budget) {
@@ -296,6 +309,7 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
   KESTARIN_ASSERT(maxDepth >= 0 && maxDepth <= kMaxWordDepth);
   const int budget = entryBudgetForImage();
   entryBudget = budget;
+  repeatsExploredOnce = repeatsChangeNothing();
   if (imageCheck.passed && prepareFastWalk()) {
     // The fast walk takes nothing from the budget (a checked image bounds
     // it; see ImageChecker.h) but the typed-word comparisons.
@@ -356,6 +370,12 @@ void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool co
         entryBudget -= kComparisonUnits;
         work.comparisons++;
         if (codes[j] != entry.character) continue;
+        if (repeatsExploredOnce && j > 0) {
+          // The scan of the earlier codes is paid like the comparisons.
+          entryBudget -= kComparisonUnits * j;
+          work.comparisons += j;
+          if (listedEarlier(codes, j)) continue;
+        }
         const int weight = j == 0 ? typedLetterMultiplier : kNeighbourWeight;
         word[depth] = (inputIndex == 0 && firstCapital == 1)
                           ? unicodeHelper->toUpperCaseCodePage(c)
@@ -412,6 +432,24 @@ void StaticWordDictionary::completeRec(int pos, int depth, int maxDepth, int mul
   }
 }
 
+// A code listed again later in a position explores the entries of its
+// first listing once more, with a weight no higher (1, against the
+// typed-letter multiplier or 1 of the first listing), so every word it
+// offers arrives after the first arrival of the same entry with a score no
+// higher. Without wrapped products the buffer refuses each of them: the id
+// was recorded, or the word is held with that score, or the buffer's last
+// score (which only rises) already left it out.
+bool StaticWordDictionary::repeatsChangeNothing() const {
+  if (typedLetterMultiplier < 1) return false;
+  const int reachable = typedLength < kWorkingWordSize ? typedLength : kWorkingWordSize;
+  // A completion's score lacks the full-word multiplier: at least 1 counts.
+  const long long full = fullWordMultiplier < 0 ? -static_cast<long long>(fullWordMultiplier)
+                                                : fullWordMultiplier;
+  long long most = 255LL * (full > 1 ? full : 1);
+  for (int p = 0; p < reachable && most <= 0x7FFFFFFF; p++) most *= typedLetterMultiplier;
+  return most <= 0x7FFFFFFF;
+}
+
 bool StaticWordDictionary::prepareFastWalk() {
   // A walk never reaches a typed position deeper than the working word.
   const int reachable = typedLength < kWorkingWordSize ? typedLength : kWorkingWordSize;
@@ -428,8 +466,11 @@ bool StaticWordDictionary::prepareFastWalk() {
     int listed = 0;
     while (listed < maxAlternatives && codes[listed] > 0) listed++;
     for (int j = 0; j < listed; j++) {
-      for (int k = 0; k < j; k++) {
-        if (codes[k] == codes[j]) return false;
+      if (listedEarlier(codes, j)) {
+        // A repeat is walked once (the first listing's weight) when that
+        // changes nothing, else only the checked walk walks it again.
+        if (!repeatsExploredOnce) return false;
+        continue;
       }
       // Characters are 16 bits; an apostrophe listed behind another key
       // is passed over, never matched.

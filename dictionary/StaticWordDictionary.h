@@ -59,10 +59,12 @@ const int kMaxWordDepth = kWorkingWordSize - 1;
 // depth, and the offers of tied words cost up to a scan of every held slot;
 // the budget caps that work, about 8.5 million units for the largest image
 // (bench/HostileSearchBenchmark.cpp). When it runs out the walk ends and
-// keeps what it found. A search that repeats a code within a position
-// explores that branch again, as it must; only an extreme request of that
-// kind could meet the budget, and it would then get fewer results, never
-// wrong ones.
+// keeps what it found. A code repeated within a position is explored once
+// when a second exploration cannot change the results (a typed-letter
+// multiplier of at least 1 and no score that wraps; repeatsChangeNothing),
+// so that ordinary requests never meet the budget; otherwise it is
+// explored again, as the rules have it, and an extreme request of that
+// kind could meet the budget and get fewer results, never wrong ones.
 const int kEntryBudgetBase = 1 << 16;
 const int kEntryBudgetPerByte = 2;
 const int kEntryUnits = 4;
@@ -105,6 +107,9 @@ class StaticWordDictionary {
   // spells it and the last one is terminal. A length of 0 or less is never
   // found.
   bool isValidWord(unsigned short* word, int length);
+
+  // The work budget of one walk over this image (see kEntryBudgetBase).
+  int walkBudget() const;
 
   // Ranked suggestion buffer over this object's fields (RankedSuggestionBuffer.h).
   bool checkadded(int id);
@@ -206,10 +211,15 @@ class StaticWordDictionary {
 
   // The fast walk of a checked image. Fills matchTargets for the typed
   // positions a walk can reach and returns true, or returns false when a
-  // position lists a code twice: such a search explores a branch once per
-  // listing and may spend the entry budget, which only the checked walk
-  // counts, so it takes that walk.
+  // position lists a code twice and repeatsExploredOnce is not set: such a
+  // search explores a branch once per listing and may spend the entry
+  // budget, which only the checked walk counts, so it takes that walk.
   bool prepareFastWalk();
+  // Whether exploring a code listed twice in a position a second time can
+  // change no result: the typed-letter multiplier is at least 1 and no
+  // score of the search can wrap. The walks then explore it once.
+  bool repeatsChangeNothing() const;
+  bool repeatsExploredOnce;
   // Whether character is one of the listed codes at codes.
   bool listsCode(const int* codes, int character) const;
   // getWordsRec over a checked image: the same offers in the same order.

@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: Apache-2.0
 // The bridge's process-wide state: the table of open dictionaries behind
-// the handles Java holds. Nothing else of the library outlives a native
+// the handles Java holds, and the context dictionaries they share. Nothing else of the library outlives a native
 // call.
 #ifndef KESTARINCONIME_JNI_BRIDGESTATE_H
 #define KESTARINCONIME_JNI_BRIDGESTATE_H
 
 #include <jni.h>
 
+#include "jni/SharedContextDicts.h"
 #include "platform/HandleTable.h"
 
 namespace kestarinconime {
 
 struct BridgeState {
-  // Every open StaticWordDictionary and ContextDict, by handle.
+  // Every open StaticWordDictionary, and the SharedContextDicts entry of
+  // every open context handle, by handle.
   HandleTable dictionaries;
+  // The context dictionaries behind the context handles, one per file.
+  SharedContextDicts contexts;
 };
 
 // The one BridgeState of the process. Constant-initialised: no static

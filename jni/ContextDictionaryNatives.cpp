@@ -4,6 +4,7 @@
 // before any array is touched, and unknown handles are treated like 0.
 #include "jni/ContextDictionaryNatives.h"
 
+#include <mutex>
 #include <new>
 
 #include "context/ContextDict.h"
@@ -19,21 +20,20 @@ jint openContextNative(JNIEnv* env, jobject /*self*/, jstring path, jint typedLe
   if (path == nullptr) return 0;
   JavaStringChars pathChars(env, path);
   if (!pathChars.ok()) return 0;
-  ContextDict* dictionary =
-      new (std::nothrow) ContextDict(typedLetterMultiplier, fullWordMultiplier);
-  if (dictionary == nullptr) return 0;
-  // A database that cannot be read gives an empty dictionary, which is still
-  // a dictionary: the result of the load is not a failure of the open.
-  dictionary->initData(pathChars.get());
-  jint handle = bridgeState().dictionaries.add(dictionary, HandleTable::kContextDictionary);
-  if (handle == 0) delete dictionary;
+  SharedContextDicts& contexts = bridgeState().contexts;
+  SharedContextDicts::Entry* entry =
+      contexts.acquire(pathChars.get(), typedLetterMultiplier, fullWordMultiplier);
+  if (entry == nullptr) return 0;
+  jint handle = bridgeState().dictionaries.add(entry, HandleTable::kContextDictionary);
+  if (handle == 0) contexts.release(entry);
   return handle;
 }
 
-// The table's remove waits for the call in progress on the handle.
+// The table's remove waits for the call in progress on the handle; the
+// dictionary goes with the last handle on its file.
 void closeContextNative(JNIEnv* /*env*/, jobject /*self*/, jint handle) {
-  delete static_cast<ContextDict*>(
-      bridgeState().dictionaries.remove(handle, HandleTable::kContextDictionary));
+  bridgeState().contexts.release(static_cast<SharedContextDicts::Entry*>(
+      bridgeState().dictionaries.remove(handle, HandleTable::kContextDictionary)));
 }
 
 jint getSuggestionsContextNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray typedCodes,
@@ -41,9 +41,11 @@ jint getSuggestionsContextNative(JNIEnv* env, jobject /*self*/, jint handle, jin
                                  jint prevLength, jcharArray outWords, jintArray scores,
                                  jint maxWordLength, jint maxWords, jint maxAlternatives,
                                  jint currentRecency) {
-  DictionaryLease<ContextDict> lease(handle, HandleTable::kContextDictionary);
-  ContextDict* dictionary = lease.get();
-  if (dictionary == nullptr) return 0;
+  DictionaryLease<SharedContextDicts::Entry> lease(handle, HandleTable::kContextDictionary);
+  if (lease.get() == nullptr) return 0;
+  // Other handles on the same file wait while this one searches.
+  std::lock_guard<std::mutex> call(lease.get()->call);
+  ContextDict* dictionary = lease.get()->dict;
   if (!searchSizesAccepted(typedLength, maxWordLength, maxWords, maxAlternatives) ||
       prevLength < 0 || prevLength > kMaxNativeWordLength) {
     return 0;
@@ -81,9 +83,10 @@ jint getSuggestionsContextNative(JNIEnv* env, jobject /*self*/, jint handle, jin
 
 jint addWordPairNative(JNIEnv* env, jobject /*self*/, jint handle, jcharArray word1, jint length1,
                        jcharArray word2, jint length2, jint recency) {
-  DictionaryLease<ContextDict> lease(handle, HandleTable::kContextDictionary);
-  ContextDict* dictionary = lease.get();
-  if (dictionary == nullptr) return 0;
+  DictionaryLease<SharedContextDicts::Entry> lease(handle, HandleTable::kContextDictionary);
+  if (lease.get() == nullptr) return 0;
+  std::lock_guard<std::mutex> call(lease.get()->call);
+  ContextDict* dictionary = lease.get()->dict;
   if (length1 < 0 || length2 < 0 || !arrayHolds(env, word1, length1) ||
       !arrayHolds(env, word2, length2)) {
     return 0;

@@ -15,6 +15,7 @@
 
 #include <new>
 
+#include "correction/CorrectionSearch.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "jni/ArgumentChecks.h"
 #include "jni/BridgeState.h"
@@ -127,6 +128,46 @@ jint getSuggestionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray 
   // The search converts and lowers the typed codes in place; those changes
   // are the search's own and are discarded.
   scoreElements.release(0);
+  codeElements.release(JNI_ABORT);
+  wordElements.release(0);
+  return count;
+}
+
+jint getCorrectionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray typedCodes,
+                          jint typedLength, jcharArray outWords, jintArray scores,
+                          jintArray editMasks, jint maxWordLength, jint maxWords,
+                          jint maxAlternatives) {
+  DictionaryLease<StaticWordDictionary> lease(handle, HandleTable::kMainDictionary);
+  StaticWordDictionary* dictionary = lease.get();
+  if (dictionary == nullptr) return 0;
+  if (!searchSizesAccepted(typedLength, maxWordLength, maxWords, maxAlternatives)) return 0;
+  if (typedLength > 0 && maxAlternatives == 0) return 0;
+  if (!arrayHolds(env, scores, maxWords) ||
+      !arrayHolds(env, editMasks, maxWords) ||
+      !arrayHolds(env, typedCodes, elementCount(typedLength, maxAlternatives)) ||
+      !arrayHolds(env, outWords, elementCount(maxWords, maxWordLength))) {
+    return 0;
+  }
+
+  IntArrayElements scoreElements(env, scores);
+  if (!scoreElements.ok()) return 0;
+  IntArrayElements maskElements(env, editMasks);
+  if (!maskElements.ok()) return 0;
+  IntArrayElements codeElements(env, typedCodes);
+  if (!codeElements.ok()) return 0;
+  CharArrayElements wordElements(env, outWords);
+  if (!wordElements.ok()) return 0;
+
+  // The search lives on the stack for this one call; it allocates nothing.
+  CorrectionSearch search(dictionary);
+  int count = search.getCorrections(
+      reinterpret_cast<int*>(codeElements.get()), typedLength,
+      reinterpret_cast<unsigned short*>(wordElements.get()),
+      reinterpret_cast<int*>(scoreElements.get()),
+      reinterpret_cast<int*>(maskElements.get()), maxWordLength, maxWords, maxAlternatives);
+
+  scoreElements.release(0);
+  maskElements.release(0);
   codeElements.release(JNI_ABORT);
   wordElements.release(0);
   return count;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// The four natives of the main word dictionary: open a dictionary image from
-// a file of the application package, search it, look a word up, close it.
+// The natives of the main word dictionary: open a dictionary image from a
+// file of the application package, search it (with or without corrections),
+// look a word up, close it.
 // They are registered by JNI_OnLoad and have no exported names.
 #ifndef KESTARINCONIME_JNI_MAINDICTIONARYNATIVES_H
 #define KESTARINCONIME_JNI_MAINDICTIONARYNATIVES_H
@@ -28,6 +29,16 @@ void closeNative(JNIEnv* env, jobject self, jint handle);
 jint getSuggestionsNative(JNIEnv* env, jobject self, jint handle, jintArray typedCodes,
                           jint typedLength, jcharArray outWords, jintArray scores,
                           jint maxWordLength, jint maxWords, jint maxAlternatives);
+
+// The search of getSuggestionsNative through CorrectionSearch: also the
+// words a letter left out, typed twice or too many, or two exchanged
+// letters lead to, each with its edit mask (CorrectionSearch.h) in
+// editMasks. Refuses what getSuggestionsNative refuses, and a null
+// editMasks or one shorter than maxWords.
+jint getCorrectionsNative(JNIEnv* env, jobject self, jint handle, jintArray typedCodes,
+                          jint typedLength, jcharArray outWords, jintArray scores,
+                          jintArray editMasks, jint maxWordLength, jint maxWords,
+                          jint maxAlternatives);
 
 // Whether word[0 .. length-1], taken unit for unit, is stored in the
 // dictionary of handle. False for an unknown handle, a null word or a length

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The library's load entry. JNI_OnLoad checks that the asset manager class
-// the natives take exists and registers the eight natives of
-// BinaryDictionary from one table, so that JNI_OnLoad is the only name the
+// the natives take exists and registers the natives of BinaryDictionary
+// from one table, so that JNI_OnLoad is the only name the
 // library exports. The native asset manager is reached at open time through
 // the NDK's AAssetManager_fromJava, so no field of the Java class is needed.
 #include <jni.h>
@@ -38,6 +38,8 @@ const JNINativeMethod kNativeMethods[] = {
      reinterpret_cast<void*>(closeContextNative)},
     {const_cast<char*>("isValidWordNative"), const_cast<char*>("(I[CI)Z"),
      reinterpret_cast<void*>(isValidWordNative)},
+    {const_cast<char*>("getCorrectionsNative"), const_cast<char*>("(I[II[C[I[IIII)I"),
+     reinterpret_cast<void*>(getCorrectionsNative)},
 };
 const jint kNativeMethodCount = sizeof(kNativeMethods) / sizeof(kNativeMethods[0]);
 

@@ -192,6 +192,16 @@ void SQLiteStatement::getColumnTextW(int column, myString& out) {
   out = units;
 }
 
+int SQLiteStatement::columnIndex(const char* name) const {
+  if (m_statement == nullptr) return -1;
+  const int columns = sqlite3_column_count(m_statement);
+  for (int i = 0; i < columns; i++) {
+    const char* columnName = sqlite3_column_name(m_statement, i);
+    if (columnName != nullptr && strcmp(columnName, name) == 0) return i;
+  }
+  return -1;
+}
+
 myString SQLiteStatement::getColumnName(int column) {
   if (!readyToRead(column)) return myString();
   return myString(sqlite3_column_name(m_statement, column));

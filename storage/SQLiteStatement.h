@@ -93,6 +93,10 @@ class SQLiteStatement {
   // an assignment does); out is empty when the column cannot be read.
   void getColumnTextW(int column, myString& out);
   myString getColumnName(int column);          // empty: the column's result name
+  // The position of the result column called name in the compiled
+  // statement (no step needed), or -1 when there is none or nothing is
+  // compiled.
+  int columnIndex(const char* name) const;
   SQLValue getColumnValue(int column);         // type 0
   // out holds exactly the column's bytes afterwards; empty (and without a
   // block) for the empty value or a null blob.

@@ -16,9 +16,13 @@ SQLiteTransaction::~SQLiteTransaction() {
 
 // The database's flag mirrors this object's state, so that it tells whether
 // the connection is inside a transaction opened through here.
-void SQLiteTransaction::begin() {
+void SQLiteTransaction::begin() { start("BEGIN;"); }
+
+void SQLiteTransaction::beginImmediate() { start("BEGIN IMMEDIATE;"); }
+
+void SQLiteTransaction::start(const char* sql) {
   if (m_active) return;
-  m_active = m_database.executeCommand(myString("BEGIN;"));
+  m_active = m_database.executeCommand(myString(sql));
   m_database.setInTransaction(m_active);
 }
 

@@ -20,6 +20,9 @@ class SQLiteTransaction {
 
   // Runs "BEGIN;" unless already active; active only when it succeeded.
   void begin();
+  // As begin, with "BEGIN IMMEDIATE;": the write lock is taken at once, so
+  // that what the transaction reads stays as read until it ends.
+  void beginImmediate();
   // When active, runs "COMMIT;" and ends the transaction even if that
   // failed. When not active, runs nothing.
   void commit();
@@ -31,6 +34,8 @@ class SQLiteTransaction {
   bool isActive() const { return m_active; }
 
  private:
+  // Runs sql unless active; active only when it succeeded.
+  void start(const char* sql);
   // Runs sql when active, then ends the transaction whatever its result.
   void finish(const char* sql);
 

@@ -10,15 +10,18 @@
 //
 // For every sampled word of the held-out text (words of two letters or more,
 // Arabic without its marks, English lowered; held-out lines that also occur
-// in the --train text are left out first) it types the word four ways:
+// in the --train text are left out first) it types the word five ways:
 //   substitution  each letter, with probability R (default 0.1), replaced by
 //                 the letter of a key touching its key (the layout model of
 //                 the tool)
 //   omission      one letter left out (words of three letters or more)
 //   doubled       one letter typed twice
 //   swapped       two neighbouring different letters exchanged
+//   insertion     one random letter too many (a letter of the keyboard that
+//                 the tested words use, at a random place)
 // and asks the search (nearby keys on, multipliers 2 and 2 as the keyboard
-// uses them) for five suggestions. A noisy word equal to the word (no error
+// uses them) for five suggestions, and the correction search
+// (CorrectionSearch) for five as well. A noisy word equal to the word (no error
 // drawn) counts as found at rank 1 when the dictionary holds it: the
 // keyboard shows the word as typed, the search leaves it out. Completion
 // asks for three suggestions after the first 2, 3 and 4 letters typed
@@ -27,11 +30,15 @@
 // its suggestions (marks dropped) in order. Times are per call, measured
 // with the steady clock around the search or the hunspell calls alone.
 // --misses writes every top-3 miss of the search, one per line: the error
-// kind (or "complete-N"), the word, what was typed, whether the dictionary
+// kind (or "complete-N", or "corrections-KIND" for the correction search), the word, what was typed, whether the dictionary
 // holds the word, its list frequency (0 when the list lacks it) and the
 // candidates the search gave, tab-separated, for finding what to mend.
 //
-// Prints a markdown report on standard output. Exit code 0, 1 when a file
+// Prints a markdown report on standard output, ending in one line per
+// error kind: "top3 LANG KIND search=X corrections=Y hunspell=Z" (percent;
+// hunspell only with --hunspell) and "time LANG KIND search=.. ms
+// corrections=.. ms (median .. ms, p99 .. ms) hunspell=.. ms", the means
+// per call and, for the correction search, the median and 99th percentile. Exit code 0, 1 when a file
 // cannot be read, 2 on bad usage.
 #include <algorithm>
 #include <chrono>
@@ -48,6 +55,7 @@
 #include <hunspell/hunspell.hxx>
 #endif
 
+#include "correction/CorrectionSearch.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "text/UnicodeHelper.h"
 #include "text/Utf8.h"
@@ -65,8 +73,9 @@ typedef std::chrono::steady_clock Clock;
 const int kMaxWordLength = 48;
 const int kMultiplier = 2;
 
-enum ErrorKind { kSubstitution, kOmission, kDoubled, kSwapped, kErrorKinds };
-const char* const kErrorNames[kErrorKinds] = {"substitution", "omission", "doubled", "swapped"};
+enum ErrorKind { kSubstitution, kOmission, kDoubled, kSwapped, kInsertion, kErrorKinds };
+const char* const kErrorNames[kErrorKinds] = {"substitution", "omission", "doubled", "swapped",
+                                              "insertion"};
 
 // The stored form of a token: Arabic without marks and tatweels, English
 // lowered; false for a token with letters the list would not hold.
@@ -98,6 +107,14 @@ struct KindFigures {
   long changed = 0;                // noisy words that differ from the word
   double seconds = 0;              // time in the calls
   long calls = 0;
+  std::vector<double> each;        // the time of every call
+  // The time of the call at fraction q of the sorted calls (0.5 the median).
+  double quantile(double q) const {
+    if (each.empty()) return 0;
+    std::vector<double> sorted = each;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))];
+  }
 };
 
 // The search over one image, typed codes built from the layout.
@@ -119,9 +136,10 @@ class Search {
     return m_dictionary.isValidWord(w.data(), static_cast<int>(w.size()));
   }
 
-  // Up to maxWords suggestions for typed, with the nearby keys; adds the
+  // Up to maxWords suggestions for typed, with the nearby keys, from the
+  // dictionary's search or (corrections) the correction search; adds the
   // time of the search call to *seconds.
-  std::vector<Units> suggest(const Units& typed, int maxWords, double* seconds) {
+  std::vector<Units> suggest(const Units& typed, int maxWords, double* seconds, bool corrections = false) {
     std::vector<unsigned> letters(typed.begin(), typed.end());
     size_t width = 1;
     for (unsigned c : letters) width = std::max(width, m_layout.firstAlternatives(c, true).size() + 1);
@@ -131,8 +149,15 @@ class Search {
     std::vector<unsigned short> out(static_cast<size_t>(maxWords) * kMaxWordLength);
     std::vector<int> scores(maxWords);
     Clock::time_point start = Clock::now();
-    int count = m_dictionary.getSuggestions(codes.data(), static_cast<int>(typed.size()), out.data(),
-                                           scores.data(), kMaxWordLength, maxWords, static_cast<int>(width));
+    int count;
+    if (corrections) {
+      kestarinconime::CorrectionSearch search(&m_dictionary);
+      count = search.getCorrections(codes.data(), static_cast<int>(typed.size()), out.data(), scores.data(),
+                                    nullptr, kMaxWordLength, maxWords, static_cast<int>(width));
+    } else {
+      count = m_dictionary.getSuggestions(codes.data(), static_cast<int>(typed.size()), out.data(), scores.data(),
+                                          kMaxWordLength, maxWords, static_cast<int>(width));
+    }
     *seconds += std::chrono::duration<double>(Clock::now() - start).count();
     std::vector<Units> words;
     for (int k = 0; k < count; k++) {
@@ -150,9 +175,10 @@ class Search {
   kestarinconime::UnicodeHelper m_helper;
 };
 
-// The noisy form of word for one error kind; the random draws come from rng.
+// The noisy form of word for one error kind; the random draws come from rng,
+// an inserted letter from letters.
 Units makeNoise(ErrorKind kind, const Units& word, double rate, const kestarinconime::KeyboardLayout& layout,
-                std::mt19937* rng) {
+                const Units& letters, std::mt19937* rng) {
   Units noisy = word;
   std::uniform_real_distribution<double> coin(0.0, 1.0);
   if (kind == kSubstitution) {
@@ -162,6 +188,12 @@ Units makeNoise(ErrorKind kind, const Units& word, double rate, const kestarinco
       if (near.empty()) continue;
       noisy[i] = static_cast<unsigned short>(near[std::uniform_int_distribution<size_t>(0, near.size() - 1)(*rng)]);
     }
+    return noisy;
+  }
+  if (kind == kInsertion) {
+    size_t at = std::uniform_int_distribution<size_t>(0, noisy.size())(*rng);
+    unsigned short letter = letters[std::uniform_int_distribution<size_t>(0, letters.size() - 1)(*rng)];
+    noisy.insert(noisy.begin() + static_cast<long>(at), letter);
     return noisy;
   }
   size_t at = std::uniform_int_distribution<size_t>(0, noisy.size() - 1)(*rng);
@@ -358,6 +390,19 @@ int main(int argc, char** argv) {
     return fprintf(stderr, "kestarin_quality_eval: cannot write %s\n", o.misses), 1;
   }
 
+  // The letters an insertion draws from: those of the tested words that a key gives.
+  Units letters;
+  {
+    std::unordered_set<unsigned short> seen;
+    for (const std::string& token : sample) {
+      for (unsigned short c : toUnits(token)) {
+        if (layout.hasKey(c) && seen.insert(c).second) letters.push_back(c);
+      }
+    }
+    std::sort(letters.begin(), letters.end());
+    if (letters.empty()) return fprintf(stderr, "kestarin_quality_eval: no tested letter is on the layout\n"), 1;
+  }
+
   Search search(&image, layout);
 #ifdef KESTARIN_HAVE_HUNSPELL
   Hunspell* hunspell = o.aff != nullptr ? new (std::nothrow) Hunspell(o.aff, o.dic) : nullptr;
@@ -365,6 +410,7 @@ int main(int argc, char** argv) {
 #endif
   std::mt19937 rng(o.seed);
   KindFigures ours[kErrorKinds];
+  KindFigures corrected[kErrorKinds];
 #ifdef KESTARIN_HAVE_HUNSPELL
   KindFigures theirs[kErrorKinds];
 #endif
@@ -388,20 +434,31 @@ int main(int argc, char** argv) {
     for (int k = 0; k < kErrorKinds; k++) {
       ErrorKind kind = static_cast<ErrorKind>(k);
       if (kind == kOmission && word.size() < 3) continue;
-      Units noisy = makeNoise(kind, word, o.rate, layout, &rng);
-      int rank;
-      std::vector<Units> candidates;
+      Units noisy = makeNoise(kind, word, o.rate, layout, letters, &rng);
+      int rank, correctedRank;
+      std::vector<Units> candidates, correctedCandidates;
       if (noisy == word) {
-        rank = held ? 0 : -1;
+        rank = correctedRank = held ? 0 : -1;
       } else {
         ours[k].changed++;
         ours[k].calls++;
+        corrected[k].changed++;
+        corrected[k].calls++;
         candidates = search.suggest(noisy, 5, &ours[k].seconds);
         rank = rankOf(candidates, word);
+        const double before = corrected[k].seconds;
+        correctedCandidates = search.suggest(noisy, 5, &corrected[k].seconds, true);
+        corrected[k].each.push_back(corrected[k].seconds - before);
+        correctedRank = rankOf(correctedCandidates, word);
       }
       count(&ours[k], rank, held);
+      count(&corrected[k], correctedRank, held);
       if (missesFile != nullptr && (rank < 0 || rank >= 3)) {
         writeMiss(missesFile, kErrorNames[k], word, noisy, held, frequency, candidates);
+      }
+      if (missesFile != nullptr && (correctedRank < 0 || correctedRank >= 3)) {
+        writeMiss(missesFile, std::string("corrections-") + kErrorNames[k], word, noisy, held, frequency,
+                  correctedCandidates);
       }
 #ifdef KESTARIN_HAVE_HUNSPELL
       if (hunspell != nullptr) {
@@ -471,11 +528,41 @@ int main(int argc, char** argv) {
 #endif
     printf("\n");
   }
+  printf("\n| correction search | words changed | top-1 | top-3 | top-5 | top-3 misses not in the dictionary | time per search |\n");
+  printf("|---|---|---|---|---|---|---|\n");
+  for (int k = 0; k < kErrorKinds; k++) {
+    const KindFigures& f = corrected[k];
+    printf("| %s | %ld of %ld | %s | %s | %s | %ld of %ld | %s |\n", kErrorNames[k], f.changed, f.top[0].tries,
+           f.top[0].percent().c_str(), f.top[1].percent().c_str(), f.top[2].percent().c_str(),
+           f.missesNotInDictionary, f.top[1].tries - f.top[1].found, perWord(f.seconds, f.calls).c_str());
+  }
   printf("\n| completion, top-3 | after 2 letters | after 3 letters | after 4 letters | time per search |\n");
   printf("|---|---|---|---|---|\n");
   printf("| words longer than that | %s of %ld | %s of %ld | %s of %ld | %s |\n", completion[0].percent().c_str(),
          completion[0].tries, completion[1].percent().c_str(), completion[1].tries, completion[2].percent().c_str(),
          completion[2].tries, perWord(completionSeconds, completionCalls).c_str());
+  // One line per kind for scripts and the issue tracker.
+  const char* lang = o.arabic ? "ar" : "en";
+  printf("\n");
+  for (int k = 0; k < kErrorKinds; k++) {
+    std::string top3 = std::string("top3 ") + lang + " " + kErrorNames[k] + " search=" + ours[k].top[1].percent() +
+                       " corrections=" + corrected[k].top[1].percent();
+    std::string time = std::string("time ") + lang + " " + kErrorNames[k] + " search=" +
+                       perWord(ours[k].seconds, ours[k].calls) +
+                       " corrections=" + perWord(corrected[k].seconds, corrected[k].calls) +
+                       " (median " + perWord(corrected[k].quantile(0.5), 1) + ", p99 " +
+                       perWord(corrected[k].quantile(0.99), 1) + ")";
+#ifdef KESTARIN_HAVE_HUNSPELL
+    if (hunspell != nullptr) {
+      top3 += " hunspell=" + theirs[k].top[1].percent();
+      time += " hunspell=" + perWord(theirs[k].seconds, theirs[k].calls);
+    }
+#endif
+    for (std::string* line : {&top3, &time}) {
+      line->erase(std::remove(line->begin(), line->end(), '%'), line->end());
+      printf("%s\n", line->c_str());
+    }
+  }
 #ifdef KESTARIN_HAVE_HUNSPELL
   delete hunspell;
 #endif

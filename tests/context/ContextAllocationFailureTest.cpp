@@ -41,8 +41,8 @@ class ContextAllocationFailureTest : public ::testing::Test {
 };
 
 // A key whose item cannot be allocated stays in the tree with index -1: a
-// search reports it and skips it, and the next learning of the pair takes the
-// insertion branch again.
+// search reports it and skips it, the pair is written by itself, and the next
+// learning of the pair takes the insertion branch again, adding to the row.
 TEST_F(ContextAllocationFailureTest, PairWithoutItemIsReportedBySearchAndInsertedAgain) {
   learn(dict, u"x", u"ab", 90);
   LogCapture capture;
@@ -64,11 +64,12 @@ TEST_F(ContextAllocationFailureTest, PairWithoutItemIsReportedBySearchAndInserte
   EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{u"ab", (1000 / 10 + 1) * 2}}));
 
   learn(dict, u"x", u"ac", 95);
-  EXPECT_EQ(pairValue(dict, "x;ac"), (95 << 16) + 1);
+  EXPECT_EQ(pairValue(dict, "x;ac"), (95 << 16) + 2);  // the tree takes the file's count
   std::vector<kestarin_test::Row> rows = readRows(path);
-  ASSERT_EQ(rows.size(), 3u);  // the row of the failed item stays beside the new one
-  EXPECT_EQ(rows[2].word2, u"ac");
-  EXPECT_EQ(rows[2].frequency, 1);
+  ASSERT_EQ(rows.size(), 2u);  // one row per pair
+  EXPECT_EQ(rows[1].word2, u"ac");
+  EXPECT_EQ(rows[1].frequency, 2);
+  EXPECT_EQ(rows[1].recency, 95);
 }
 
 TEST_F(ContextAllocationFailureTest, WordThatCannotBeConvertedLearnsNothing) {

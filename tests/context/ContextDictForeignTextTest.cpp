@@ -3,7 +3,8 @@
 // page's alphabet, with the key format's ";" or the patterns' "*" and "?",
 // and words longer than 128 units are not learned (one log line, nothing
 // written) and find nothing in a search; the Arabic combining marks are
-// dropped; a stored row with a huge word is skipped at load.
+// dropped; a stored row with a huge word is skipped at load, and so is a row
+// of other software that learning would refuse.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -248,6 +249,102 @@ TEST(ContextLongRowTest, FileWithAOneMegabyteWordLoadsTheOtherPairs) {
   // Learning after it leaves the long row alone.
   learn(dict, u"x", u"b", 6);
   EXPECT_EQ(readRows(path).size(), 3u);
+}
+
+// Rows written by other software: the columns in another order are read by
+// their names; a word learning would refuse (a letter outside the alphabet,
+// the key's ";", a pattern's "*") and a frequency below 1 skip their row,
+// one line each; a frequency above 65535 counts as 65535. Learning a loaded
+// pair then rewrites its row instead of adding one.
+TEST(ContextForeignRowTest, RowsOfOtherSoftwareLoadByTheRulesOfLearning) {
+  kestarin_test::TempDir dir;
+  const std::string path = dir.file("pairs.db");
+  kestarin_test::execSql(path,
+                         "CREATE TABLE wordpairs (recency INTEGER NOT NULL, frequency INTEGER NOT "
+                         "NULL, word2 TEXT NOT NULL, word1 TEXT NOT NULL, _id INTEGER PRIMARY KEY)");
+  kestarin_test::execSql(path,
+                         "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
+                         "('في', 'بيت', 3, 7), ('في', 'پدر', 2, 7), ('في', '*', 2, 7), "
+                         "('a;b', 'c', 2, 7), ('x', 'y', -1, 7), ('x', 'z', 70000, 7), "
+                         "('x', 'w', 0, 7)");
+  kestarin_test::LogCapture capture;
+  ContextDict dict(1, 1);
+  dict.initData(path.c_str());
+  const std::string outside = "ContextDict::buildListFromFileDB:a row with a word outside the alphabet skipped";
+  const std::string below = "ContextDict::buildListFromFileDB:a row with a frequency below 1 skipped";
+  EXPECT_EQ(capture.messages(), (std::vector<std::string>{outside, outside, outside, below, below}));
+  EXPECT_EQ(pairCount(dict), 2);
+  EXPECT_EQ(pairValue(dict, "x;z"), (7 << 16) + 65535);
+  Query q;
+  q.previous = u"في";
+  q.positions = {};
+  q.maxAlternatives = 1;
+  Answer a = ask(dict, q);
+  EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{u"بيت", (1000 / (100 - 7) + 3) * 2}}))
+      << "only بيت follows في";
+
+  learn(dict, u"في", u"بيت", 8);
+  learn(dict, u"x", u"z", 8);
+  EXPECT_EQ(pairValue(dict, "x;z"), (8 << 16) + 65535);
+  std::vector<Row> rows = readRows(path);
+  ASSERT_EQ(rows.size(), 7u) << "a loaded pair was inserted again";
+  EXPECT_EQ(rows[0].frequency, 4);
+  EXPECT_EQ(rows[0].recency, 8);
+  EXPECT_EQ(rows[5].frequency, 65535);
+}
+
+// Two rows of one pair (two handles each inserted it, or other software
+// did) are merged at load: the frequencies added, the later stamp, and one
+// row left in the file.
+TEST(ContextForeignRowTest, DuplicateRowsOfAPairAreMergedAtLoad) {
+  kestarin_test::TempDir dir;
+  const std::string path = dir.file("pairs.db");
+  kestarin_test::execSql(path, kestarin_test::kCreateTable);
+  kestarin_test::execSql(path,
+                         "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
+                         "('a', 'b', 3, 5), ('c', 'd', 1, 1), ('a', 'b', 2, 9), ('a', 'b', 65000, 2)");
+  {
+    ContextDict dict(1, 1);
+    dict.initData(path.c_str());
+    EXPECT_EQ(pairValue(dict, "a;b"), (9 << 16) + 65005);
+    EXPECT_EQ(pairValue(dict, "c;d"), (1 << 16) + 1);
+  }
+  std::vector<Row> rows = readRows(path);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(show(rows[0].word1) + show(rows[0].word2), "ab");
+  EXPECT_EQ(rows[0].frequency, 65005);
+  EXPECT_EQ(rows[0].recency, 9);
+  ContextDict reopened(1, 1);
+  reopened.initData(path.c_str());
+  EXPECT_EQ(pairValue(reopened, "a;b"), (9 << 16) + 65005);
+  // One more row of the pair and the sum is capped.
+  kestarin_test::execSql(path, "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
+                               "('a', 'b', 1000, 3)");
+  ContextDict capped(1, 1);
+  capped.initData(path.c_str());
+  EXPECT_EQ(pairValue(capped, "a;b"), (9 << 16) + 65535);
+}
+
+// A row of other software whose words learning would have lowered (or
+// stripped of their marks) loads as the learned pair; learning the pair then
+// adds a row of the exact text, and the count in memory goes on from the
+// loaded one instead of dropping to that row's.
+TEST(ContextForeignRowTest, ARowInCapitalsKeepsItsCountWhenThePairIsLearned) {
+  kestarin_test::TempDir dir;
+  const std::string path = dir.file("pairs.db");
+  kestarin_test::execSql(path, kestarin_test::kCreateTable);
+  kestarin_test::execSql(path, "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
+                               "('ZQ', 'KW', 5, 3)");
+  {
+    ContextDict dict(1, 1);
+    dict.initData(path.c_str());
+    EXPECT_EQ(pairValue(dict, "zq;kw"), (3 << 16) + 5);
+    learn(dict, u"zq", u"kw", 4);
+    EXPECT_EQ(pairValue(dict, "zq;kw"), (4 << 16) + 6);
+  }
+  ContextDict reopened(1, 1);
+  reopened.initData(path.c_str());
+  EXPECT_EQ(pairValue(reopened, "zq;kw"), (4 << 16) + 6);
 }
 
 }  // namespace

@@ -255,7 +255,7 @@ TEST(ContextPersistenceTest, PairWhoseFirstWriteFailedReachesTheFileWhenLearnedA
     learn(dict, u"lost", u"pair", 2);
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(900));
-    EXPECT_TRUE(capture.contains("ContextDB::writeToDB:statement.executeCommand:failed"));
+    EXPECT_TRUE(capture.contains("ContextDB::addPairs:the file could not be locked for writing"));
   }
   EXPECT_EQ(pairValue(dict, "lost;pair"), (2 << 16) + 1);  // counted in memory
   ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);

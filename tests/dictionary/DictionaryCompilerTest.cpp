@@ -209,8 +209,10 @@ TEST(DictionaryCompilerTest, TheDecoderReportsDamage) {
   loop.entry('b', true, 6, 1);    // back to itself
   words = decodeImage(loop.bytes(), &ok, &error);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(error, "the entry at offset 7 names node 6, which is reached twice");
-  EXPECT_EQ(words, (WordList{{"a", 1}, {"ab", 1}}));
+  // 14 bytes hold at most 3 entries: the walk stops at the fourth.
+  EXPECT_EQ(error, "the paths from the root reach more than 3 entries (nodes shared or cyclic), "
+                   "found at offset 7");
+  EXPECT_EQ(words, (WordList{{"a", 1}, {"ab", 1}, {"abb", 1}}));
 
   HandImage far;
   far.node(1);

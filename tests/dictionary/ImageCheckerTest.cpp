@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DictionaryFixtures.h"
+#include "dictionary/DictionaryDecoder.h"
 #include "dictionary/ImageChecker.h"
 
 namespace {
@@ -161,13 +162,23 @@ TEST(ImageCheckerTest, EachFaultIsFoundWhereItLies) {
     EXPECT_EQ(result.offset, c.offset) << c.name;
     EXPECT_EQ(result.detail, c.detail) << c.name;
     EXPECT_EQ(describe(c.image), c.text) << c.name;
+    // The decoder (kestarin dump) refuses the same image, with the same words.
+    std::vector<kestarinconime::DecodedWord> words;
+    std::string error;
+    EXPECT_FALSE(kestarinconime::DictionaryDecoder::decode(
+        c.image.empty() ? nullptr : c.image.data(), (int)c.image.size(), &words, &error))
+        << c.name;
+    if (c.fault != ImageFault::kEmpty) {
+      EXPECT_EQ(error, c.text) << c.name;
+    }
   }
 }
 
 // The edges of each rule, one byte or one entry from the other side: a
 // child named at the image's length, the character 0xFF (the first that
-// is escaped) listed twice, a character above 0xFF listed twice, a node of the largest entries cut by its last
-// byte, and a shared node whose paths decode just over the bound.
+// is escaped) listed twice, a character above 0xFF listed twice, a node
+// of the largest entries cut by its last byte, and a shared node whose
+// paths decode just over the bound.
 TEST(ImageCheckerTest, EachRuleHoldsAtItsEdge) {
   struct Case {
     const char* name;
@@ -237,6 +248,55 @@ TEST(ImageCheckerTest, EachRuleHoldsAtItsEdge) {
   largest.entry(0x100, true, 0, 5);
   largest.entry(0x101, true, 0, 4);
   EXPECT_TRUE(check(largest.bytes()).passed);
+}
+
+// Shared nodes whose paths stay within the bound pass the check, and the
+// decoder lists the shared node's words under each entry that names it, as
+// a search finds them: the two agree on what an image holds.
+TEST(ImageCheckerTest, SharedNodesWithinTheBoundPassAndDecodeUnderEachParent) {
+  HandImage hand;
+  hand.node(2);
+  hand.entry('a', false, 9);
+  hand.entry('b', false, 9);
+  hand.node(2);  // at 9, named by both
+  hand.entry('x', true, 0, 5);
+  hand.entry('y', true, 0, 3);
+  hand.node(2);  // at 18, named by nothing: room for the two entries walked twice
+  hand.entry('p', true, 0, 1);
+  hand.entry('q', true, 0, 1);
+  std::vector<unsigned char> image = hand.bytes();
+  EXPECT_TRUE(check(image).passed);
+  std::vector<kestarinconime::DecodedWord> words;
+  std::string error;
+  ASSERT_TRUE(kestarinconime::DictionaryDecoder::decode(image.data(), (int)image.size(), &words,
+                                                        &error))
+      << error;
+  std::vector<std::string> listed;
+  for (const kestarinconime::DecodedWord& w : words) {
+    listed.push_back(std::string(w.word.begin(), w.word.end()) + std::to_string(w.frequency));
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"ax5", "ay3", "bx5", "by3"}));
+}
+
+// On random damage of a compiled image the check and the decoder agree.
+TEST(ImageCheckerTest, TheDecoderAgreesWithTheCheckOnDamagedImages) {
+  const std::vector<unsigned char> clean = compileList("كتاب\t120\nكتب\t110\ncan't\t90\ncat\t40\n");
+  std::mt19937 random(24);
+  int failed = 0;
+  for (int round = 0; round < 2000; round++) {
+    std::vector<unsigned char> image = clean;
+    for (int k = 0; k < 1 + (int)(random() % 3); k++) image[random() % image.size()] = (unsigned char)random();
+    std::vector<kestarinconime::DecodedWord> words;
+    std::string error;
+    const bool passed = check(image).passed;
+    EXPECT_EQ(kestarinconime::DictionaryDecoder::decode(image.data(), (int)image.size(), &words,
+                                                        &error),
+              passed)
+        << "round " << round << ": " << error;
+    failed += !passed;
+  }
+  EXPECT_GT(failed, 200);
+  EXPECT_LT(failed, 2000);
 }
 
 // An image in any entry order passes; only the order the compiler writes

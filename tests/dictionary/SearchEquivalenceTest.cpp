@@ -498,3 +498,119 @@ TEST(SearchEquivalenceTest, FastWalkOfTheBundledDictionaryMatchesTheCheckedWalk)
 }
 
 }  // namespace
+
+// A repeated code within a position cannot change the results when the
+// typed-letter multiplier is at least 1 and no score wraps: its second
+// exploration offers the same entries with no better score. Ordinary
+// requests of that kind, on a real English image and with the widest
+// buffer, must give what the rules give, not stop at the work budget.
+TEST(SearchEquivalenceTest, RepeatedCodesOnARealImageGiveTheRulesResults) {
+  std::ifstream file(KESTARIN_SOURCE_DIR "/data/en/words.tsv", std::ios::binary);
+  ASSERT_TRUE(file.good());
+  std::string list, line;
+  std::vector<std::string> words;
+  // Two lines in five: 30,000 words of every frequency, many of them tied.
+  for (int number = 0; std::getline(file, line) && words.size() < 30000; number++) {
+    if (line.empty() || line[0] == '#' || number % 5 >= 2) continue;
+    list += line + "\n";
+    words.push_back(line.substr(0, line.find('\t')));
+  }
+  std::vector<unsigned char> image = kestarin_test::compileList(list);
+  ASSERT_FALSE(image.empty());
+  StaticWordDictionary checked(image.data(), 2, 2, (int)image.size());
+  StaticWordDictionary unchecked(image.data(), 2, 2, (int)image.size());
+  unchecked.imageCheck.passed = false;
+  ModelSearch model(image, 2, 2);
+
+  std::mt19937 random(13);
+  int repeated = 0, cut = 0;
+  for (int request = 0; request < 150; request++) {
+    // The example that used to be cut: one position, p pressed, r and i
+    // nearby, i listed twice.
+    std::vector<std::vector<int>> positions = {{'p', 'r', 'i', 'i'}};
+    if (request > 0) {
+      const std::string& word = words[random() % words.size()];
+      positions.clear();
+      const size_t typed = 1 + random() % 3;
+      for (size_t p = 0; p < word.size() && p < typed; p++) {
+        std::vector<int> codes = {word[p]};
+        int extra = (int)(random() % 9);
+        for (int k = 0; k < extra; k++) codes.push_back('a' + (int)(random() % 26));
+        // One code repeats: the key pressed or a nearby key.
+        if (random() % 2 == 0) codes.push_back(codes[random() % codes.size()]);
+        positions.push_back(codes);
+      }
+    }
+    int width = 1;
+    for (const auto& p : positions) width = std::max(width, (int)p.size());
+    std::vector<int> codes(positions.size() * width, 0);
+    for (size_t p = 0; p < positions.size(); p++) {
+      for (size_t k = 0; k < positions[p].size(); k++) codes[p * width + k] = positions[p][k];
+      std::set<int> distinct(positions[p].begin(), positions[p].end());
+      if (distinct.size() < positions[p].size()) repeated++;
+    }
+    const int n = (int)positions.size();
+    std::vector<int> modelCodes = codes;
+    // Slots as wide as the natives accept: moving them costs the most.
+    const int slotWidth = 256;
+    std::vector<unsigned short> modelWords(127 * slotWidth);
+    std::vector<int> modelScores(127);
+    int expected = model.run(modelCodes.data(), n, modelWords.data(), modelScores.data(),
+                             slotWidth, 127, width);
+    for (StaticWordDictionary* dictionary : {&checked, &unchecked}) {
+      SearchOutcome got = runSearch(dictionary, codes, n, slotWidth, 127, width);
+      // The fully checked walk that an image failing the check gets may
+      // meet its budget on wide requests (several first letters completed
+      // into 127 slots of 256 units, every offer measuring and moving wide
+      // slots); what it returns is then a part of the results. The checked
+      // image's walk never stops short.
+      if (dictionary == &unchecked && dictionary->entryBudget == 0) {
+        cut++;
+        continue;
+      }
+      ASSERT_EQ(got.count, expected) << "request " << request;
+      ASSERT_EQ(got.scores, modelScores) << "request " << request;
+      ASSERT_EQ(got.words, modelWords) << "request " << request;
+    }
+  }
+  EXPECT_GT(repeated, 150);
+  EXPECT_LT(cut, 10);
+}
+
+// With multipliers whose products wrap (a typed-letter multiplier of 300
+// over four positions), a repeated code's second exploration can score
+// higher than the first, so it is explored again, as the rules have it:
+// searches with repeated codes still match the model.
+TEST(SearchEquivalenceTest, RepeatedCodesWithWrappingScoresFollowTheRules) {
+  std::mt19937 random(300);
+  int repeated = 0;
+  for (int round = 0; round < 20; round++) {
+    std::vector<unsigned char> image = randomCompiledImage(&random, 100 + (int)(random() % 300));
+    ASSERT_FALSE(image.empty());
+    const int fullMultiplier = (int)(random() % 3);
+    StaticWordDictionary dictionary(image.data(), 300, fullMultiplier, (int)image.size());
+    ModelSearch model(image, 300, fullMultiplier);
+    for (int search = 0; search < 30; search++) {
+      const int typedLength = 3 + (int)(random() % 3);
+      const int alternatives = 3;
+      std::vector<int> codes((size_t)(typedLength * alternatives));
+      for (int p = 0; p < typedLength; p++) {
+        codes[p * alternatives] = kLetters[random() % kLetterCount];
+        codes[p * alternatives + 1] = kLetters[random() % kLetterCount];
+        // The key pressed or the nearby key, again.
+        codes[p * alternatives + 2] = codes[p * alternatives + random() % 2];
+      }
+      repeated++;
+      std::vector<int> modelCodes = codes;
+      std::vector<unsigned short> modelWords(20 * 12);
+      std::vector<int> modelScores(20);
+      int expected = model.run(modelCodes.data(), typedLength, modelWords.data(),
+                               modelScores.data(), 12, 20, alternatives);
+      SearchOutcome got = runSearch(&dictionary, codes, typedLength, 12, 20, alternatives);
+      ASSERT_EQ(got.count, expected) << "round " << round << " search " << search;
+      ASSERT_EQ(got.scores, modelScores) << "round " << round << " search " << search;
+      ASSERT_EQ(got.words, modelWords) << "round " << round << " search " << search;
+    }
+  }
+  EXPECT_EQ(repeated, 600);
+}

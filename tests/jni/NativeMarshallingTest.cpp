@@ -40,6 +40,8 @@ typedef jint (*OpenNative)(JNIEnv*, jobject, jobject, jstring, jint, jint);
 typedef void (*CloseNative)(JNIEnv*, jobject, jint);
 typedef jint (*GetSuggestionsNative)(JNIEnv*, jobject, jint, jintArray, jint, jcharArray,
                                      jintArray, jint, jint, jint);
+typedef jint (*GetCorrectionsNative)(JNIEnv*, jobject, jint, jintArray, jint, jcharArray,
+                                     jintArray, jintArray, jint, jint, jint);
 typedef jboolean (*IsValidWordNative)(JNIEnv*, jobject, jint, jcharArray, jint);
 typedef jint (*OpenContextNative)(JNIEnv*, jobject, jstring, jint, jint);
 typedef jint (*GetSuggestionsContextNative)(JNIEnv*, jobject, jint, jintArray, jint, jboolean,
@@ -77,6 +79,7 @@ class NativeMarshallingTest : public ::testing::Test {
     m_close = reinterpret_cast<CloseNative>(m_fake.native("closeNative"));
     m_search = reinterpret_cast<GetSuggestionsNative>(m_fake.native("getSuggestionsNative"));
     m_check = reinterpret_cast<IsValidWordNative>(m_fake.native("isValidWordNative"));
+    m_correct = reinterpret_cast<GetCorrectionsNative>(m_fake.native("getCorrectionsNative"));
     m_openContext = reinterpret_cast<OpenContextNative>(m_fake.native("openContextNative"));
     m_closeContext = reinterpret_cast<CloseNative>(m_fake.native("closeContextNative"));
     m_searchContext =
@@ -114,6 +117,7 @@ class NativeMarshallingTest : public ::testing::Test {
   OpenNative m_open;
   CloseNative m_close;
   GetSuggestionsNative m_search;
+  GetCorrectionsNative m_correct;
   IsValidWordNative m_check;
   OpenContextNative m_openContext;
   CloseNative m_closeContext;
@@ -230,6 +234,38 @@ TEST_F(NativeMarshallingTest, MainSearchRefusedElementsReleaseWhatWasObtained) {
   arrange(0);
   EXPECT_EQ(m_check(env(), nullptr, handle, charRef(word), 5), JNI_TRUE);
   expectReleases(m_fake, {{&word, JNI_ABORT}});
+  m_close(env(), nullptr, handle);
+}
+
+// The correction native: results and masks copied back, the typed codes
+// discarded, in order; a refusal at any of its four requests releases what
+// it had, and no array changes.
+TEST_F(NativeMarshallingTest, CorrectionSearchReleasesInOrderAndOnRefusal) {
+  jint handle = openMain();
+  ASSERT_GT(handle, 0);
+  for (int fail = 0; fail <= 4; fail++) {
+    FakeArray codes = intArray({'h', 'e', 'l', 'o'});
+    FakeArray words = charArray(std::u16string(4 * 8, u'z'));
+    FakeArray scores = intArray({7, 7, 7, 7});
+    FakeArray masks = intArray({7, 7, 7, 7});
+    arrange(fail);
+    jint found = m_correct(env(), nullptr, handle, ref(codes), 4, charRef(words), ref(scores),
+                           ref(masks), 8, 4, 1);
+    if (fail == 0) {
+      EXPECT_EQ(found, 4);
+      expectReleases(m_fake, {{&scores, 0}, {&masks, 0}, {&codes, JNI_ABORT}, {&words, 0}});
+      EXPECT_EQ(masks.ints, (std::vector<jint>{1, 4, 4, 4}));  // omitted, then extra keys
+      EXPECT_EQ(std::u16string(words.chars.begin(), words.chars.begin() + 6), u"hello\0"s);
+      continue;
+    }
+    EXPECT_EQ(found, 0) << "request " << fail << " refused";
+    std::vector<FakeRelease> obtained = {{&scores, JNI_ABORT}, {&masks, JNI_ABORT},
+                                         {&codes, JNI_ABORT}};
+    obtained.resize(fail - 1);
+    expectReleases(m_fake, lastFirst(obtained));
+    EXPECT_EQ(scores.ints, (std::vector<jint>{7, 7, 7, 7}));
+    EXPECT_EQ(masks.ints, (std::vector<jint>{7, 7, 7, 7}));
+  }
   m_close(env(), nullptr, handle);
 }
 

@@ -61,7 +61,8 @@ LoadResult load(FakeJvm* fake) {
 
 const char kNatives[] = "com/kestarin/inputmethod/arabic/BinaryDictionary";
 
-TEST(NativeRegistrationTest, RegistersTheEightNativesInTableOrder) {
+// The eight natives of the keyboard first, then the correction search's.
+TEST(NativeRegistrationTest, RegistersTheNativesInTableOrder) {
   FakeJvm fake;
   LoadResult out = load(&fake);
   EXPECT_EQ(out.result, 0x10004);
@@ -75,12 +76,12 @@ TEST(NativeRegistrationTest, RegistersTheEightNativesInTableOrder) {
             (std::vector<std::string>{"openNative", "closeNative", "getSuggestionsNative",
                                       "openContextNative", "getSuggestionsContextNative",
                                       "addWordPairNative", "closeContextNative",
-                                      "isValidWordNative"}));
+                                      "isValidWordNative", "getCorrectionsNative"}));
   EXPECT_EQ(fake.signatures,
             (std::vector<std::string>{"(Landroid/content/res/AssetManager;Ljava/lang/String;II)I",
                                       "(I)V", "(I[II[C[IIII)I", "(Ljava/lang/String;II)I",
                                       "(I[IIZ[CI[C[IIIII)I", "(I[CI[CII)I", "(I)V",
-                                      "(I[CI)Z"}));
+                                      "(I[CI)Z", "(I[II[C[I[IIII)I"}));
   for (const JNINativeMethod& method : fake.registered) EXPECT_NE(method.fnPtr, nullptr);
 }
 

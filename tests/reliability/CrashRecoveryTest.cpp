@@ -10,12 +10,17 @@
 // of a write. After each kill a second reader (plain sqlite3) opens the
 // file, which rolls back a hot journal, checks PRAGMA integrity_check and
 // finds every pair reported so far, in this round or an earlier one, with
-// at least the reported frequency.
+// at least the reported frequency. A second test kills closes that write
+// the side file and loads that merge it, and finds no count lost or doubled.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <map>
 #include <random>
 
 #include "context/ContextDict.h"
@@ -129,6 +134,110 @@ TEST(CrashRecoveryTest, KilledLearnerLosesNoReportedPairAndLeavesAnIntactFile) {
   RecordProperty("killed_mid_learning", killedMidLearning);
   RecordProperty("killed_inside_write", killedInsideWrite);
   RecordProperty("pairs_reported", totalReported);
+}
+
+// The counts of every pair in the table and the side file together.
+std::map<std::string, unsigned> heldCounts(const std::string& path, int* sideRows) {
+  std::map<std::string, unsigned> counts;
+  FileContents table = readDatabaseFile(path);
+  EXPECT_EQ(table.integrity, "ok");
+  for (const auto& pair : table.pairs) counts[pair.first] += pair.second;
+  *sideRows = -1;
+  struct stat st;
+  const std::string side = path + "-unwritten";
+  if (stat(side.c_str(), &st) == 0) {
+    FileContents held = readDatabaseFile(side);
+    EXPECT_TRUE(held.integrity == "ok" || held.rows == 0) << held.integrity;
+    for (const auto& pair : held.pairs) counts[pair.first] += pair.second;
+    *sideRows = held.rows;
+  }
+  return counts;
+}
+
+// A close that cannot write (the parent holds a read transaction on the
+// table, so no write commits) puts its pairs into the side file; a later
+// load merges the side file into the table. Both are killed at random
+// moments. After every kill the table and the side file together hold
+// either what they held before or that plus every pair of the close, and a
+// merge, whole or cut short, changes no count: nothing is lost, nothing is
+// counted twice.
+TEST(CrashRecoveryTest, KillsDuringTheSideFileWriteOrItsMergeLoseAndDoubleNothing) {
+  TempDir dir;
+  const std::string path = dir.file("pairs.db");
+  const std::vector<WordPair> vocabulary = makeVocabulary(60, 12, 'm');
+  {
+    kestarinconime::ContextDict creator(2, 2);
+    creator.initData(path.c_str());
+  }
+  std::mt19937 rng(20261225);
+  int sideWritesKilled = 0, sideWritesDone = 0, mergesKilled = 0, mergesDone = 0;
+  for (int round = 0; round < 24; round++) {
+    int sideBefore = 0;
+    const std::map<std::string, unsigned> before = heldCounts(path, &sideBefore);
+    if (round % 2 == 0) {
+      // Deferred learning, then a close that meets the read transaction.
+      std::map<std::string, unsigned> learned;
+      std::vector<int> picks;
+      for (int k = 0; k < 40; k++) picks.push_back((int)(rng() % vocabulary.size()));
+      for (int index : picks) learned[pairKey(vocabulary[index])]++;
+      sqlite3* reader = nullptr;
+      ASSERT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM wordpairs", nullptr, nullptr,
+                             nullptr),
+                SQLITE_OK);
+      ChildProcess child([&](int fd) {
+        LogCapture log;
+        kestarinconime::ContextDict dict(2, 2);
+        dict.initData(path.c_str());
+        for (int index : picks) {
+          WordPair pair = vocabulary[index];
+          dict.learnPairDeferred(pair.first.data(), (int)pair.first.size(), pair.second.data(),
+                                 (int)pair.second.size(), round);
+        }
+        writeRecord(fd, LearnRecord{0, 0, 0});
+        return 0;
+      });
+      std::vector<LearnRecord> records;
+      while (records.empty() && child.readRecords(&records, 10000)) {
+      }
+      ASSERT_EQ(records.size(), 1u);
+      // The close waits one busy timeout, then writes the side file.
+      sleepMs(900 + (int)(rng() % 300));
+      int status = child.kill();
+      sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(reader);
+      int sideAfter = 0;
+      std::map<std::string, unsigned> after = heldCounts(path, &sideAfter);
+      std::map<std::string, unsigned> whole = before;
+      for (const auto& pair : learned) whole[pair.first] += pair.second;
+      if (WIFSIGNALED(status)) {
+        sideWritesKilled++;
+        EXPECT_TRUE(after == before || after == whole) << "round " << round;
+      } else {
+        sideWritesDone++;
+        EXPECT_TRUE(after == whole) << "round " << round;
+      }
+    } else {
+      // A load that merges the side file, killed within 60 ms.
+      int delay = (int)(rng() % (round % 4 == 1 ? 8 : 60));
+      ChildProcess child([&](int) {
+        kestarinconime::ContextDict dict(2, 2);
+        dict.initData(path.c_str());
+        sleepMs(1000);
+        return 0;
+      });
+      sleepMs(delay);
+      child.kill();
+      int sideAfter = 0;
+      std::map<std::string, unsigned> after = heldCounts(path, &sideAfter);
+      EXPECT_TRUE(after == before) << "round " << round << ": a merge changed the counts";
+      if (sideBefore > 0 && sideAfter > 0) mergesKilled++;
+      if (sideBefore > 0 && sideAfter < 0) mergesDone++;
+    }
+  }
+  EXPECT_GT(sideWritesKilled + sideWritesDone, 0);
+  printf("side file: %d writes killed, %d finished; %d merges killed before the end, %d finished\n",
+         sideWritesKilled, sideWritesDone, mergesKilled, mergesDone);
 }
 
 }  // namespace

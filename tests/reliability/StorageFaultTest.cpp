@@ -77,14 +77,12 @@ int learnOnFailingFile(const std::string& path, const std::vector<WordPair>& kno
     run.calls++;
     if (lines > 0) {
       run.failedCalls++;
-      // The pair statement's failure is named by ContextDB; a failed COMMIT
-      // only by the statement layer (the transaction's commit has no result);
-      // a pair an unloaded dictionary keeps in memory by its own line.
+      // A failed write of the unwritten pairs is named by ContextDB; a pair
+      // an unloaded dictionary keeps in memory by its own line.
       bool named = false;
       for (size_t l = before; l < log.lines().size(); l++) {
         const std::string& m = log.lines()[l].message;
-        named = named || m.rfind("ContextDB::writeToDB:", 0) == 0 ||
-                m == "SQLiteStatement::executeCommand:step - COMMIT; failed" ||
+        named = named || m.rfind("ContextDB::addPairs:", 0) == 0 ||
                 m.rfind("ContextDict::AddWordPair:not loaded", 0) == 0;
       }
       run.unnamedFailures += !named;
@@ -206,6 +204,61 @@ TEST(StorageFaultTest, FileSizeLimitReachedWhileLearning) {
       << "status " << status;
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   checkAfterFullDisk(before, readDatabaseFile(path), run, known, fresh);
+}
+
+// Pairs learned while the file could not grow are kept unwritten with their
+// counts: once the limit is lifted, the next learning writes them all, and
+// the file ends with every pair at exactly the count learned.
+TEST(StorageFaultTest, PairsLearnedOnAFullDiskReachTheFileOnceThereIsRoom) {
+  TempDir dir;
+  const std::string path = dir.file("pairs.db");
+  std::vector<WordPair> known = makeVocabulary(200, 43, 'f');
+  std::vector<WordPair> fresh = makeVocabulary(1300, 44, 'g');
+  const WordPair last = makeVocabulary(1, 45, 'q')[0];
+  learnAll(path, known);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  const rlim_t limit = (rlim_t)st.st_size + 8192;
+  ChildProcess child([&](int fd) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl = {limit, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 77;
+    LogCapture log;
+    kestarinconime::ContextDict dict(2, 2);
+    dict.initData(path.c_str());
+    for (const std::vector<WordPair>* list : {&fresh, &known}) {
+      for (const WordPair& p : *list) {
+        dict.AddWordPair(const_cast<unsigned short*>(p.first.data()), (int)p.first.size(),
+                         const_cast<unsigned short*>(p.second.data()), (int)p.second.size(), 2);
+      }
+    }
+    const int unwrittenWhileFull = dict.unwrittenCount();
+    rl.rlim_cur = RLIM_INFINITY;
+    if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return 78;
+    dict.AddWordPair(const_cast<unsigned short*>(last.first.data()), (int)last.first.size(),
+                     const_cast<unsigned short*>(last.second.data()), (int)last.second.size(), 3);
+    writeRecord(fd, LearnRecord{unwrittenWhileFull, (uint32_t)dict.unwrittenCount(), 0});
+    return 0;
+  });
+  std::vector<LearnRecord> records;
+  while (child.readRecords(&records, 1000)) {
+  }
+  const int status = child.wait();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_GT(records[0].pair, 0) << "the disk never filled up";
+  EXPECT_EQ(records[0].frequency, 0u) << "pairs still unwritten after a write succeeded";
+
+  FileContents after = readDatabaseFile(path);
+  EXPECT_EQ(after.integrity, "ok");
+  EXPECT_EQ(after.rows, (int)(known.size() + fresh.size() + 1));
+  int wrong = 0;
+  for (const WordPair& p : known) wrong += after.pairs[pairKey(p)] != 2;
+  for (const WordPair& p : fresh) wrong += after.pairs[pairKey(p)] != 1;
+  wrong += after.pairs[pairKey(last)] != 1;
+  EXPECT_EQ(wrong, 0) << "pairs missing or miscounted in the file";
+  printf("full disk lifted: %d pairs were unwritten while full, all %zu in the file after\n",
+         records[0].pair, known.size() + fresh.size() + 1);
 }
 
 // Without the privilege to mount: a user namespace in which this process is

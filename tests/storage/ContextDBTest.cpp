@@ -223,14 +223,21 @@ TEST_F(ContextDBTest, ReadOfAFileLockedPastTheBusyTimeoutFails) {
   EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}}));
 }
 
-// The numbers come back as stored, also beyond 16 bits and negative: what
-// fits in a word-pair value is WordPair's business.
-TEST_F(ContextDBTest, NumbersComeBackAsStored) {
+// A frequency comes back brought into 0..65535 (a row of other software may
+// hold anything), the recency as stored, also beyond 16 bits and negative:
+// what of it fits in a word-pair value is WordPair's business.
+TEST_F(ContextDBTest, FrequenciesComeBackWithin16BitsAndRecenciesAsStored) {
   read();
   write("a", "b", 65536, 1, false);
   write("c", "d", 2, 0x18001, false);
   write("e", "f", 1, -1, false);
-  EXPECT_EQ(read(), (std::vector<Item>{{"a", "b", 65536, 1}, {"c", "d", 2, 0x18001}, {"e", "f", 1, -1}}));
+  write("g", "h", -1, 4, false);
+  write("i", "j", 65535, 5, false);
+  EXPECT_EQ(read(), (std::vector<Item>{{"a", "b", 65535, 1},
+                                       {"c", "d", 2, 0x18001},
+                                       {"e", "f", 1, -1},
+                                       {"g", "h", 0, 4},
+                                       {"i", "j", 65535, 5}}));
 }
 
 TEST_F(ContextDBTest, UpdateRewritesEveryRowOfThePair) {

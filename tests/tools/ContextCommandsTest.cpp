@@ -4,6 +4,7 @@
 // beginning, nearby keys, recency), the interactive mode with --context,
 // and the errors for texts and databases that cannot be used.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <time.h>
 
 #include <algorithm>
@@ -359,6 +360,29 @@ TEST_F(ContextCommandsTest, TypeOffersOnlyFirstWordsBeforeTheFirstCommittedWord)
 // tool, a 32-bit build must have a time_t that goes on past January 2038.
 TEST(ContextCommandsClockTest, TheToolsTimeIsSixtyFourBitsWide) {
   EXPECT_GE(sizeof(time_t), 8u);
+}
+
+// While another connection reads the file, no write can commit: learn says
+// that its pairs did not reach the file and where they are kept, and fails;
+// the next learn merges them.
+TEST_F(ContextCommandsTest, LearnFailsWhenItsPairsDidNotReachTheFile) {
+  learn("one two", 1);
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db().c_str(), &reader, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM wordpairs", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ToolResult run = runTool({"learn", db(), "-", "--recency", "2"}, "one two three");
+  sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("2 of 2 different pairs did not reach the file, kept in " + db() +
+                         "-unwritten for the next load"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "");
+  learn("two three", 3);
+  EXPECT_EQ(runTool({"next", db(), "one", "--recency", "4"}).out, "two\t1004\n");  // 2 at 2
+  EXPECT_EQ(runTool({"next", db(), "two", "--recency", "4"}).out, "three\t2004\n");  // 2 at 3
 }
 
 }  // namespace

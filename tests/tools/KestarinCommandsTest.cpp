@@ -5,6 +5,10 @@
 // build the permissive images and label the sources with their license.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +32,21 @@ using kestarin_test::ToolResult;
 
 void writeText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder.
+std::vector<std::string> folderNames(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* folder = opendir(path.c_str());
+  if (folder == nullptr) return names;
+  while (struct dirent* entry = readdir(folder)) names.push_back(entry->d_name);
+  closedir(folder);
+  return names;
 }
 
 int lines(const std::string& text) { return (int)std::count(text.begin(), text.end(), '\n'); }
@@ -620,6 +639,39 @@ TEST_F(KestarinCommandsTest, AddSpdxLabelsEachTrackedSourceOnce) {
     EXPECT_EQ(run("", &out), 0);
     EXPECT_EQ(out, "") << "pass " << pass;
   }
+}
+
+// An image that cannot be written whole (the file-size limit stands for a
+// full disk: writes past it fail as they do there) leaves the previous image
+// as it was, no temporary file behind, and says why.
+TEST_F(KestarinCommandsTest, MakedictOnAFullDiskKeepsThePreviousImage) {
+  const std::string image = compile("ab\t10\nac\t20\n");
+  const std::string before = readText(image);
+  ASSERT_FALSE(before.empty());
+  std::string big;
+  for (int i = 0; i < 3000; i++) big += "w" + std::to_string(i) + "x\t" + std::to_string(1 + i % 200) + "\n";
+  const std::string source = m_dir.file("big.tsv");
+  writeText(source, big);
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = {(rlim_t)before.size() + 512, saved.rlim_max};
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  ToolResult made = runTool({"makedict", source, "-o", image});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(made.exitCode, 1);
+  EXPECT_EQ(made.err, "kestarin: cannot write " + image + ": " + strerror(EFBIG) + "\n");
+  EXPECT_TRUE(readText(image) == before) << "the previous image was changed";
+  int leftovers = 0;
+  for (const std::string& name : folderNames(m_dir.path())) {
+    leftovers += name.rfind(".kestarin-", 0) == 0;
+  }
+  EXPECT_EQ(leftovers, 0);
+  // With room again the same command replaces the image.
+  made = runTool({"makedict", source, "-o", image});
+  EXPECT_EQ(made.exitCode, 0) << made.err;
+  EXPECT_GT(readText(image).size(), before.size());
 }
 
 }  // namespace

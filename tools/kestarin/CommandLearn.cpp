@@ -4,9 +4,11 @@
 // teaches the context dictionary each word the user commits after another.
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,7 +121,12 @@ int runLearn(int argc, char** argv) {
 
   struct timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
-  kestarinconime::ContextDict dictionary(kDefaultTypedLetterMultiplier, kDefaultFullWordMultiplier);
+  // The pairs are learned in memory and written in one transaction at the
+  // end, which is what tells whether they reached the file.
+  kestarinconime::ContextDict* dictionaryOwner =
+      new (std::nothrow) kestarinconime::ContextDict(kDefaultTypedLetterMultiplier, kDefaultFullWordMultiplier);
+  if (dictionaryOwner == nullptr) return fail("out of memory");
+  kestarinconime::ContextDict& dictionary = *dictionaryOwner;
   dictionary.initData(database);
 
   kestarinconime::ProgressBar progress(stderr, "learning", (long)text.size(), kProgressBytes);
@@ -161,8 +168,8 @@ int runLearn(int argc, char** argv) {
       continue;
     }
     if (!previous.empty()) {
-      dictionary.AddWordPair(previous.data(), (int)previous.size(), current.data(),
-                             (int)current.size(), recency);
+      dictionary.learnPairDeferred(previous.data(), (int)previous.size(), current.data(),
+                                   (int)current.size(), recency);
       pairs++;
       distinct.insert(pairKey(previousText, word));
     }
@@ -170,6 +177,10 @@ int runLearn(int argc, char** argv) {
     previousText = word;
   }
   progress.finish();
+  const int unwritten = dictionary.flushUnwritten();
+  const bool wasLoaded = dictionary.isLoaded();
+  // The close puts what could not be written into the side file.
+  delete dictionaryOwner;
   char summary[256];
   snprintf(summary, sizeof summary, "%s (%zu different) from %s in %.1f s",
            countOf(pairs, "word pair", "word pairs").c_str(), distinct.size(),
@@ -185,8 +196,18 @@ int runLearn(int argc, char** argv) {
     line += "; " + countOf(tooLong, "word", "words") + " skipped, longer than " +
             std::to_string(kestarinconime::kMaxPairWordLength) + " units";
   }
-  printLine(line);
-  return kExitOk;
+  if (unwritten == 0) {
+    printLine(line);
+    return kExitOk;
+  }
+  // The reason (SQLite's, the system's) has been logged on standard error.
+  struct stat st;
+  const std::string side = std::string(database) + kestarinconime::ContextDB::kSideFileSuffix;
+  const bool kept = stat(side.c_str(), &st) == 0;
+  return fail(line + "; but " + std::to_string(unwritten) + " of " + std::to_string(distinct.size()) +
+              " different pairs did not reach the file" +
+              (wasLoaded ? "" : " (it could not be read)") +
+              (kept ? ", kept in " + side + " for the next load" : ", and are lost"));
 }
 
 }  // namespace kestarin_tool

@@ -7,13 +7,15 @@
 // TYPED is the typed word in UTF-8, one key code per UTF-16 unit. Each typed
 // position carries the key pressed and, from a keyboard layout, the keys
 // around it (see TypedInput.h); the search rewards the key pressed over its
-// neighbours by the typed-letter multiplier.
+// neighbours by the typed-letter multiplier. With --corrections the search
+// is CorrectionSearch, and each line names the edits that led to the word.
 #include <stdio.h>
 #include <string.h>
 
 #include "Commands.h"
 #include "ImageFile.h"
 #include "TypedInput.h"
+#include "correction/CorrectionSearch.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "text/Utf8.h"
 
@@ -29,6 +31,7 @@ struct SuggestOptions {
   std::vector<unsigned short> typed;
   KeyOptions keys;
   bool showKeys = false;
+  bool corrections = false;
   int maxWords = 16;
   int maxWordLength = 48;
   int typedLetterMultiplier = kDefaultTypedLetterMultiplier;
@@ -48,6 +51,10 @@ std::string parseOptions(int argc, char** argv, SuggestOptions* options) {
     if (keyOption > 0) continue;
     if (strcmp(option, "--show-keys") == 0) {
       options->showKeys = true;
+      continue;
+    }
+    if (strcmp(option, "--corrections") == 0) {
+      options->corrections = true;
       continue;
     }
     int* number = nullptr;
@@ -76,6 +83,24 @@ std::string parseOptions(int argc, char** argv, SuggestOptions* options) {
            std::to_string(options->typed.size()) + " letters or more (a slot needs a word's length + 1)";
   }
   return "";
+}
+
+// The edits of an edit mask, as "omitted+doubled", or "-" for none.
+std::string editNames(int mask) {
+  static const struct {
+    int bit;
+    const char* name;
+  } kNames[] = {{kestarinconime::kEditOmitted, "omitted"},
+                {kestarinconime::kEditDoubled, "doubled"},
+                {kestarinconime::kEditExtra, "extra"},
+                {kestarinconime::kEditSwapped, "swapped"}};
+  std::string names;
+  for (const auto& kind : kNames) {
+    if ((mask & kind.bit) == 0) continue;
+    if (!names.empty()) names += "+";
+    names += kind.name;
+  }
+  return names.empty() ? "-" : names;
 }
 
 }  // namespace
@@ -130,16 +155,27 @@ int runSuggest(int argc, char** argv) {
   }
   printLine(std::string(argv[1]) + "\t" + (stored ? kTypedStored : kTypedNotStored));
 
-  int count = dictionary.getSuggestions(codes.data(), (int)options.typed.size(), outWords.data(),
-                                        scores.data(), options.maxWordLength, options.maxWords,
-                                        maxAlternatives);
+  std::vector<int> edits(options.maxWords);
+  int count;
+  if (options.corrections) {
+    kestarinconime::CorrectionSearch search(&dictionary);
+    count = search.getCorrections(codes.data(), (int)options.typed.size(), outWords.data(),
+                                  scores.data(), edits.data(), options.maxWordLength,
+                                  options.maxWords, maxAlternatives);
+  } else {
+    count = dictionary.getSuggestions(codes.data(), (int)options.typed.size(), outWords.data(),
+                                      scores.data(), options.maxWordLength, options.maxWords,
+                                      maxAlternatives);
+  }
   for (int k = 0; k < count; k++) {
     const unsigned short* slot = &outWords[(size_t)k * options.maxWordLength];
     int length = 0;
     while (length < options.maxWordLength && slot[length] != 0) length++;
     std::string text;
     kestarinconime::utf16ToUtf8(slot, length, &text);
-    printLine(text + "\t" + std::to_string(scores[k]));
+    std::string line = text + "\t" + std::to_string(scores[k]);
+    if (options.corrections) line += "\t" + editNames(edits[k]);
+    printLine(line);
   }
   return kExitOk;
 }

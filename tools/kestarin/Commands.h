@@ -58,7 +58,9 @@ void printLine(const std::string& line);
 
 // Reads a whole file. Returns false, with *error set, when it cannot.
 bool readFile(const std::string& path, std::string* contents, std::string* error);
-// Writes a whole file. Returns false, with *error set, when it cannot.
+// Writes a whole file, replacing any file at path only once the new one is
+// complete and synced. Returns false, with *error set (the system's reason
+// included) and the old file untouched, when it cannot.
 bool writeFile(const std::string& path, const std::vector<unsigned char>& contents,
                std::string* error);
 // What is wrong with an argument no command takes: "unknown option ARG" for

@@ -76,6 +76,9 @@ const Command kCommands[] = {
      "  --slot N               width of a result slot in UTF-16 units (-l; default 48)\n"
      KESTARIN_MULTIPLIER_HELP
      "  --show-keys            first print the keys searched at each typed position\n"
+     "  --corrections          also mend a letter left out, typed twice or too many and\n"
+     "                         two letters exchanged; each line gets a third column, the\n"
+     "                         edits made (omitted, doubled, extra, swapped; - for none)\n"
      KESTARIN_BIDI_HELP,
      runSuggest},
     {"learn", "DB [TEXTFILE|-]",

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-// The Java side of libjni_kestarinconime: the eight natives the library
+// The Java side of libjni_kestarinconime: the natives the library
 // registers when it is loaded, and the entry points of the Java API over
 // them (MainDictionary, ContextDictionary).
 package com.kestarin.inputmethod.arabic;
 
 import android.content.res.AssetManager;
+import java.io.File;
+import java.io.FileNotFoundException;
 import java.io.IOException;
 
 /**
@@ -76,20 +78,28 @@ public final class BinaryDictionary {
     /**
      * Opens the learned context dictionary kept in the SQLite file at
      * {@code databasePath}, creating the file when it is missing. A file
-     * that cannot be read gives an empty dictionary, not an error.
+     * that cannot be read (another process holds it, say) gives a dictionary
+     * that learns in memory and loads the file later, not an error; {@link
+     * ContextDictionary#pairsReachTheFile} tells whether learning reaches
+     * the file. Handles opened on one file share one dictionary.
      *
-     * @throws IOException when the native dictionary cannot be created
+     * @throws IOException when the folder of {@code databasePath} does not exist
+     *     (nothing learned could ever be kept), or the native dictionary cannot be created
      */
     public static ContextDictionary openContext(String databasePath,
             int typedLetterMultiplier, int fullWordMultiplier) throws IOException {
         if (databasePath == null) {
             throw new NullPointerException("databasePath is required");
         }
+        File folder = new File(databasePath).getAbsoluteFile().getParentFile();
+        if (folder == null || !folder.isDirectory()) {
+            throw new FileNotFoundException("no folder for context dictionary " + databasePath);
+        }
         int handle = openContextNative(databasePath, typedLetterMultiplier, fullWordMultiplier);
         if (handle == 0) {
             throw new IOException("cannot open context dictionary " + databasePath);
         }
-        return new ContextDictionary(handle);
+        return new ContextDictionary(handle, databasePath);
     }
 
     // The natives, in the order of the library's registration table.
@@ -126,4 +136,13 @@ public final class BinaryDictionary {
 
     /** Whether {@code word[0 .. length-1]} is stored in the main dictionary. */
     static native boolean isValidWordNative(int handle, char[] word, int length);
+
+    /**
+     * The search of {@link #getSuggestionsNative} that also mends letters left
+     * out, typed twice or too many and exchanged; {@code editMasks} receives
+     * each word's edits ({@link Correction}). Returns the number of words.
+     */
+    static native int getCorrectionsNative(int handle, int[] typedCodes, int typedLength,
+            char[] outWords, int[] scores, int[] editMasks, int maxWordLength, int maxWords,
+            int maxAlternatives);
 }

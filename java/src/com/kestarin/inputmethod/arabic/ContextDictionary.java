@@ -3,6 +3,7 @@
 // word pairs, over a native ContextDict and its SQLite file.
 package com.kestarin.inputmethod.arabic;
 
+import java.io.File;
 import java.util.Collections;
 import java.util.List;
 
@@ -10,7 +11,12 @@ import java.util.List;
  * The dictionary of learned word pairs, opened with
  * {@link BinaryDictionary#openContext}. Each pair the user commits is
  * learned with {@link #learn}, written to the database file at once and
- * found again after a reopen. Calls on one dictionary are serialised.
+ * found again after a reopen. A pair whose write fails (the file busy past
+ * the busy timeout, a full disk) is written with the next write that goes
+ * through, or at close; a close that cannot write keeps the pairs in a side
+ * file beside the database, merged by the next open.
+ * {@link #pairsReachTheFile} tells whether learning reaches the file. Calls
+ * on one dictionary are serialised.
  */
 public final class ContextDictionary implements AutoCloseable {
     /** Slot width used by {@link #getSuggestions}, the terminating zero included. */
@@ -18,10 +24,31 @@ public final class ContextDictionary implements AutoCloseable {
     /** The most suggestions one search returns. */
     public static final int MAX_WORDS = 127;
 
-    private int handle;
+    /** What the native side appends to the database path for its side file. */
+    static final String SIDE_FILE_SUFFIX = "-unwritten";
 
-    ContextDictionary(int handle) {
+    private int handle;
+    private final String databasePath;
+
+    ContextDictionary(int handle, String databasePath) {
         this.handle = handle;
+        this.databasePath = databasePath;
+    }
+
+    /**
+     * Whether the pairs learned reach the database file. False when the file
+     * is missing or cannot be read or written, when its folder cannot be
+     * written (SQLite writes its journal there), or when an earlier close
+     * could not write and left its pairs in the side file beside the
+     * database ({@code databasePath + "-unwritten"}), which the next open
+     * that can write the file merges. Learning goes on in memory either
+     * way; an app may tell the user, or free space, when this says false.
+     */
+    public synchronized boolean pairsReachTheFile() {
+        File file = new File(databasePath);
+        File folder = file.getAbsoluteFile().getParentFile();
+        return file.isFile() && file.canRead() && file.canWrite() && folder != null
+                && folder.canWrite() && !new File(databasePath + SIDE_FILE_SUFFIX).exists();
     }
 
     /**

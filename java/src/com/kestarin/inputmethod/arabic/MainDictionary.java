@@ -3,6 +3,7 @@
 // word checks, over a native StaticWordDictionary.
 package com.kestarin.inputmethod.arabic;
 
+import java.util.ArrayList;
 import java.util.List;
 
 /**
@@ -46,6 +47,35 @@ public final class MainDictionary implements AutoCloseable {
         int count = BinaryDictionary.getSuggestionsNative(handle, codes, keys.length, words,
                 scores, MAX_WORD_LENGTH, maxWords, width);
         return SuggestionArrays.unpack(words, scores, MAX_WORD_LENGTH, count);
+    }
+
+    /**
+     * Like {@link #getSuggestions(int[][], int)}, and also the words that one
+     * edit (two for words of ten letters or more) leads to: a letter left
+     * out, a letter typed twice, one letter too many, two letters exchanged.
+     * Each edit halves a word's score, so a word that follows the keys ranks
+     * above an edited word of the same frequency.
+     *
+     * @throws IllegalArgumentException when a size is outside the limits of
+     *     {@link #getSuggestions(int[][], int)}
+     */
+    public synchronized List<Correction> getCorrections(int[][] keys, int maxWords) {
+        if (maxWords < 1 || maxWords > MAX_WORDS) {
+            throw new IllegalArgumentException("maxWords must be 1 to " + MAX_WORDS);
+        }
+        int width = SuggestionArrays.maxAlternatives(keys);
+        int[] codes = SuggestionArrays.pack(keys, width, 0);
+        char[] words = new char[maxWords * MAX_WORD_LENGTH];
+        int[] scores = new int[maxWords];
+        int[] edits = new int[maxWords];
+        int count = BinaryDictionary.getCorrectionsNative(handle, codes, keys.length, words,
+                scores, edits, MAX_WORD_LENGTH, maxWords, width);
+        List<Suggestion> found = SuggestionArrays.unpack(words, scores, MAX_WORD_LENGTH, count);
+        List<Correction> result = new ArrayList<Correction>(found.size());
+        for (int k = 0; k < found.size(); k++) {
+            result.add(new Correction(found.get(k).word(), found.get(k).score(), edits[k]));
+        }
+        return result;
     }
 
     /**

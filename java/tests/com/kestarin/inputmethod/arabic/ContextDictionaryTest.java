@@ -204,4 +204,35 @@ class ContextDictionaryTest {
         assertThrows(NullPointerException.class, () -> BinaryDictionary.openContext(null, T, F));
         assertEquals(0, BinaryDictionary.openContextNative(null, T, F));
     }
+
+    @Test
+    void openingInAFolderThatDoesNotExistIsReported() {
+        String path = dir.resolve("no/such/dir/x.db").toString();
+        IOException thrown = assertThrows(IOException.class, () -> BinaryDictionary.openContext(path, T, F));
+        assertTrue(thrown.getMessage().contains(path), thrown.getMessage());
+    }
+
+    @Test
+    void tellsWhetherTheLearnedPairsReachTheFile() throws IOException {
+        Path path = dir.resolve("reach.db");
+        try (ContextDictionary dictionary = open("reach.db")) {
+            dictionary.learn("the", "cat", 1);
+            assertTrue(dictionary.pairsReachTheFile());
+            // A side file left by a close that could not write.
+            Path side = dir.resolve("reach.db-unwritten");
+            Files.write(side, new byte[0]);
+            assertFalse(dictionary.pairsReachTheFile());
+            Files.delete(side);
+            assertTrue(dictionary.pairsReachTheFile());
+            // The file removed while open.
+            Files.delete(path);
+            assertFalse(dictionary.pairsReachTheFile());
+            // The next learning writes every pair held to a new file.
+            dictionary.learn("the", "car", 2);
+            assertTrue(dictionary.pairsReachTheFile());
+        }
+        try (ContextDictionary dictionary = open("reach.db")) {
+            assertEquals(2, dictionary.getSuggestions("the", Fixtures.keys("ca"), false, 5, 3).size());
+        }
+    }
 }

@@ -79,6 +79,76 @@ class MainDictionaryTest {
         assertEquals(expected, dictionary.getSuggestions(keys, 10));
     }
 
+    private static Correction c(String word, int score, int edits) {
+        return new Correction(word, score, edits);
+    }
+
+    /**
+     * Typed keys with one typing error and what the correction search gives,
+     * best first: the search's score with 256 for an unedited word, 96 for
+     * an edited one, and three quarters of that for a completion (see
+     * CorrectionSearch.h).
+     */
+    static Stream<Arguments> corrections() {
+        final int edited = 96;
+        final int editedCompletion = 72;
+        final int completion = 192;
+        return Stream.of(
+                Arguments.of("a letter left out, then completions after a key too many",
+                        Fixtures.keys("helo"),
+                        List.of(c("hello", F * T * T * T * T * 100 * edited, Correction.OMITTED),
+                                c("help", T * T * T * 90 * editedCompletion, Correction.EXTRA),
+                                c("hell", T * T * T * 80 * editedCompletion, Correction.EXTRA),
+                                c("helmet", T * T * T * 40 * editedCompletion, Correction.EXTRA))),
+                Arguments.of("two letters exchanged", Fixtures.keys("hlelo"),
+                        List.of(c("hello", F * T * T * T * T * T * 100 * edited, Correction.SWAPPED))),
+                Arguments.of("a letter typed twice", Fixtures.keys("helllo"),
+                        List.of(c("hello", F * T * T * T * T * T * 100 * edited, Correction.DOUBLED))),
+                Arguments.of("a letter too many", Fixtures.keys("hexllo"),
+                        List.of(c("hello", F * T * T * T * T * T * 100 * edited, Correction.EXTRA))),
+                Arguments.of("Arabic, a letter typed twice", Fixtures.keys("كتبب"),
+                        List.of(c("كتب", F * T * T * T * 120 * edited, Correction.DOUBLED))),
+                // With a full-word multiplier above 2, hell as "hel" with an l
+                // left out outranks hell as a completion.
+                Arguments.of("completions, and a word one letter longer",
+                        Fixtures.keys("hel"),
+                        List.of(c("hell", F * T * T * T * 80 * edited, Correction.OMITTED),
+                                c("hello", T * T * T * 100 * completion, 0),
+                                c("help", T * T * T * 90 * completion, 0),
+                                c("helmet", T * T * T * 40 * completion, 0))));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("corrections")
+    void correctionsAndTheirEdits(String name, int[][] keys, List<Correction> expected) {
+        assertEquals(expected, dictionary.getCorrections(keys, 10));
+    }
+
+    @Test
+    void correctionNativeFillsTheMasksAndRefusesAShortMaskArray() {
+        int[] codes = {'h', 'e', 'l', 'o'};
+        int[] codesBefore = codes.clone();
+        int[] scores = Fixtures.filled(6, 7);
+        int[] masks = Fixtures.filled(6, 7);
+        char[] words = Fixtures.filled(6 * 10, 'z');
+        assertEquals(4, BinaryDictionary.getCorrectionsNative(dictionary.handle(), codes, 4, words,
+                scores, masks, 10, 6, 1));
+        assertArrayEquals(codesBefore, codes);
+        assertArrayEquals(new int[] {Correction.OMITTED, Correction.EXTRA, Correction.EXTRA,
+                Correction.EXTRA, 0, 0}, masks);
+        assertEquals(0, scores[4]);
+        int[] shortMasks = Fixtures.filled(5, 7);
+        int[] untouched = Fixtures.filled(6, 7);
+        assertEquals(0, BinaryDictionary.getCorrectionsNative(dictionary.handle(), codes, 4, words,
+                untouched, shortMasks, 10, 6, 1));
+        assertArrayEquals(Fixtures.filled(6, 7), untouched);
+        assertArrayEquals(Fixtures.filled(5, 7), shortMasks);
+        assertEquals(0, BinaryDictionary.getCorrectionsNative(dictionary.handle(), codes, 4, words,
+                untouched, null, 10, 6, 1));
+        assertThrows(IllegalArgumentException.class,
+                () -> dictionary.getCorrections(Fixtures.keys("hel"), 0));
+    }
+
     @Test
     void nativeFillsTheArraysAndKeepsTheTypedCodes() {
         int maxWords = 6;

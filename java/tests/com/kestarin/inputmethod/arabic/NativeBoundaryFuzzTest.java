@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// Bad input at the JVM boundary: thousands of calls of all eight natives
+// Bad input at the JVM boundary: thousands of calls of all the natives
 // with random sizes (negative, zero, too large, overflowing products), null
 // arrays, arrays shorter than the sizes claim, stale, foreign and made-up
 // handles, handles of the other kind of dictionary, null and odd paths and
@@ -178,9 +178,22 @@ class NativeBoundaryFuzzTest {
                 if (words != null) {
                     Arrays.fill(words, CHAR_MARK);
                 }
-                int n = BinaryDictionary.getSuggestionsNative(handle, typed, typedLength, words,
-                        scores, maxWordLength, maxWords, maxAlternatives);
+                // Half of the main searches go to the correction native,
+                // whose edit masks array is one more to get wrong.
+                boolean corrections = random.nextBoolean();
+                int[] masks = corrections ? ints(near(maxWords)) : null;
+                if (masks != null) {
+                    Arrays.fill(masks, INT_MARK);
+                }
+                int n = corrections
+                        ? BinaryDictionary.getCorrectionsNative(handle, typed, typedLength, words,
+                                scores, masks, maxWordLength, maxWords, maxAlternatives)
+                        : BinaryDictionary.getSuggestionsNative(handle, typed, typedLength, words,
+                                scores, maxWordLength, maxWords, maxAlternatives);
                 assertTrue(n >= 0 && n <= 127, "main count " + n);
+                if (masks != null && fits(maxWords, lengthOf(masks))) {
+                    checkTail(masks, maxWords);
+                }
                 assertTrue(n <= Math.max(maxWords, 0), "main count " + n + " for " + maxWords);
                 if (fits(maxWords, lengthOf(scores))
                         && fits(product(maxWords, maxWordLength), lengthOf(words))) {
