@@ -213,7 +213,8 @@ TEST(HostileImageTest, AWordWithAZeroUnitIsNotOffered) {
   LoadedDictionary loaded(hand.bytes());
   ASSERT_TRUE(loaded.dictionary.imageCheck.passed);
   EXPECT_EQ(suggest(&loaded.dictionary, keys("a")), (Suggestions{{"ab", 8}}));
-  EXPECT_EQ(suggest(&loaded.dictionary, {"aa"}), (Suggestions{{"ab", 8}})) << "checked walk";
+  loaded.dictionary.imageCheck.passed = false;
+  EXPECT_EQ(suggest(&loaded.dictionary, keys("a")), (Suggestions{{"ab", 8}})) << "checked walk";
 }
 
 // A well-formed image never comes near the budget: a search that matches

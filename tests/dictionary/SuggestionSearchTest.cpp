@@ -74,8 +74,8 @@ TEST(SuggestionSearchTest, NoWordLongerThanTwentyCharactersPerTypedPosition) {
 // 20 characters per typed position and one more is returned, one character
 // longer is not, and from seven typed positions on the bound is the longest
 // word (128). Apostrophes passed over count, also before a typed letter.
-// Each search is made by the fast walk and, with its first code listed
-// twice, by the checked walk.
+// Each search is made by the fast walk and by the checked walk (the one an
+// image that failed the structural check gets).
 TEST(SuggestionSearchTest, TheDepthBoundAtEveryTypedLength) {
   std::string list;
   struct Expected {
@@ -94,12 +94,14 @@ TEST(SuggestionSearchTest, TheDepthBoundAtEveryTypedLength) {
   const std::string apostrophes(20, '\'');
   list += apostrophes + "q\t3\n" + apostrophes + "'q\t9\n";
   LoadedDictionary loaded(compileList(list));
+  LoadedDictionary checked(compileList(list));
+  ASSERT_TRUE(checked.dictionary.imageCheck.passed);
+  checked.dictionary.imageCheck.passed = false;
   expected.push_back({"q", {apostrophes + "q", 12}});  // a full word: 2 x 2 x 3
   for (const Expected& e : expected) {
-    Positions positions = keys(e.typed);
-    EXPECT_EQ(suggest(&loaded.dictionary, positions, 4, 160), Suggestions{e.longest}) << e.typed;
-    positions[0] += positions[0];
-    EXPECT_EQ(suggest(&loaded.dictionary, positions, 4, 160), Suggestions{e.longest})
+    EXPECT_EQ(suggest(&loaded.dictionary, keys(e.typed), 4, 160), Suggestions{e.longest})
+        << e.typed;
+    EXPECT_EQ(suggest(&checked.dictionary, keys(e.typed), 4, 160), Suggestions{e.longest})
         << e.typed << ", checked walk";
   }
 }
