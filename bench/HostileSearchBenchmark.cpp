@@ -106,6 +106,15 @@ std::vector<unsigned char> image(Shape shape, int character, Words words) {
   return w.padded();
 }
 
+// The image of shape and words spelling 'a', built on first use and kept
+// for every benchmark that searches it.
+std::vector<unsigned char>& hostileImage(Shape shape, Words words) {
+  static std::vector<unsigned char> images[3][3];
+  std::vector<unsigned char>& bytes = images[shape][words];
+  if (bytes.empty()) bytes = image(shape, 'a', words);
+  return bytes;
+}
+
 // typedLength positions of kMaxNativeAlternatives codes, every code the
 // character the hostile images spell.
 std::vector<int> sameCodes(int typedLength, int character) {
@@ -142,9 +151,7 @@ void BM_HostileImage(benchmark::State& state) {
   const Shape shape = (Shape)state.range(0);
   const Words words = (Words)state.range(1);
   const int typedLength = (int)state.range(2);
-  static std::vector<unsigned char> images[3][3];
-  std::vector<unsigned char>& bytes = images[shape][words];
-  if (bytes.empty()) bytes = image(shape, 'a', words);
+  std::vector<unsigned char>& bytes = hostileImage(shape, words);
   runMain(state, bytes, sameCodes(typedLength, 'a'), typedLength);
 }
 
@@ -153,9 +160,7 @@ void BM_HostileCorrections(benchmark::State& state) {
   const Shape shape = (Shape)state.range(0);
   const Words words = (Words)state.range(1);
   const int typedLength = (int)state.range(2);
-  static std::vector<unsigned char> images[3][3];
-  std::vector<unsigned char>& bytes = images[shape][words];
-  if (bytes.empty()) bytes = image(shape, 'a', words);
+  std::vector<unsigned char>& bytes = hostileImage(shape, words);
   kestarinconime::StaticWordDictionary dictionary(bytes.data(), 2, 2, (int)bytes.size());
   const std::vector<int> typed = sameCodes(typedLength, 'a');
   std::vector<int> codes(typed.size());

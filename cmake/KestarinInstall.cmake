@@ -16,7 +16,8 @@ include(CMakePackageConfigHelpers)
 
 set(KESTARIN_INSTALL_TARGETS kestarin_text kestarin_platform kestarin_containers
   kestarin_storage kestarin_dictionary kestarin_dictionary_tools kestarin_correction kestarin_context
-  kestarin_triples kestarin_engine)
+  kestarin_triples kestarin_strip
+  kestarin_engine)
 # With the device linkage SQLite is one of the engine's static libraries.
 if(KESTARIN_DEVICE_LINKAGE)
   list(APPEND KESTARIN_INSTALL_TARGETS kestarin_sqlite)

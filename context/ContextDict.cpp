@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 
@@ -26,13 +27,6 @@ const int kEndOfAlternatives = 65535;
 const long long kNoBound = 0x80000000LL;
 // A failed load is tried again after this many milliseconds at the earliest.
 const long long kLoadRetryInterval = 1000;
-
-// The Arabic combining marks (harakat, tanween, shadda, sukun, maddah,
-// hamza above and below, the other marks up to U+065F, and the superscript
-// alef), which words lose on their way into a key.
-bool isCombiningMark(unsigned short unit) {
-  return (unit >= 0x064B && unit <= 0x065F) || unit == 0x0670;
-}
 
 }  // namespace
 
@@ -611,23 +605,12 @@ int ContextDict::flushUnwritten() {
   return static_cast<int>(unwrittenPairs);
 }
 
-int ContextDict::keyByte(unsigned short unit) {
-  unsigned short lowered = unicodeHelper->toAnsiAndLowerCase(unit);
-  if (lowered == 0 || lowered > 0xFF) return -1;
-  if (lowered == ';' || lowered == '*' || lowered == '?') return -1;
-  // A mapped Arabic letter comes back as itself; any other byte must stand
-  // for itself, not for one of the letters (U+00E1 would read as lam).
-  bool mappedLetter = unicodeHelper->UnicodeToAnsi1256(unit) != unit;
-  if (!mappedLetter && unicodeHelper->Ansi1256ToUnicode(lowered) != lowered) return -1;
-  return lowered;
-}
-
 // Fills out in place, one byte per unit kept. The length is checked before
 // anything is allocated, so a huge word costs nothing.
 ContextDict::WordConversion ContextDict::convertWord(const unsigned short* units, int count,
                                                      myString& out) {
   if (count < 0) count = 0;
-  if (count > kMaxPairWordLength) return kWordTooLong;
+  if (!LearnedWord::fits(count)) return kWordTooLong;
   // A block large enough is reused (reserve would take a fresh one).
   if (out.m_capacity < static_cast<unsigned>(count) + 1)
     out.reserve(static_cast<unsigned>(count) + 1);
@@ -635,20 +618,12 @@ ContextDict::WordConversion ContextDict::convertWord(const unsigned short* units
     out.freeBuffer();
     return kWordNoMemory;
   }
-  char* block = out.c_str();
   unsigned length = 0;
-  for (int i = 0; i < count; i++) {
-    if (isCombiningMark(units[i])) continue;
-    int byte = keyByte(units[i]);
-    if (byte < 0) {
-      block[0] = 0;
-      out.m_length = 0;
-      return kWordOutsideAlphabet;
-    }
-    block[length++] = static_cast<char>(byte);
-  }
-  block[length] = 0;
+  LearnedWord::Conversion conversion = learnedWord.convert(units, count, out.c_str(), &length);
   out.m_length = length;
+  // A word made only of marks is the empty word here; the pair's own
+  // checks decide what an empty word means.
+  if (conversion == LearnedWord::kOutsideAlphabet) return kWordOutsideAlphabet;
   return kWordConverted;
 }
 
@@ -769,7 +744,7 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
                                          static_cast<long long>(maxAlternatives));
   for (int i = 0; i < codeCount; i++) {
     unsigned short unit = static_cast<unsigned short>(typedCodes[i] & 0xFFFF);
-    int byte = unit == kEndOfAlternatives ? kEndOfAlternatives : keyByte(unit);
+    int byte = unit == kEndOfAlternatives ? kEndOfAlternatives : learnedWord.keyByte(unit);
     typedCodes[i] = byte >= 0 ? byte : kOutsideAlphabet;
   }
 
@@ -968,6 +943,106 @@ bool ContextDict::addWord(const char* word, int length, int score, int id) {
 
 bool ContextDict::checkadded(int id) {
   return buffer().checkadded(id);
+}
+
+}  // namespace kestarinconime
+
+namespace kestarinconime {
+
+// Whether follower a ranks before follower b in followers(): the higher
+// frequency, then the later stamp, then the smaller word.
+static bool followerBefore(const ContextDict::PairFollower& a, const ContextDict::PairFollower& b) {
+  if (a.frequency != b.frequency) return a.frequency > b.frequency;
+  if (a.recency != b.recency) return a.recency > b.recency;
+  for (int i = 0; i < a.length && i < b.length; i++) {
+    if (a.word[i] != b.word[i]) return a.word[i] < b.word[i];
+  }
+  return a.length < b.length;
+}
+
+// The heap of followers() keeps its worst follower at the root, so that a
+// match is compared with one follower before it is copied.
+struct ContextDict::FollowerVisitor {
+  ContextDict* dict;
+  unsigned prefixLength;
+  PairFollower* out;
+  int maxOut;
+  int count;
+  long long total;
+  PairFollower candidate;
+
+  bool skip(const TstNode*) const { return false; }
+
+  void match(int index) {
+    if (index < 0 || static_cast<unsigned>(index) >= dict->tree.items.m_count) return;
+    const TstItem<int>* item = dict->tree.items[static_cast<unsigned>(index)];
+    const unsigned keyLength = item->key.length();
+    if (keyLength <= prefixLength) return;
+    const unsigned length = keyLength - prefixLength;
+    if (length > static_cast<unsigned>(kMaxPairWordLength)) return;
+    const int frequency = static_cast<int>(WordPair::frequencyOf(item->value));
+    total += frequency;
+    // A full heap refuses a follower that ranks below its worst on the
+    // numbers alone before its word is copied: most followers of a busy
+    // word are rare ones.
+    const int recency = WordPair::recencyOf(item->value);
+    if (count == maxOut && (frequency < out[0].frequency ||
+                            (frequency == out[0].frequency && recency < out[0].recency)))
+      return;
+    const char* bytes = item->key.c_str() + prefixLength;
+    for (unsigned i = 0; i < length; i++) candidate.word[i] = static_cast<unsigned char>(bytes[i]);
+    candidate.word[length] = 0;
+    candidate.length = static_cast<int>(length);
+    candidate.frequency = frequency;
+    candidate.recency = recency;
+    if (count < maxOut) {
+      out[count++] = candidate;
+      std::push_heap(out, out + count, followerBefore);
+    } else if (followerBefore(candidate, out[0])) {
+      std::pop_heap(out, out + count, followerBefore);
+      out[count - 1] = candidate;
+      std::push_heap(out, out + count, followerBefore);
+    }
+  }
+};
+
+// The pattern is the previous word's key prefix and "*", matched over the
+// pair keys; the heap leaves the best maxOut in out, sorted at the end and
+// converted to UTF-16 in place.
+int ContextDict::followers(const unsigned short* prevWord, int prevLength, PairFollower* out,
+                           int maxOut, long long* total) {
+  if (total != nullptr) *total = 0;
+  if (out == nullptr || maxOut <= 0 || prevWord == nullptr || prevLength <= 0) return 0;
+  if (unicodeHelper == nullptr) return 0;
+  if (convertWord(prevWord, prevLength, previousScratch) != kWordConverted) return 0;
+  const unsigned prefixLength = previousScratch.length() + 1;
+  if (prefixLength <= 1) return 0;
+  if (patternScratch.m_capacity < prefixLength + 2) patternScratch.reserve(prefixLength + 2);
+  if (patternScratch.m_capacity < prefixLength + 2) {
+    logError("ContextDict::followers:Failed allocating a pattern");
+    return 0;
+  }
+  char* pattern = patternScratch.c_str();
+  memcpy(pattern, previousScratch.c_str(), previousScratch.length());
+  pattern[prefixLength - 1] = WordPair::kSeparator;
+  pattern[prefixLength] = '*';
+  pattern[prefixLength + 1] = 0;
+  patternScratch.m_length = prefixLength + 1;
+
+  FollowerVisitor visitor;
+  visitor.dict = this;
+  visitor.prefixLength = prefixLength;
+  visitor.out = out;
+  visitor.maxOut = maxOut;
+  visitor.count = 0;
+  visitor.total = 0;
+  tree.visitMatches(tree.root, reinterpret_cast<const unsigned char*>(pattern), visitor);
+  std::sort_heap(out, out + visitor.count, followerBefore);
+  for (int i = 0; i < visitor.count; i++) {
+    unicodeHelper->Convert1256_2BToUnicode(out[i].word, out[i].length);
+  }
+  if (total != nullptr) *total = visitor.total;
+  return visitor.count;
 }
 
 }  // namespace kestarinconime

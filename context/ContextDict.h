@@ -48,6 +48,7 @@
 #include "containers/myString.h"
 #include "dictionary/RankedSuggestionBuffer.h"
 #include "storage/ContextDB.h"
+#include "storage/LearnedWord.h"
 #include "text/UnicodeHelper.h"
 
 namespace kestarinconime {
@@ -169,6 +170,25 @@ class ContextDict {
   // or searching is fine; changing the tree bypasses the table.
   TernarySearchTree<int>& pairTree() { return tree; }
 
+  // One learned follower of a previous word: its units (zero-terminated
+  // UTF-16, lower case) with the pair's raw frequency and recency stamp.
+  struct PairFollower {
+    unsigned short word[kMaxPairWordLength + 1];
+    int length;
+    int frequency;
+    int recency;
+  };
+
+  // Lists the words learned after prevWord (prevLength UTF-16 units) into
+  // out, at most maxOut of them, the most frequent first (ties: the later
+  // stamp first, then the smaller word), and sets *total (when not null) to the sum
+  // of the frequencies of all its followers, listed or not. Returns the
+  // number listed: 0 for no previous word, one outside the alphabet or too
+  // long, maxOut 0 or less. Reads only; allocates nothing once the tree's
+  // work list has grown to the tree's depth. Does not retry a failed load.
+  int followers(const unsigned short* prevWord, int prevLength, PairFollower* out, int maxOut,
+                long long* total);
+
  private:
   // The buffer rules applied to this object's per-search fields.
   RankedSuggestionBuffer buffer();
@@ -176,16 +196,12 @@ class ContextDict {
   // What convertWord made of a word.
   enum WordConversion { kWordConverted, kWordOutsideAlphabet, kWordTooLong, kWordNoMemory };
 
-  // Converts count UTF-16 units (0 or less: none) into out as lower-case
-  // code page bytes, the combining marks dropped. Anything but
-  // kWordConverted leaves out empty: more than kMaxPairWordLength units, a
-  // unit outside the alphabet, or a block that could not be allocated.
+  // Converts count UTF-16 units (0 or less: none) into out by the rule of
+  // learned words (LearnedWord); a word made only of marks becomes empty.
+  // Anything but kWordConverted leaves out empty: more than
+  // kMaxPairWordLength units, a unit outside the alphabet, or a block that
+  // could not be allocated.
   WordConversion convertWord(const unsigned short* units, int count, myString& out);
-
-  // The key byte of unit (lower case, code page), or -1 when the unit is
-  // outside the alphabet: the byte would not come back as the unit (or its
-  // small letter), is 0, or is one of ";", "*" and "?".
-  int keyByte(unsigned short unit);
 
   // Loads again when the dictionary is not loaded and a second has passed
   // since the last failed load, waiting on a busy file at most waitMs.
@@ -304,6 +320,9 @@ class ContextDict {
   // left as they are.
   void raiseFirstLetter(myString& candidate);
 
+  // The visitor of followers(): keeps the best maxOut matches in a heap.
+  struct FollowerVisitor;
+
   // Per-search fields, set by the outer getSuggestions before they are read.
   int* scores;
   int maxWords;
@@ -338,6 +357,7 @@ class ContextDict {
   long long budgetEnd;
 
   UnicodeHelper* unicodeHelper;  // owned; null only if it could not be allocated
+  LearnedWord learnedWord;  // which words a pair may hold, and their key bytes
   TernarySearchTree<int> tree;
   myString databasePath;
   ContextDB contextDB;

@@ -34,6 +34,20 @@ AAssetManager* nativeAssetManager(JNIEnv* env, jobject assetManager) {
   return AAssetManager_fromJava(env, assetManager);
 }
 
+// Whether the arguments a search shares with the correction search are
+// sound: sizes within their limits, and arrays that hold what the sizes say.
+// Every typed position holds at least the key pressed, which the search
+// reads whatever maxAlternatives says.
+bool searchArgumentsAccepted(JNIEnv* env, jintArray typedCodes, jint typedLength,
+                             jcharArray outWords, jintArray scores, jint maxWordLength,
+                             jint maxWords, jint maxAlternatives) {
+  if (!searchSizesAccepted(typedLength, maxWordLength, maxWords, maxAlternatives)) return false;
+  if (typedLength > 0 && maxAlternatives == 0) return false;
+  return arrayHolds(env, scores, maxWords) &&
+         arrayHolds(env, typedCodes, elementCount(typedLength, maxAlternatives)) &&
+         arrayHolds(env, outWords, elementCount(maxWords, maxWordLength));
+}
+
 }  // namespace
 
 jint openNative(JNIEnv* env, jobject /*self*/, jobject assetManager, jstring path,
@@ -103,13 +117,8 @@ jint getSuggestionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray 
   DictionaryLease<StaticWordDictionary> lease(handle, HandleTable::kMainDictionary);
   StaticWordDictionary* dictionary = lease.get();
   if (dictionary == nullptr) return 0;
-  if (!searchSizesAccepted(typedLength, maxWordLength, maxWords, maxAlternatives)) return 0;
-  // Every typed position holds at least the key pressed, which the search
-  // reads whatever maxAlternatives says.
-  if (typedLength > 0 && maxAlternatives == 0) return 0;
-  if (!arrayHolds(env, scores, maxWords) ||
-      !arrayHolds(env, typedCodes, elementCount(typedLength, maxAlternatives)) ||
-      !arrayHolds(env, outWords, elementCount(maxWords, maxWordLength))) {
+  if (!searchArgumentsAccepted(env, typedCodes, typedLength, outWords, scores, maxWordLength,
+                               maxWords, maxAlternatives)) {
     return 0;
   }
 
@@ -140,12 +149,9 @@ jint getCorrectionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray 
   DictionaryLease<StaticWordDictionary> lease(handle, HandleTable::kMainDictionary);
   StaticWordDictionary* dictionary = lease.get();
   if (dictionary == nullptr) return 0;
-  if (!searchSizesAccepted(typedLength, maxWordLength, maxWords, maxAlternatives)) return 0;
-  if (typedLength > 0 && maxAlternatives == 0) return 0;
-  if (!arrayHolds(env, scores, maxWords) ||
-      !arrayHolds(env, editMasks, maxWords) ||
-      !arrayHolds(env, typedCodes, elementCount(typedLength, maxAlternatives)) ||
-      !arrayHolds(env, outWords, elementCount(maxWords, maxWordLength))) {
+  if (!searchArgumentsAccepted(env, typedCodes, typedLength, outWords, scores, maxWordLength,
+                               maxWords, maxAlternatives) ||
+      !arrayHolds(env, editMasks, maxWords)) {
     return 0;
   }
 

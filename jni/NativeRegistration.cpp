@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The library's load entry. JNI_OnLoad checks that the asset manager class
 // the natives take exists and registers the natives of BinaryDictionary
-// from one table, so that JNI_OnLoad is the only name the
+// (the eight, the correction search's, the typing session's) from one
+// table, so that JNI_OnLoad is the only name the
 // library exports. The native asset manager is reached at open time through
 // the NDK's AAssetManager_fromJava, so no field of the Java class is needed.
 #include <jni.h>
@@ -9,6 +10,7 @@
 
 #include "jni/ContextDictionaryNatives.h"
 #include "jni/MainDictionaryNatives.h"
+#include "jni/TypingSessionNatives.h"
 #include "platform/Log.h"
 
 namespace kestarinconime {
@@ -40,6 +42,28 @@ const JNINativeMethod kNativeMethods[] = {
      reinterpret_cast<void*>(isValidWordNative)},
     {const_cast<char*>("getCorrectionsNative"), const_cast<char*>("(I[II[C[I[IIII)I"),
      reinterpret_cast<void*>(getCorrectionsNative)},
+    // The typing session, after the eight dictionary natives.
+    {const_cast<char*>("openSessionNative"),
+     const_cast<char*>("(Landroid/content/res/AssetManager;Ljava/lang/String;Ljava/lang/String;)I"),
+     reinterpret_cast<void*>(openSessionNative)},
+    {const_cast<char*>("closeSessionNative"), const_cast<char*>("(I)V"),
+     reinterpret_cast<void*>(closeSessionNative)},
+    {const_cast<char*>("sessionKeyPressNative"), const_cast<char*>("(I[II)I"),
+     reinterpret_cast<void*>(sessionKeyPressNative)},
+    {const_cast<char*>("sessionDeleteBackwardNative"), const_cast<char*>("(I)I"),
+     reinterpret_cast<void*>(sessionDeleteBackwardNative)},
+    {const_cast<char*>("sessionCommitWordNative"), const_cast<char*>("(I[CIZI)I"),
+     reinterpret_cast<void*>(sessionCommitWordNative)},
+    {const_cast<char*>("sessionMoveCursorNative"), const_cast<char*>("(I[CI[CI[CI)I"),
+     reinterpret_cast<void*>(sessionMoveCursorNative)},
+    {const_cast<char*>("sessionIdleNative"), const_cast<char*>("(I)I"),
+     reinterpret_cast<void*>(sessionIdleNative)},
+    {const_cast<char*>("sessionFlushNative"), const_cast<char*>("(I)I"),
+     reinterpret_cast<void*>(sessionFlushNative)},
+    {const_cast<char*>("sessionStripNative"), const_cast<char*>("(I[C[I[III)I"),
+     reinterpret_cast<void*>(sessionStripNative)},
+    {const_cast<char*>("sessionTypedIsStoredNative"), const_cast<char*>("(I)Z"),
+     reinterpret_cast<void*>(sessionTypedIsStoredNative)},
 };
 const jint kNativeMethodCount = sizeof(kNativeMethods) / sizeof(kNativeMethods[0]);
 

@@ -30,7 +30,7 @@ class HandleTable {
 
  public:
   // The object kinds the bridge keeps apart. 0 is not a kind.
-  enum Kind { kMainDictionary = 1, kContextDictionary = 2 };
+  enum Kind { kMainDictionary = 1, kContextDictionary = 2, kTypingSession = 3 };
 
   // An empty table. Constant-initialised, so a process-wide table needs no
   // static initialiser; it allocates on the first add.

@@ -370,15 +370,15 @@ bool WordTripleDict::convertTriple(const unsigned short* const units[3], const i
                                    const char** reason) {
   for (int w = 0; w < 3; w++) {
     switch (rules.convert(units[w], units[w] != nullptr ? counts[w] : 0, bytes[w], &lengths[w])) {
-      case TripleWord::kConverted:
+      case LearnedWord::kConverted:
         break;
-      case TripleWord::kTooLong:
+      case LearnedWord::kTooLong:
         *reason = "a word longer than the longest word learned";
         return false;
-      case TripleWord::kOutsideAlphabet:
+      case LearnedWord::kOutsideAlphabet:
         *reason = "a word outside the alphabet";
         return false;
-      case TripleWord::kOnlyMarks:
+      case LearnedWord::kOnlyMarks:
         *reason = "a word of combining marks only";
         return false;
     }

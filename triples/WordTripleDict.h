@@ -8,7 +8,7 @@
 // A triple with an empty third word, or with an empty second word after a
 // non-empty first one, is refused. Words obey the word-pair rules: the
 // Arabic combining marks are dropped, a word with any other unit outside the
-// alphabet (see TripleWord) or longer than kMaxPairWordLength units is
+// alphabet (see LearnedWord) or longer than kMaxPairWordLength units is
 // refused, and so is a non-empty word that holds nothing but marks. Words
 // are held as lower-case code page bytes and handed back as UTF-16 of them.
 // A frequency stops at 65535.
@@ -39,7 +39,7 @@
 
 #include "containers/myString.h"
 #include "storage/ContextDB.h"
-#include "triples/TripleWord.h"
+#include "storage/LearnedWord.h"
 #include "triples/WordBlock.h"
 #include "triples/WordTripleTable.h"
 
@@ -225,7 +225,7 @@ class WordTripleDict {
   long long lastFailedLoad;
   myString databasePath;
   WordTripleTable table;
-  TripleWord rules;
+  LearnedWord rules;
   WordBlock words;
 
   Triple* triples;

@@ -20,14 +20,11 @@ namespace {
 
 using kestarinconime::ContextDict;
 using kestarin_test::learn;
+using kestarin_test::packed;
 using kestarin_test::pairCount;
 using kestarin_test::pairValue;
 using kestarin_test::readRows;
 using kestarin_test::Row;
-
-long long packed(long long recency, long long frequency) {
-  return (int)(((unsigned)recency << 16) + (unsigned)frequency);
-}
 
 class ContextLearningTest : public ::testing::Test {
  protected:

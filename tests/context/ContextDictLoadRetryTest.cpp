@@ -20,18 +20,15 @@ namespace {
 using kestarinconime::ContextDict;
 using kestarin_test::ask;
 using kestarin_test::learn;
+using kestarin_test::packed;
 using kestarin_test::pairValue;
 using kestarin_test::Query;
 using kestarin_test::readRows;
-using kestarin_test::Row;
+using kestarin_test::table;
 using kestarin_test::typed;
 
 long long testNow = 0;
 long long testClock() { return testNow; }
-
-long long packed(long long recency, long long frequency) {
-  return (int)(((unsigned)recency << 16) + (unsigned)frequency);
-}
 
 const char kLoadFailedLine[] =
     "ContextDict::buildListFromFileDB:load failed, nothing is written until it succeeds";
@@ -44,20 +41,9 @@ int countLines(const kestarin_test::LogCapture& capture, const std::string& text
   return n;
 }
 
-// The table as "word1|word2|frequency|recency" lines, in row order.
-std::vector<std::string> table(const std::string& path) {
-  std::vector<std::string> out;
-  for (const Row& r : readRows(path)) {
-    out.push_back(std::string(r.word1.begin(), r.word1.end()) + "|" +
-                  std::string(r.word2.begin(), r.word2.end()) + "|" +
-                  std::to_string(r.frequency) + "|" + std::to_string(r.recency));
-  }
-  return out;
-}
-
 // A file with stored rows, held by a second connection in an exclusive
 // transaction until release, and the test clock at 0.
-class ContextLoadRetryTest : public ::testing::Test {
+class ContextLoadRetryTest : public kestarin_test::SecondConnectionTest {
  protected:
   // Stores the rows (an SQL VALUES list of word1, word2, frequency,
   // recency) and locks the file.
@@ -71,16 +57,6 @@ class ContextLoadRetryTest : public ::testing::Test {
     ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     testNow = 0;
   }
-  void release() {
-    ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(locker);
-    locker = nullptr;
-  }
-  void TearDown() override { sqlite3_close(locker); }
-
-  kestarin_test::TempDir dir;
-  std::string path;
-  sqlite3* locker = nullptr;
 };
 
 TEST_F(ContextLoadRetryTest, LockedLoadKeepsTheStoredCountsAndMergesWhatWasLearned) {

@@ -25,16 +25,12 @@ namespace {
 
 using kestarinconime::ContextDict;
 using kestarin_test::learn;
+using kestarin_test::packed;
 using kestarin_test::pairValue;
-using kestarin_test::readRows;
-using kestarin_test::Row;
+using kestarin_test::table;
 
 long long testNow = 0;
 long long testClock() { return testNow; }
-
-long long packed(long long recency, long long frequency) {
-  return (int)(((unsigned)recency << 16) + (unsigned)frequency);
-}
 
 void learnLater(ContextDict& dict, const std::u16string& first, const std::u16string& second,
                 int recency) {
@@ -45,18 +41,7 @@ void learnLater(ContextDict& dict, const std::u16string& first, const std::u16st
             0);
 }
 
-// The table as "word1|word2|frequency|recency" lines, in row order.
-std::vector<std::string> table(const std::string& path) {
-  std::vector<std::string> out;
-  for (const Row& r : readRows(path)) {
-    out.push_back(std::string(r.word1.begin(), r.word1.end()) + "|" +
-                  std::string(r.word2.begin(), r.word2.end()) + "|" +
-                  std::to_string(r.frequency) + "|" + std::to_string(r.recency));
-  }
-  return out;
-}
-
-class ContextUnwrittenTest : public ::testing::Test {
+class ContextUnwrittenTest : public kestarin_test::SecondConnectionTest {
  protected:
   void SetUp() override {
     path = dir.file("pairs.db");
@@ -67,16 +52,6 @@ class ContextUnwrittenTest : public ::testing::Test {
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &locker, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   }
-  void release() {
-    ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(locker);
-    locker = nullptr;
-  }
-  void TearDown() override { sqlite3_close(locker); }
-
-  kestarin_test::TempDir dir;
-  std::string path;
-  sqlite3* locker = nullptr;
 };
 
 // Deferred pairs are searched at once but written only by a flush, and a

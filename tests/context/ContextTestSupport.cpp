@@ -142,4 +142,18 @@ std::string show(const std::u16string& word) {
   return out;
 }
 
+long long packed(long long recency, long long frequency) {
+  return (int)(((unsigned)recency << 16) + (unsigned)frequency);
+}
+
+std::vector<std::string> table(const std::string& path) {
+  std::vector<std::string> out;
+  for (const Row& r : readRows(path)) {
+    out.push_back(std::string(r.word1.begin(), r.word1.end()) + "|" +
+                  std::string(r.word2.begin(), r.word2.end()) + "|" +
+                  std::to_string(r.frequency) + "|" + std::to_string(r.recency));
+  }
+  return out;
+}
+
 }  // namespace kestarin_test

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 // Helpers shared by the context dictionary tests: learning pairs given as
-// UTF-16 literals, running a search and reading its result back, and reading
-// or writing the word-pair table with plain sqlite3 calls.
+// UTF-16 literals, running a search and reading its result back, reading
+// or writing the word-pair table with plain sqlite3 calls, and holding the
+// file with a second connection.
 #ifndef KESTARIN_TESTS_CONTEXT_CONTEXTTESTSUPPORT_H
 #define KESTARIN_TESTS_CONTEXT_CONTEXTTESTSUPPORT_H
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
 
 #include "context/ContextDict.h"
+#include "support/TempDir.h"
 
 namespace kestarin_test {
 
@@ -69,6 +74,30 @@ std::vector<Row> readRows(const std::string& path);
 extern const char kCreateTable[];
 // Runs sql on the file (fails the test on error).
 void execSql(const std::string& path, const std::string& sql);
+
+// The word-pair value of recency and frequency as the tree holds it.
+long long packed(long long recency, long long frequency);
+
+// The table as "word1|word2|frequency|recency" lines, in row order.
+std::vector<std::string> table(const std::string& path);
+
+// A fixture whose tests may hold the file at path with a second connection
+// (locker, opened and begun by the test) until release; the connection is
+// closed after the test in any case.
+class SecondConnectionTest : public ::testing::Test {
+ protected:
+  // Rolls back the locker's transaction and closes it.
+  void release() {
+    ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(locker);
+    locker = nullptr;
+  }
+  void TearDown() override { sqlite3_close(locker); }
+
+  TempDir dir;
+  std::string path;
+  sqlite3* locker = nullptr;
+};
 
 // Readable form of a UTF-16 word in failure messages.
 std::string show(const std::u16string& word);

@@ -11,51 +11,34 @@
 #include <string>
 #include <vector>
 
+#include "ContextNativesTest.h"
 #include "FakeJvm.h"
-#include "support/TempDir.h"
 
 namespace {
 
+using kestarin_test::ContextNativesTest;
 using kestarin_test::FakeArray;
-using kestarin_test::FakeJvm;
 using kestarin_test::FakeString;
 using kestarin_test::charArray;
 using kestarin_test::charRef;
 using kestarin_test::intArray;
 using kestarin_test::ref;
 
-typedef jint (*OpenContextNative)(JNIEnv*, jobject, jstring, jint, jint);
-typedef void (*CloseNative)(JNIEnv*, jobject, jint);
-typedef jint (*GetSuggestionsContextNative)(JNIEnv*, jobject, jint, jintArray, jint, jboolean,
-                                            jcharArray, jint, jcharArray, jintArray, jint, jint,
-                                            jint, jint);
-typedef jint (*AddWordPairNative)(JNIEnv*, jobject, jint, jcharArray, jint, jcharArray, jint,
-                                  jint);
-
-const int kSlots = 4;
-const int kWidth = 16;
-
-class NativeForeignTextTest : public ::testing::Test {
+class NativeForeignTextTest : public ContextNativesTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(kestarin_test::loadLibrary(&m_fake), 0x10004);
-    m_open = reinterpret_cast<OpenContextNative>(m_fake.native("openContextNative"));
-    m_close = reinterpret_cast<CloseNative>(m_fake.native("closeContextNative"));
-    m_search =
-        reinterpret_cast<GetSuggestionsContextNative>(m_fake.native("getSuggestionsContextNative"));
-    m_learn = reinterpret_cast<AddWordPairNative>(m_fake.native("addWordPairNative"));
-    m_path = m_dir.file("pairs.db");
+    ContextNativesTest::SetUp();
+    if (HasFatalFailure()) return;
     FakeString path{m_path};
     m_handle = m_open(m_fake.env(), nullptr, ref(path), 2, 2);
     ASSERT_GT(m_handle, 0);
   }
-  void TearDown() override { m_close(m_fake.env(), nullptr, m_handle); }
+  void TearDown() override {
+    if (m_close != nullptr) m_close(m_fake.env(), nullptr, m_handle);
+  }
 
   void learn(const std::u16string& first, const std::u16string& second, int recency) {
-    FakeArray one = charArray(first);
-    FakeArray two = charArray(second);
-    m_learn(m_fake.env(), nullptr, m_handle, charRef(one), (jint)first.size(), charRef(two),
-           (jint)second.size(), recency);
+    ContextNativesTest::learn(m_handle, first, second, recency);
   }
 
   // The words suggested after previous for one typed letter.
@@ -94,13 +77,6 @@ class NativeForeignTextTest : public ::testing::Test {
     return out;
   }
 
-  FakeJvm m_fake;
-  kestarin_test::TempDir m_dir;
-  std::string m_path;
-  OpenContextNative m_open;
-  CloseNative m_close;
-  GetSuggestionsContextNative m_search;
-  AddWordPairNative m_learn;
   jint m_handle = 0;
 };
 

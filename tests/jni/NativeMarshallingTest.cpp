@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <string>
 #include <thread>
@@ -552,6 +553,14 @@ TEST_F(NativeRaceTest, EightThreadsWithOneClosingAndReopening) {
       if (main == 0 || context == 0) faults++;
       m_close(env(), nullptr, mainHandle.exchange(main));
       m_closeContext(env(), nullptr, contextHandle.exchange(context));
+    }
+    // On a busy machine the 30 cycles can end before any caller finished a
+    // search; the callers go on with the last handles until one has, so
+    // that the count below says something (bounded, so a fault fails the
+    // test instead of hanging it).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (wholeCalls.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
     }
     stop = true;
   });

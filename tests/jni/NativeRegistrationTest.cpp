@@ -61,7 +61,8 @@ LoadResult load(FakeJvm* fake) {
 
 const char kNatives[] = "com/kestarin/inputmethod/arabic/BinaryDictionary";
 
-// The eight natives of the keyboard first, then the correction search's.
+// The eight natives of the keyboard first, unchanged, then the correction
+// search's, then the typing session's.
 TEST(NativeRegistrationTest, RegistersTheNativesInTableOrder) {
   FakeJvm fake;
   LoadResult out = load(&fake);
@@ -76,12 +77,22 @@ TEST(NativeRegistrationTest, RegistersTheNativesInTableOrder) {
             (std::vector<std::string>{"openNative", "closeNative", "getSuggestionsNative",
                                       "openContextNative", "getSuggestionsContextNative",
                                       "addWordPairNative", "closeContextNative",
-                                      "isValidWordNative", "getCorrectionsNative"}));
+                                      "isValidWordNative", "getCorrectionsNative",
+                                      "openSessionNative",
+                                      "closeSessionNative", "sessionKeyPressNative",
+                                      "sessionDeleteBackwardNative", "sessionCommitWordNative",
+                                      "sessionMoveCursorNative", "sessionIdleNative",
+                                      "sessionFlushNative", "sessionStripNative",
+                                      "sessionTypedIsStoredNative"}));
   EXPECT_EQ(fake.signatures,
             (std::vector<std::string>{"(Landroid/content/res/AssetManager;Ljava/lang/String;II)I",
                                       "(I)V", "(I[II[C[IIII)I", "(Ljava/lang/String;II)I",
                                       "(I[IIZ[CI[C[IIIII)I", "(I[CI[CII)I", "(I)V",
-                                      "(I[CI)Z", "(I[II[C[I[IIII)I"}));
+                                      "(I[CI)Z", "(I[II[C[I[IIII)I",
+                                      "(Landroid/content/res/AssetManager;Ljava/lang/String;"
+                                      "Ljava/lang/String;)I",
+                                      "(I)V", "(I[II)I", "(I)I", "(I[CIZI)I", "(I[CI[CI[CI)I",
+                                      "(I)I", "(I)I", "(I[C[I[III)I", "(I)Z"}));
   for (const JNINativeMethod& method : fake.registered) EXPECT_NE(method.fnPtr, nullptr);
 }
 

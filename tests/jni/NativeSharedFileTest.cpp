@@ -11,51 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "ContextNativesTest.h"
 #include "FakeJvm.h"
-#include "support/TempDir.h"
 
 namespace {
 
+using kestarin_test::ContextNativesTest;
 using kestarin_test::FakeArray;
-using kestarin_test::FakeJvm;
 using kestarin_test::FakeString;
 using kestarin_test::charArray;
 using kestarin_test::charRef;
 using kestarin_test::intArray;
 using kestarin_test::ref;
 
-typedef jint (*OpenContextNative)(JNIEnv*, jobject, jstring, jint, jint);
-typedef void (*CloseNative)(JNIEnv*, jobject, jint);
-typedef jint (*GetSuggestionsContextNative)(JNIEnv*, jobject, jint, jintArray, jint, jboolean,
-                                            jcharArray, jint, jcharArray, jintArray, jint, jint,
-                                            jint, jint);
-typedef jint (*AddWordPairNative)(JNIEnv*, jobject, jint, jcharArray, jint, jcharArray, jint,
-                                  jint);
-
-const int kSlots = 4;
-const int kWidth = 16;
-
-class NativeSharedFileTest : public ::testing::Test {
+class NativeSharedFileTest : public ContextNativesTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(kestarin_test::loadLibrary(&m_fake), 0x10004);
-    m_open = reinterpret_cast<OpenContextNative>(m_fake.native("openContextNative"));
-    m_close = reinterpret_cast<CloseNative>(m_fake.native("closeContextNative"));
-    m_search =
-        reinterpret_cast<GetSuggestionsContextNative>(m_fake.native("getSuggestionsContextNative"));
-    m_learn = reinterpret_cast<AddWordPairNative>(m_fake.native("addWordPairNative"));
-    m_path = m_dir.file("pairs.db");
-  }
-
   jint open(const std::string& path, int typedLetterMultiplier = 2) {
     FakeString chars{path};
     return m_open(m_fake.env(), nullptr, ref(chars), typedLetterMultiplier, 2);
-  }
-  void learn(jint handle, const std::u16string& first, const std::u16string& second, int recency) {
-    FakeArray one = charArray(first);
-    FakeArray two = charArray(second);
-    m_learn(m_fake.env(), nullptr, handle, charRef(one), (jint)first.size(), charRef(two),
-            (jint)second.size(), recency);
   }
   // The scores of the words offered after previous with nothing typed.
   std::vector<jint> scores(jint handle, const std::u16string& previous) {
@@ -82,13 +55,6 @@ class NativeSharedFileTest : public ::testing::Test {
     return out;
   }
 
-  FakeJvm m_fake;
-  kestarin_test::TempDir m_dir;
-  std::string m_path;
-  OpenContextNative m_open;
-  CloseNative m_close;
-  GetSuggestionsContextNative m_search;
-  AddWordPairNative m_learn;
 };
 
 // في→بيت learned 3 times on one handle and 2 on another was two rows of 2.

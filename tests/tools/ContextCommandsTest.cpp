@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,41 @@ TEST_F(ContextCommandsTest, TypeLearnsCommittedPairsAndShowsNextWords) {
   // The pairs are in the database: كتب;قلم twice, قلم;كتب once.
   EXPECT_EQ(runTool({"next", db(), "كتب", "--recency", "5"}).out, "قلم\t2004\n");
   EXPECT_EQ(runTool({"next", db(), "قلم", "--recency", "5"}).out, "كتب\t2002\n");
+}
+
+// With --strip the typing session serves the keys: one strip row, words
+// learned through the session, the sentence's first word offered again
+// before the first letter of the next sentence.
+TEST_F(ContextCommandsTest, TypeWithStripUsesTheTypingSession) {
+  std::string list = m_dir.file("words.tsv");
+  std::string image = m_dir.file("words.dict");
+  writeText(list, "كتاب\t120\nكتب\t110\nقلم\t60\n");
+  ASSERT_EQ(runTool({"makedict", list, "-o", image}).exitCode, 0);
+  EXPECT_EQ(runTool({"type", image, "--strip"}).exitCode, 2);
+
+  PtySession session;
+  ASSERT_TRUE(session.start({"type", image, "--strip", "--context", db(), "--recency", "5", "--bidi", "off"}));
+  ASSERT_TRUE(session.waitFor("learned: 0 words")) << session.output();
+  session.send("قل");
+  ASSERT_TRUE(session.waitFor("strip:  1 قلم (")) << session.output();
+  session.send("م\r");
+  ASSERT_TRUE(session.waitFor("learned: 1 word\r")) << session.output();
+  // A sentence start: the word learned there first, then the image's most
+  // frequent words.
+  EXPECT_TRUE(std::regex_search(session.output(),
+                                std::regex("strip:  1 قلم \\(-?[0-9]+\\)  2 كتاب \\(")))
+      << session.output();
+  session.send("1");
+  ASSERT_TRUE(session.waitFor("learned: 2 words")) << session.output();
+  session.send("كتب ");
+  ASSERT_TRUE(session.waitFor("learned: 3 words")) << session.output();
+  session.send("\x1b");
+  EXPECT_EQ(session.wait(), 0);
+  EXPECT_NE(session.output().find("3 words committed, 3 words learned into " + db()),
+            std::string::npos)
+      << session.output();
+  // The pair (قلم, كتب) reached the file at close.
+  EXPECT_EQ(runTool({"next", db(), "قلم", "--recency", "5"}).out.find("كتب\t"), 0u);
 }
 
 // Before the first word is committed there is no previous word: the context

@@ -22,6 +22,7 @@
 #include "TypedInput.h"
 #include "context/ContextDict.h"
 #include "dictionary/StaticWordDictionary.h"
+#include "strip/TypingSession.h"
 #include "text/Utf8.h"
 #include "tools/KeyboardLayout.h"
 #include "tools/Terminal.h"
@@ -46,6 +47,7 @@ struct TypeOptions {
   KeyOptions keys;
   std::string contextPath;  // --context DB; empty for none
   int recency = todayStamp();
+  bool strip = false;  // --strip
   int maxWords = 5;
   int typedLetterMultiplier = kDefaultTypedLetterMultiplier;
   int fullWordMultiplier = kDefaultFullWordMultiplier;
@@ -61,6 +63,8 @@ struct Session {
   TypeOptions options;
   kestarinconime::StaticWordDictionary* dictionary = nullptr;
   kestarinconime::ContextDict* context = nullptr;  // with --context only
+  kestarinconime::TypingSession* typing = nullptr; // with --strip only
+  std::vector<Suggestion> stripSuggestions;
   KeyboardLayout arabic;     // used for words that start with an Arabic letter
   KeyboardLayout latin;      // used for the others
   bool ownLayout = false;    // --layout given: arabic holds it, used for every word
@@ -119,6 +123,28 @@ void refreshMain(Session* session) {
   collect(outWords, scores, count, &session->mainSuggestions);
 }
 
+// Tells the session about the last typed letter (its key and nearby keys).
+void pressLast(Session* session) {
+  std::vector<std::vector<int>> alternatives;
+  std::string problem;
+  buildAlternatives(session->options.keys, layoutFor(*session, session->typed), session->typed,
+                    &alternatives, &problem);
+  if (alternatives.empty()) return;
+  std::vector<int>& last = alternatives.back();
+  session->typing->keyPress(last.data(), (int)last.size());
+}
+
+// Reads the session's strip into the strip row.
+void refreshStrip(Session* session) {
+  session->stripSuggestions.clear();
+  const kestarinconime::SuggestionStrip& strip = session->typing->strip();
+  for (int i = 0; i < strip.candidateCount() && i < session->options.maxWords; i++) {
+    const kestarinconime::StripCandidate& c = strip.candidate(i);
+    session->stripSuggestions.push_back(
+        Suggestion{std::vector<unsigned short>(c.word, c.word + c.length), c.score});
+  }
+}
+
 // Runs the context dictionary's search: the words learned after the
 // previous word, beginning as typed (every one of them while nothing is
 // typed yet). Before the first committed word there is no previous word:
@@ -145,6 +171,7 @@ void refreshContext(Session* session) {
 // dictionary's first, then the context dictionary's.
 std::vector<const Suggestion*> numbered(const Session& session) {
   std::vector<const Suggestion*> all;
+  for (const Suggestion& s : session.stripSuggestions) all.push_back(&s);
   for (const Suggestion& s : session.mainSuggestions) all.push_back(&s);
   for (const Suggestion& s : session.contextSuggestions) all.push_back(&s);
   return all;
@@ -229,6 +256,15 @@ void draw(const Session& session) {
   line += toUtf8(session.typed);
   appendLineWithCursor(&screen, line, "_");
   size_t number = 1;
+  if (session.typing != nullptr) {
+    for (const std::string& row : suggestionRows("strip:", session.stripSuggestions, &number, columns)) {
+      appendLine(&screen, row);
+    }
+    appendLine(&screen, "learned: " + countOf(session.learned, "word", "words"));
+    fputs(screen.c_str(), stdout);
+    fflush(stdout);
+    return;
+  }
   for (const std::string& row : suggestionRows("main:", session.mainSuggestions, &number, columns)) {
     appendLine(&screen, row);
   }
@@ -244,8 +280,17 @@ void draw(const Session& session) {
 
 // Commits word: it joins the text and becomes the previous word; with a
 // context database the pair (previous word, word) is learned.
-void commit(Session* session, const std::vector<unsigned short>& word) {
+void commit(Session* session, const std::vector<unsigned short>& word, bool sentenceEnd = false) {
   if (word.empty()) return;
+  if (session->typing != nullptr) {
+    session->typing->commitWord(word.data(), (int)word.size(), sentenceEnd,
+                                session->options.recency);
+    session->learned++;
+    session->text.push_back(toUtf8(word) + (sentenceEnd ? "." : ""));
+    session->typed.clear();
+    session->committed++;
+    return;
+  }
   if (session->context != nullptr && !session->previous.empty() && storableInContext(word) &&
       storableInContext(session->previous)) {
     std::vector<unsigned short> first = session->previous;
@@ -273,6 +318,10 @@ std::string parseOptions(int argc, char** argv, TypeOptions* options) {
       if (!options->keys.extra.empty()) return "-n does not apply to type";
       continue;
     }
+    if (strcmp(option, "--strip") == 0) {
+      options->strip = true;
+      continue;
+    }
     if (strcmp(option, "--context") == 0) {
       if (i + 1 >= argc) return "--context needs a database";
       options->contextPath = argv[++i];
@@ -292,6 +341,7 @@ std::string parseOptions(int argc, char** argv, TypeOptions* options) {
     if (!parseInt(argv[++i], number)) return std::string(option) + " expects a number";
   }
   if (options->maxWords < 1 || options->maxWords > 9) return "--max must lie between 1 and 9";
+  if (options->strip && options->contextPath.empty()) return "--strip needs --context";
   return "";
 }
 
@@ -325,7 +375,17 @@ int runType(int argc, char** argv) {
   if (!imagePassed(argv[0], dictionary.imageCheck, (int)bytes.size(), &error)) return fail(error);
   session.dictionary = &dictionary;
   kestarinconime::ContextDict* context = nullptr;
-  if (!session.options.contextPath.empty()) {
+  if (session.options.strip) {
+    if (!checkContextDatabase(session.options.contextPath, true, &error)) return fail(error);
+    session.typing = new (std::nothrow) kestarinconime::TypingSession(
+        reinterpret_cast<const unsigned char*>(bytes.data()), (int)bytes.size(),
+        kestarinconime::StripWeights::fitted());
+    if (session.typing == nullptr || !session.typing->open(session.options.contextPath.c_str())) {
+      delete session.typing;
+      return fail("out of memory");
+    }
+    refreshStrip(&session);
+  } else if (!session.options.contextPath.empty()) {
     if (!checkContextDatabase(session.options.contextPath, true, &error)) return fail(error);
     context = new (std::nothrow) kestarinconime::ContextDict(session.options.typedLetterMultiplier,
                                                              session.options.fullWordMultiplier);
@@ -347,27 +407,41 @@ int runType(int argc, char** argv) {
       break;
     }
     if (key == Terminal::kEnter || key == Terminal::kSpace) {
-      commit(&session, session.typed);
+      commit(&session, session.typed, key == Terminal::kEnter);
     } else if (key == Terminal::kBackspace) {
-      if (!session.typed.empty()) session.typed.pop_back();
+      if (!session.typed.empty()) {
+        session.typed.pop_back();
+        if (session.typing != nullptr) session.typing->deleteBackward();
+      }
     } else if (key == Terminal::kCharacter && c >= '1' && c <= '9') {
       std::vector<const Suggestion*> all = numbered(session);
       size_t pick = c - '1';
-      if (pick < all.size()) commit(&session, all[pick]->word);
+      if (pick < all.size()) {
+        std::vector<unsigned short> word = all[pick]->word;
+        commit(&session, word);
+      }
     } else if (key == Terminal::kCharacter && c <= 0xFFFF) {
       session.typed.push_back((unsigned short)c);
+      if (session.typing != nullptr) pressLast(&session);
     }
-    refreshMain(&session);
-    refreshContext(&session);
+    if (session.typing != nullptr) {
+      refreshStrip(&session);
+    } else {
+      refreshMain(&session);
+      refreshContext(&session);
+    }
     draw(session);
   }
   terminal.restore();
   delete context;
+  delete session.typing;  // writes what it learned
   printf("\n%s committed", countOf(session.committed, "word", "words").c_str());
   if (session.options.contextPath.empty()) {
     printf("\n");
   } else {
-    printf(", %s learned into %s\n", countOf(session.learned, "word pair", "word pairs").c_str(),
+    printf(", %s learned into %s\n",
+           countOf(session.learned, session.options.strip ? "word" : "word pair",
+                   session.options.strip ? "words" : "word pairs").c_str(),
            session.options.contextPath.c_str());
   }
   return kExitOk;

@@ -102,6 +102,27 @@ public final class BinaryDictionary {
         return new ContextDictionary(handle, databasePath);
     }
 
+    /**
+     * Opens a typing session over the main dictionary stored at
+     * {@code dictionaryPath} in the package of {@code assets} (read in place,
+     * as {@link #openMain} does) and the words learned in the SQLite file at
+     * {@code contextPath}, created when missing.
+     *
+     * @throws IOException when the asset manager has no native peer, the package holds no
+     *     such file, or the session cannot be created (the reason is in the log)
+     */
+    public static TypingSession openSession(AssetManager assets, String dictionaryPath,
+            String contextPath) throws IOException {
+        if (assets == null || dictionaryPath == null || contextPath == null) {
+            throw new NullPointerException("assets and both paths are required");
+        }
+        int handle = openSessionNative(assets, dictionaryPath, contextPath);
+        if (handle == 0) {
+            throw new IOException("cannot open a typing session on " + dictionaryPath);
+        }
+        return new TypingSession(handle);
+    }
+
     // The natives, in the order of the library's registration table.
 
     /** Returns the handle of a new main dictionary, or 0. */
@@ -145,4 +166,31 @@ public final class BinaryDictionary {
     static native int getCorrectionsNative(int handle, int[] typedCodes, int typedLength,
             char[] outWords, int[] scores, int[] editMasks, int maxWordLength, int maxWords,
             int maxAlternatives);
+
+    // The typing session's natives, after the eight (see TypingSession).
+
+    static native int openSessionNative(AssetManager assetManager, String dictionaryPath,
+            String contextPath);
+
+    static native void closeSessionNative(int handle);
+
+    static native int sessionKeyPressNative(int handle, int[] codes, int count);
+
+    static native int sessionDeleteBackwardNative(int handle);
+
+    static native int sessionCommitWordNative(int handle, char[] word, int length,
+            boolean sentenceEnd, int recency);
+
+    static native int sessionMoveCursorNative(int handle, char[] beforePrevious,
+            int beforePreviousLength, char[] previous, int previousLength, char[] typed,
+            int typedLength);
+
+    static native int sessionIdleNative(int handle);
+
+    static native int sessionFlushNative(int handle);
+
+    static native int sessionStripNative(int handle, char[] outWords, int[] scores, int[] sources,
+            int maxWordLength, int maxWords);
+
+    static native boolean sessionTypedIsStoredNative(int handle);
 }

@@ -36,9 +36,7 @@ public final class MainDictionary implements AutoCloseable {
      * @throws IllegalArgumentException when a size is outside these limits
      */
     public synchronized List<Suggestion> getSuggestions(int[][] keys, int maxWords) {
-        if (maxWords < 1 || maxWords > MAX_WORDS) {
-            throw new IllegalArgumentException("maxWords must be 1 to " + MAX_WORDS);
-        }
+        checkMaxWords(maxWords);
         int width = SuggestionArrays.maxAlternatives(keys);
         // A code of 0 ends a position's list for the main dictionary.
         int[] codes = SuggestionArrays.pack(keys, width, 0);
@@ -60,9 +58,7 @@ public final class MainDictionary implements AutoCloseable {
      *     {@link #getSuggestions(int[][], int)}
      */
     public synchronized List<Correction> getCorrections(int[][] keys, int maxWords) {
-        if (maxWords < 1 || maxWords > MAX_WORDS) {
-            throw new IllegalArgumentException("maxWords must be 1 to " + MAX_WORDS);
-        }
+        checkMaxWords(maxWords);
         int width = SuggestionArrays.maxAlternatives(keys);
         int[] codes = SuggestionArrays.pack(keys, width, 0);
         char[] words = new char[maxWords * MAX_WORD_LENGTH];
@@ -76,6 +72,13 @@ public final class MainDictionary implements AutoCloseable {
             result.add(new Correction(found.get(k).word(), found.get(k).score(), edits[k]));
         }
         return result;
+    }
+
+    /** Throws IllegalArgumentException unless maxWords is 1 to {@link #MAX_WORDS}. */
+    private static void checkMaxWords(int maxWords) {
+        if (maxWords < 1 || maxWords > MAX_WORDS) {
+            throw new IllegalArgumentException("maxWords must be 1 to " + MAX_WORDS);
+        }
     }
 
     /**

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// The word rule of the triples: UTF-16 to lower-case code page bytes and back.
-#include "triples/TripleWord.h"
+// The word rule of the learned pairs and triples: UTF-16 to lower-case code
+// page bytes and back.
+#include "storage/LearnedWord.h"
 
 namespace kestarinconime {
 
@@ -16,9 +17,8 @@ bool isCombiningMark(unsigned short unit) {
 }  // namespace
 
 // ";" separates the words of a pair key and "*" "?" are the tree's
-// wildcards; the triples keep the same alphabet so that a word learned in
-// either dictionary is the same word in both.
-int TripleWord::keyByte(unsigned short unit) {
+// wildcards.
+int LearnedWord::keyByte(unsigned short unit) {
   unsigned short lowered = unicode.toAnsiAndLowerCase(unit);
   if (lowered == 0 || lowered > 0xFF) return -1;
   if (lowered == ';' || lowered == '*' || lowered == '?') return -1;
@@ -31,12 +31,12 @@ int TripleWord::keyByte(unsigned short unit) {
 
 // The length is checked before any unit is read, so a huge word costs
 // nothing.
-TripleWord::Conversion TripleWord::convert(const unsigned short* units, int count, char* out,
-                                           unsigned* length) {
+LearnedWord::Conversion LearnedWord::convert(const unsigned short* units, int count, char* out,
+                                             unsigned* length) {
   *length = 0;
   out[0] = 0;
   if (count < 0) count = 0;
-  if (count > kMaxPairWordLength) return kTooLong;
+  if (!fits(count)) return kTooLong;
   unsigned kept = 0;
   for (int i = 0; i < count; i++) {
     if (isCombiningMark(units[i])) continue;
@@ -53,7 +53,7 @@ TripleWord::Conversion TripleWord::convert(const unsigned short* units, int coun
   return kConverted;
 }
 
-void TripleWord::toUnits(const char* bytes, unsigned length, unsigned short* out) {
+void LearnedWord::toUnits(const char* bytes, unsigned length, unsigned short* out) {
   for (unsigned i = 0; i < length; i++) {
     out[i] = static_cast<unsigned short>(
         unicode.Ansi1256ToUnicode(static_cast<unsigned char>(bytes[i])));

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: Apache-2.0
+// KeystrokeSimulation: simulated typing of a text through a word predictor,
+// counting the keys pressed. Before each word and after each letter the
+// predictor shows its words; a shown word that is the one being typed is
+// tapped (one key, its space included). Otherwise the next letter is typed
+// (one key), with probability typoRate replaced by a key touching it. A
+// word still not shown once all its letters are typed is finished with the
+// space key when it was typed right, and otherwise fixed: one backspace per
+// letter from the first wrong one on, then the rest typed again without
+// errors, the predictor still asked after each letter.
+//
+// Keystroke saving rate = 1 - keys / characters, a word's characters being
+// its letters and the space after it. Typos are drawn from the seed, the
+// word's index and the letter's position alone, so every predictor of a run
+// meets the same typos.
+#ifndef KESTARIN_BENCH_KSR_KEYSTROKESIMULATION_H
+#define KESTARIN_BENCH_KSR_KEYSTROKESIMULATION_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestarinconime {
+
+typedef std::vector<unsigned> Letters;
+
+// What a simulated keyboard asks of a predictor.
+class KeystrokePredictor {
+ public:
+  virtual ~KeystrokePredictor() {}
+  // Up to maxShown words shown for the current state, best first, with
+  // each word's source (a small number the predictor defines, or 0).
+  virtual void shown(int maxShown, std::vector<Letters>* words, std::vector<int>* sources) = 0;
+  // A letter typed (the key pressed; the predictor adds its nearby keys).
+  virtual void press(unsigned letter) = 0;
+  // The last typed letter removed.
+  virtual void backspace() = 0;
+  // The word is complete; sentenceEnd: the next word starts a sentence.
+  virtual void commit(const Letters& word, bool sentenceEnd) = 0;
+};
+
+// One word of the text, and whether a sentence starts with it.
+struct TextWord {
+  Letters letters;
+  bool sentenceStart;
+};
+
+// What happened to one word.
+struct WordOutcome {
+  int keys;        // keys pressed for it (letters, backspaces, the tap or space)
+  int characters;  // its letters and the space
+  int tappedAt;    // letters typed when a shown word was tapped, -1 for none
+  int source;      // the tapped word's source, -1 for none
+  bool typo;       // a wrong letter was typed
+};
+
+class KeystrokeSimulation {
+ public:
+  // touching(c): the keys a finger that slipped off c's key presses.
+  typedef std::vector<unsigned> (*TouchingKeys)(unsigned c, void* context);
+
+  KeystrokeSimulation(int slots, double typoRate, uint32_t seed, TouchingKeys touching,
+                      void* touchingContext);
+
+  // Types word number index of a text through predictor and returns what
+  // it cost. nextStartsSentence goes to the predictor's commit.
+  WordOutcome typeWord(KeystrokePredictor& predictor, const Letters& word, size_t index,
+                       bool nextStartsSentence);
+
+  // Whether letter position of word index is mistyped, and with which of
+  // count touching keys (an index below count) when it is.
+  bool typoAt(size_t index, size_t position, size_t count, size_t* choice) const;
+
+ private:
+  // Whether the predictor now shows word; its source in *source.
+  bool showsWord(KeystrokePredictor& predictor, const Letters& word, int* source);
+
+  int slots;
+  double typoRate;
+  uint32_t seed;
+  TouchingKeys touching;
+  void* touchingContext;
+  std::vector<Letters> shownWords;
+  std::vector<int> shownSources;
+};
+
+}  // namespace kestarinconime
+
+#endif  // KESTARIN_BENCH_KSR_KEYSTROKESIMULATION_H
