@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/Assert.h"
 #include "platform/Log.h"
 
 template <typename T>
@@ -367,6 +368,172 @@ struct BuildStep {
   size_t depth;
 };
 
+// The work arrays of one build from sorted keys, released with it: per
+// sorted position its arrival rank, the runs of equal keys, and per rank
+// the run that it opens (-1 for none).
+struct BuildWork {
+  unsigned int* rank;
+  KeyGroup* groups;
+  int* groupByRank;
+  BuildWork(unsigned int n, unsigned int groupCount)
+      : rank(static_cast<unsigned int*>(malloc(static_cast<size_t>(n) * sizeof(unsigned int)))),
+        groups(static_cast<KeyGroup*>(malloc(static_cast<size_t>(groupCount) * sizeof(KeyGroup)))),
+        groupByRank(static_cast<int*>(malloc(static_cast<size_t>(n) * sizeof(int)))) {}
+  ~BuildWork() {
+    free(rank);
+    free(groups);
+    free(groupByRank);
+  }
+  BuildWork(const BuildWork&) = delete;
+  BuildWork& operator=(const BuildWork&) = delete;
+  bool allocated() const { return rank != nullptr && groups != nullptr && groupByRank != nullptr; }
+};
+
+// Fills rank[0 .. n-1] with the arrival of each sorted position in the order
+// of buildBalancedTreeRecursive: the middle of a range, then its lower half,
+// then its upper half. False when the list of ranges cannot grow.
+bool rankArrivals(unsigned int n, unsigned int* rank) {
+  struct Range {
+    int lo;
+    int hi;
+  };
+  Vector<Range> ranges;
+  Range whole = {0, static_cast<int>(n) - 1};
+  ranges.insert(whole, 0);
+  if (ranges.m_count != 1) return false;
+  unsigned int next = 0;
+  while (ranges.m_count > 0) {
+    Range r = ranges.m_elements[--ranges.m_count];
+    if (r.lo > r.hi) continue;
+    int mid = r.lo + (r.hi + 1 - r.lo) / 2;
+    rank[mid] = next++;
+    Range upper = {mid + 1, r.hi};
+    Range lower = {r.lo, mid - 1};
+    unsigned int before = ranges.m_count;
+    ranges.insert(upper, ranges.m_count);
+    ranges.insert(lower, ranges.m_count);
+    if (ranges.m_count != before + 2) return false;
+  }
+  return next == n;
+}
+
+// Writes the runs of equal keys of the sorted input into groups (at most
+// capacity of them), each with its first position and the earliest and
+// latest arrival among its keys; an empty key, for which add makes nothing,
+// belongs to none. Returns the number of runs, or capacity + 1 when there
+// are more (the blocks were made for another input).
+template <typename Sorted>
+unsigned int groupKeys(const Sorted& sorted, const unsigned int* rank, KeyGroup* groups,
+                       unsigned int capacity) {
+  unsigned int groupCount = 0;
+  for (unsigned int i = 0; i < sorted.count(); i++) {
+    const char* key = sorted.key(i);
+    if (key[0] == 0) continue;
+    if (groupCount == 0 || strcmp(sorted.key(groups[groupCount - 1].start), key) != 0) {
+      if (groupCount == capacity) return capacity + 1;
+      KeyGroup group = {i, rank[i], rank[i], i, -1};
+      groups[groupCount++] = group;
+    } else {
+      KeyGroup& group = groups[groupCount - 1];
+      if (rank[i] < group.firstRank) group.firstRank = rank[i];
+      if (rank[i] > group.lastRank) {
+        group.lastRank = rank[i];
+        group.lastPosition = i;
+      }
+    }
+  }
+  return groupCount;
+}
+
+// Makes the item of every group from itemBlock, in the order of the groups'
+// first arrivals (the item indices that insertion gives), with the group's
+// key and the value of its last arrival, and lists it in items; sets each
+// group's itemIndex. False when a key cannot be copied (logged as add logs
+// it) or items cannot grow.
+template <typename T, typename Sorted>
+bool makeItems(const Sorted& sorted, const BuildWork& work, unsigned int groupCount,
+               TstItem<T>* itemBlock, Vector<TstItem<T>*>& items) {
+  const unsigned int n = sorted.count();
+  for (unsigned int r = 0; r < n; r++) work.groupByRank[r] = -1;
+  for (unsigned int g = 0; g < groupCount; g++) {
+    work.groupByRank[work.groups[g].firstRank] = static_cast<int>(g);
+  }
+  int index = 0;
+  for (unsigned int r = 0; r < n; r++) {
+    if (work.groupByRank[r] < 0) continue;
+    KeyGroup& group = work.groups[work.groupByRank[r]];
+    group.itemIndex = index;
+    TstItem<T>* item = &itemBlock[index];
+    item->key = sorted.key(group.start);
+    item->value = sorted.value(group.lastPosition);
+    if (item->key.m_capacity == 0) {
+      kestarinconime::logError("TernarySearchTree::add1 Failed allocating item, tree item count was %d",
+                               index);
+      return false;
+    }
+    items.insert(item, items.m_count);
+    index++;
+  }
+  return items.m_count == groupCount;
+}
+
+// Builds the nodes of the groups from nodeBlock (*used of its blockSize
+// nodes taken so far) and hangs them at *root. One position at a time: its
+// runs of equal bytes in byte order, each run arriving with its earliest
+// key; the stack holds the right spine of the tree built so far, every node
+// there arrived before those above it. False when the list of positions
+// still to build cannot grow.
+template <typename Sorted>
+bool buildNodes(const Sorted& sorted, const KeyGroup* groups, unsigned int groupCount,
+                TstNode* nodeBlock, size_t blockSize, size_t* used, TstNode** root) {
+  Vector<BuildStep> steps;
+  BuildStep first = {root, 0, groupCount, 0};
+  steps.insert(first, 0);
+  if (steps.m_count != 1) return false;
+  TstNode* spine[257];
+  unsigned int spineArrival[257];
+  while (steps.m_count > 0) {
+    BuildStep step = steps.m_elements[--steps.m_count];
+    int height = 0;
+    unsigned int g = step.first;
+    while (g < step.end) {
+      const unsigned char c = static_cast<unsigned char>(sorted.key(groups[g].start)[step.depth]);
+      unsigned int runEnd = g;
+      unsigned int arrival = groups[g].firstRank;
+      while (runEnd < step.end &&
+             static_cast<unsigned char>(sorted.key(groups[runEnd].start)[step.depth]) == c) {
+        if (groups[runEnd].firstRank < arrival) arrival = groups[runEnd].firstRank;
+        runEnd++;
+      }
+      // The block holds exactly the nodes that the distinct keys need.
+      KESTARIN_ASSERT(*used < blockSize);
+      TstNode* node = new (&nodeBlock[(*used)++]) TstNode(c);
+      TstNode* last = nullptr;
+      while (height > 0 && spineArrival[height - 1] > arrival) last = spine[--height];
+      node->loKid = last;
+      if (height > 0) spine[height - 1]->hiKid = node;
+      spine[height] = node;
+      spineArrival[height++] = arrival;
+      if (c == 0) {
+        node->itemIndex = groups[g].itemIndex;  // a 0 byte sorts first: no run follows it
+      } else {
+        BuildStep below = {&node->eqKid, g, runEnd, step.depth + 1};
+        unsigned int before = steps.m_count;
+        if (before < steps.m_capacity) {  // the common case: room from earlier positions
+          steps.m_elements[before] = below;
+          steps.m_count = before + 1;
+        } else {
+          steps.insert(below, steps.m_count);
+          if (steps.m_count != before + 1) return false;
+        }
+      }
+      g = runEnd;
+    }
+    *step.slot = height > 0 ? spine[0] : nullptr;
+  }
+  return true;
+}
+
 }  // namespace
 
 // The tree that median-first insertion gives, built straight from the
@@ -384,145 +551,32 @@ struct BuildStep {
 template <typename T>
 template <typename Sorted>
 bool TernarySearchTree<T>::buildFromSorted(const Sorted& sorted) {
-  const unsigned int n = sorted.count();
   if (nodeBlock == nullptr || itemBlock == nullptr) return false;
-  unsigned int* rank = static_cast<unsigned int*>(malloc(static_cast<size_t>(n) * sizeof(unsigned int)));
-  KeyGroup* groups = static_cast<KeyGroup*>(malloc(static_cast<size_t>(itemBlockSize) * sizeof(KeyGroup)));
-  int* groupByRank = static_cast<int*>(malloc(static_cast<size_t>(n) * sizeof(int)));
-  Vector<BuildStep> steps;
-  bool built = rank != nullptr && groups != nullptr && groupByRank != nullptr;
-  if (built) {
-    // The arrival rank of every position: the middle of a range, then its
-    // lower half, then its upper half, as buildBalancedTreeRecursive goes.
-    unsigned int next = 0;
-    struct Range {
-      int lo;
-      int hi;
-    };
-    Vector<Range> ranges;
-    Range whole = {0, static_cast<int>(n) - 1};
-    ranges.insert(whole, 0);
-    built = ranges.m_count == 1;  // else no rank would be set
-    while (built && ranges.m_count > 0) {
-      Range r = ranges.m_elements[--ranges.m_count];
-      if (r.lo > r.hi) continue;
-      int mid = r.lo + (r.hi + 1 - r.lo) / 2;
-      rank[mid] = next++;
-      Range upper = {mid + 1, r.hi};
-      Range lower = {r.lo, mid - 1};
-      unsigned int before = ranges.m_count;
-      ranges.insert(upper, ranges.m_count);
-      ranges.insert(lower, ranges.m_count);
-      built = ranges.m_count == before + 2;
-    }
-  }
-  unsigned int groupCount = 0;
-  if (built) {
-    for (unsigned int i = 0; i < n; i++) groupByRank[i] = -1;
-    for (unsigned int i = 0; i < n; i++) {
-      const char* key = sorted.key(i);
-      if (key[0] == 0) continue;  // add makes nothing for an empty key
-      if (groupCount == 0 || strcmp(sorted.key(groups[groupCount - 1].start), key) != 0) {
-        KeyGroup group = {i, rank[i], rank[i], i, -1};
-        groups[groupCount++] = group;
-      } else {
-        KeyGroup& group = groups[groupCount - 1];
-        if (rank[i] < group.firstRank) group.firstRank = rank[i];
-        if (rank[i] > group.lastRank) {
-          group.lastRank = rank[i];
-          group.lastPosition = i;
-        }
-      }
-    }
-    built = groupCount == itemBlockSize;
-  }
-  if (built) {
-    for (unsigned int g = 0; g < groupCount; g++) groupByRank[groups[g].firstRank] = static_cast<int>(g);
-    int index = 0;
-    for (unsigned int r = 0; r < n; r++) {
-      if (groupByRank[r] < 0) continue;
-      KeyGroup& group = groups[groupByRank[r]];
-      group.itemIndex = index;
-      TstItem<T>* item = &itemBlock[index];
-      item->key = sorted.key(group.start);
-      item->value = sorted.value(group.lastPosition);
-      if (item->key.m_capacity == 0) {
-        kestarinconime::logError("TernarySearchTree::add1 Failed allocating item, tree item count was %d",
-                                 index);
-        built = false;
-        break;
-      }
-      items.insert(item, items.m_count);
-      index++;
-    }
-    built = built && items.m_count == groupCount;
-  }
-  if (built) {
-    BuildStep first = {&root, 0, groupCount, 0};
-    steps.insert(first, 0);
-    built = steps.m_count == 1;
-  }
-  // One position at a time: its runs of equal bytes in byte order, each run
-  // arriving with its earliest key; the stack holds the right spine of the
-  // tree built so far, every node there arrived before those above it.
-  TstNode* spine[257];
-  unsigned int spineArrival[257];
-  while (built && steps.m_count > 0) {
-    BuildStep step = steps.m_elements[--steps.m_count];
-    int height = 0;
-    unsigned int g = step.first;
-    while (g < step.end) {
-      const unsigned char c = static_cast<unsigned char>(sorted.key(groups[g].start)[step.depth]);
-      unsigned int runEnd = g;
-      unsigned int arrival = groups[g].firstRank;
-      while (runEnd < step.end &&
-             static_cast<unsigned char>(sorted.key(groups[runEnd].start)[step.depth]) == c) {
-        if (groups[runEnd].firstRank < arrival) arrival = groups[runEnd].firstRank;
-        runEnd++;
-      }
-      TstNode* node = new (&nodeBlock[nodeBlockUsed++]) TstNode(c);
-      TstNode* last = nullptr;
-      while (height > 0 && spineArrival[height - 1] > arrival) last = spine[--height];
-      node->loKid = last;
-      if (height > 0) spine[height - 1]->hiKid = node;
-      spine[height] = node;
-      spineArrival[height++] = arrival;
-      if (c == 0) {
-        node->itemIndex = groups[g].itemIndex;  // a 0 byte sorts first: no run follows it
-      } else {
-        BuildStep below = {&node->eqKid, g, runEnd, step.depth + 1};
-        unsigned int before = steps.m_count;
-        if (before < steps.m_capacity) {  // the common case: room from earlier positions
-          steps.m_elements[before] = below;
-          steps.m_count = before + 1;
-        } else {
-          steps.insert(below, steps.m_count);
-          if (steps.m_count != before + 1) {
-            built = false;
-            break;
-          }
-        }
-      }
-      g = runEnd;
-    }
-    if (!built) break;
-    *step.slot = height > 0 ? spine[0] : nullptr;
-  }
-  free(rank);
-  free(groups);
-  free(groupByRank);
+  const unsigned int n = sorted.count();
+  BuildWork work(n, itemBlockSize);
+  const bool built =
+      work.allocated() && rankArrivals(n, work.rank) &&
+      groupKeys(sorted, work.rank, work.groups, itemBlockSize) == itemBlockSize &&
+      makeItems(sorted, work, itemBlockSize, itemBlock, items) &&
+      buildNodes(sorted, work.groups, itemBlockSize, nodeBlock, nodeBlockSize, &nodeBlockUsed, &root);
   if (!built) {
-    // Back to the start: the insertion path builds the tree instead.
-    for (unsigned int i = 0; i < itemBlockSize; i++) itemBlock[i].key.freeBuffer();
-    items.m_count = 0;
-    nodeBlockUsed = 0;
-    root = nullptr;
+    abandonBuild();
     return false;
   }
+  KESTARIN_ASSERT(nodeBlockUsed == nodeBlockSize);
   itemCount = static_cast<int>(items.m_count);
   itemBlockUsed = itemBlockSize;
   lastFoundIndex = -1;
   return true;
+}
+
+// Back to the start: the insertion path builds the tree instead.
+template <typename T>
+void TernarySearchTree<T>::abandonBuild() {
+  for (unsigned int i = 0; i < itemBlockSize; i++) itemBlock[i].key.freeBuffer();
+  items.m_count = 0;
+  nodeBlockUsed = 0;
+  root = nullptr;
 }
 
 namespace {

@@ -224,6 +224,9 @@ class TernarySearchTree {
   // into the blocks; false, with the tree empty, when it cannot.
   template <typename Sorted>
   bool buildFromSorted(const Sorted& sorted);
+  // Undoes a buildFromSorted that failed midway: the block's items lose
+  // their keys, its nodes are free again, the tree is empty.
+  void abandonBuild();
   // Makes the node and item blocks of a build from the sorted items: exactly
   // the nodes and items that their distinct keys need.
   template <typename Sorted>

@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/Assert.h"
 #include "platform/Log.h"
 
 template <typename T>
@@ -158,6 +159,7 @@ class Vector {
 
 template <typename T>
 void Vector<T>::insert(const T& value, unsigned int index) {
+  KESTARIN_ASSERT(m_count <= m_capacity && (m_capacity == 0) == (m_elements == nullptr));
   if (index > m_count) index = m_count;
   if (m_count == m_capacity) {
     uint64_t newCapacity = m_capacity == 0 ? 1 : 2 * static_cast<uint64_t>(m_capacity);
@@ -178,6 +180,7 @@ void Vector<T>::insert(const T& value, unsigned int index) {
 template <typename T>
 void Vector<T>::insert(const T* values, unsigned int n, unsigned int index) {
   if (n == 0 || values == nullptr) return;
+  KESTARIN_ASSERT(m_count <= m_capacity && (m_capacity == 0) == (m_elements == nullptr));
   if (index > m_count) index = m_count;
   if (static_cast<uint64_t>(m_count) + n > m_capacity) {
     uint64_t newCapacity = m_capacity == 0 ? n : 2 * static_cast<uint64_t>(m_capacity) + n;

@@ -13,6 +13,8 @@
 
 #include <string.h>
 
+#include "platform/Assert.h"
+
 class myString {
  public:
   // The empty string without a block; allocates nothing. `new myString[n]`
@@ -78,7 +80,11 @@ class myString {
   // The text; never null. Writable, for callers that fill a reserved block in
   // place and then set m_length.
   char* c_str() const { return m_data != nullptr ? m_data : const_cast<char*>(&m_emptyChar); }
-  unsigned int length() const { return m_length; }
+  unsigned int length() const {
+    // The text and its 0 byte fit the block; without a block it is empty.
+    KESTARIN_ASSERT(m_capacity == 0 ? m_length == 0 : m_length < m_capacity);
+    return m_length;
+  }
   // The byte at pos, unchecked. Valid below m_length (and at m_length for
   // reading the terminator) on a string that owns a block.
   char& operator[](unsigned int pos) { return m_data[pos]; }

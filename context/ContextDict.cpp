@@ -12,6 +12,7 @@
 #include <new>
 
 #include "containers/Vector.h"
+#include "platform/Assert.h"
 #include "platform/Log.h"
 #include "storage/WordPair.h"
 
@@ -834,6 +835,7 @@ int ContextDict::search(const myString& previousWord) {
     }
     keys.visitMatches(keys.root, reinterpret_cast<const unsigned char*>(pattern), visitor);
   }
+  KESTARIN_ASSERT(wordCount >= 0 && wordCount <= maxWords && maxWords <= kMaxBufferWords);
   return wordCount;
 }
 

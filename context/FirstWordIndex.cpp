@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "platform/Assert.h"
 #include "platform/Log.h"
 #include "storage/WordPair.h"
 
@@ -20,6 +21,14 @@ int combine(int a, int b) {
                                                                            : WordPair::frequencyOf(b);
   return WordPair::packValue(recency, static_cast<int>(frequency));
 }
+
+#if KESTARIN_INVARIANTS_CHECKED
+// Whether mark sums up value: a stamp and a frequency at least as high.
+bool covers(int mark, int value) {
+  return WordPair::recencyOf(mark) >= WordPair::recencyOf(value) &&
+         WordPair::frequencyOf(mark) >= WordPair::frequencyOf(value);
+}
+#endif
 
 // The length of the first word of a key: up to its first separator, or
 // the whole key.
@@ -87,6 +96,17 @@ void FirstWordIndex::markPath(const unsigned char* key) {
     return;
   }
   for (unsigned i = path.m_count; i > 0; i--) path.m_elements[i - 1]->mark = markOf(path.m_elements[i - 1]);
+#if KESTARIN_INVARIANTS_CHECKED
+  // Every node of the path holds the key in its subtree, so its mark sums
+  // up the key's value.
+  const int found = index.search(key);
+  if (found >= 0) {
+    const int value = index.items.m_elements[found]->value;
+    for (unsigned i = 0; i < path.m_count; i++) {
+      KESTARIN_ASSERT(covers(static_cast<int>(path.m_elements[i]->mark), value));
+    }
+  }
+#endif
 }
 
 FirstWordIndex::~FirstWordIndex() {}

@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include "dictionary/ImageFormat.h"
+#include "platform/Assert.h"
 
 namespace kestarinconime {
 
@@ -63,6 +64,7 @@ bool escapedCharactersDistinct(const unsigned char* image, int length, int pos,
         return false;
       }
     }
+    KESTARIN_ASSERT(count < kMaxNodeEntries);
     wide[count++] = entry.character;
   }
   return true;
@@ -144,6 +146,7 @@ ImageCheckResult ImageChecker::check(const unsigned char* image, int length) {
     frame->nodeBest = nodeBest;
     frame->previousBest = previousBest;
     if (child != 0) {
+      KESTARIN_ASSERT(depth + 1 < kMaxCompiledWordLength);
       depth++;
       enter(&path[depth], image, length, child);
       continue;

@@ -34,6 +34,7 @@
 
 #include <type_traits>
 
+#include "platform/Assert.h"
 #include "text/UnicodeHelper.h"
 
 namespace kestarinconime {
@@ -80,8 +81,9 @@ struct RankedSuggestionBuffer {
   // inserted. Refused, with nothing changed: an id taken before (the first
   // arrival decides, even over a higher score), a word not shorter than
   // maxWordLength (it would not fit with its zero unit), a candidate that
-  // ranks below every slot of a full buffer, and a word already held with
-  // the same or a better score. A word already held with a lower score
+  // ranks below every slot of a full buffer, a word with a zero unit (a
+  // slot's word ends at its first zero, so the slot could not hold it), and
+  // a word already held with the same or a better score. A word already held with a lower score
   // leaves its slot and is inserted at the place of its new score; the count
   // of held words stays, and the new id is not recorded. Since empty slots
   // hold score 0 and the comparison is strict, a score of zero or less is
@@ -93,7 +95,29 @@ struct RankedSuggestionBuffer {
     long long taken = 1;
     bool inserted = addWordCounted(word, length, score, id, tag, &taken);
     if (steps != nullptr) *steps += taken;
+    if (inserted) assertInvariants();
     return inserted;
+  }
+
+  // Asserts the invariants listed at the top of this file that a scan of
+  // the held slots can see (a slot's word is measured only on a tie); only
+  // in the builds that check invariants (platform/Assert.h).
+  void assertInvariants() const {
+#if KESTARIN_INVARIANTS_CHECKED
+    const int slots = usableSlots() > 0 ? usableSlots() : 0;
+    const int count = *wordCount;
+    KESTARIN_ASSERT(count >= 0 && count <= slots);
+    for (int k = 0; k < count; k++) {
+      KESTARIN_ASSERT(scores[k] > 0);
+      if (k == 0) continue;
+      KESTARIN_ASSERT(scores[k - 1] >= scores[k]);
+      if (scores[k - 1] == scores[k]) {
+        KESTARIN_ASSERT(unicodeHelper->wideStrLen(slot(k - 1)) <=
+                        unicodeHelper->wideStrLen(slot(k)));
+      }
+    }
+    if (count < slots) KESTARIN_ASSERT(scores[count] == 0 && slot(count)[0] == 0);
+#endif
   }
 
  private:
@@ -104,6 +128,7 @@ struct RankedSuggestionBuffer {
     const int slots = usableSlots();
     if (slots <= 0 || length < 0 || length >= maxWordLength) return false;
     if (cannotRank(score, length, slots, taken)) return false;
+    if (holdsZeroUnit(word, length)) return false;
     *taken += *wordCount;
     if (checkadded(id)) return false;
     const int held = findHeld(word, length, taken);
@@ -122,6 +147,18 @@ struct RankedSuggestionBuffer {
     insertAt(k, word, length, score, tag, slots, taken);
     if (*wordCount < slots) (*wordCount)++;
     return true;
+  }
+
+  // Whether word[0 .. length-1] has a zero unit, which only a damaged image
+  // can give: kept, its slot would read as a shorter word than the one
+  // ranked. Asked only of a candidate that may rank; its units are not
+  // counted as steps (the copy into a slot that follows reads as many).
+  template <typename CharT>
+  static bool holdsZeroUnit(const CharT* word, int length) {
+    for (int i = 0; i < length; i++) {
+      if (word[i] == 0) return true;
+    }
+    return false;
   }
 
   // maxWords limited to what addedIds can record; 0 or less means no slot.
@@ -207,6 +244,7 @@ struct RankedSuggestionBuffer {
   template <typename CharT>
   void moveIntoHeld(int k, int held, const CharT* word, int length, int score, int tag,
                     long long* taken) const {
+    KESTARIN_ASSERT(k >= 0 && k <= held && held < *wordCount);
     int moved = held - k;
     *taken += (static_cast<long long>(length) + 1 +
                static_cast<long long>(moved) * static_cast<long long>(maxWordLength)) /
@@ -251,6 +289,7 @@ struct RankedSuggestionBuffer {
   template <typename CharT>
   void insertAt(int k, const CharT* word, int length, int score, int tag, int slots,
                 long long* taken) const {
+    KESTARIN_ASSERT(k >= 0 && k < slots && k <= *wordCount);
     int moved = (*wordCount < slots ? *wordCount : slots - 1) - k;
     long long units = static_cast<long long>(length) + 1;
     if (moved > 0) units += static_cast<long long>(moved) * static_cast<long long>(maxWordLength);

@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "platform/Assert.h"
 #include "platform/Log.h"
 
 namespace kestarinconime {
@@ -209,6 +210,8 @@ void StaticWordDictionary::closeWork(int budget) {
                   kComparisonUnits * work.comparisons - work.offerSteps) /
                      kEntryUnits -
                  work.descents;
+  // Every unit taken was an entry, a descent, a comparison or an offer step.
+  KESTARIN_ASSERT(work.entries >= 0);
   if (entryBudget < 0) entryBudget = 0;
 }
 
@@ -303,6 +306,7 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
   // 20 characters per typed position, and never deeper than the working
   // word: the same bound as 20 x typedLength without its overflow.
   int maxDepth = typedLength > kMaxWordDepth / 20 ? kMaxWordDepth : 20 * typedLength;
+  KESTARIN_ASSERT(maxDepth >= 0 && maxDepth <= kMaxWordDepth);
   const int budget = entryBudgetForImage();
   entryBudget = budget;
   repeatsExploredOnce = repeatsChangeNothing();
@@ -314,6 +318,8 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
     getWordsRec(0, 0, maxDepth, false, 1, 0);
   }
   closeWork(budget);
+  KESTARIN_ASSERT(wordCount >= 0 && wordCount <= kMaxBufferWords &&
+                  wordCount <= (maxWords > 0 ? maxWords : 0));
 
   // Slots from wordCount on were zeroed above and never written since (the
   // buffer fills its slots from the front), and a zero unit converts to
@@ -653,6 +659,7 @@ void StaticWordDictionary::fastCompleteRec(int pos, int depth, int maxDepth, int
 // (among equal scores the shorter stands first, then the earlier); every
 // word at or below the entry has at least depth + 1 units.
 bool StaticWordDictionary::belowCanRank(const Entry& entry, int multiplier, int depth) const {
+  KESTARIN_ASSERT(bufferSlots > 0 && wordCount >= bufferSlots);
   const long long last = scores[bufferSlots - 1];
   bool tie = false;
   if (entry.terminal) {

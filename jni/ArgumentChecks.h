@@ -10,17 +10,21 @@
 #include <stdint.h>
 
 #include "jni/NativeLimits.h"
+#include "platform/Assert.h"
 
 namespace kestarinconime {
 
 // Whether array is not null and holds at least count elements. count is a
-// product of non-negative sizes, computed in 64 bits so it cannot wrap.
+// size checked not to be negative, or a product of such sizes computed in
+// 64 bits so that it cannot wrap.
 inline bool arrayHolds(JNIEnv* env, jarray array, int64_t count) {
+  KESTARIN_ASSERT(count >= 0);
   return array != nullptr && count <= static_cast<int64_t>(env->GetArrayLength(array));
 }
 
 // The number of elements in rows rows of width units, without overflow.
 inline int64_t elementCount(jint rows, jint width) {
+  KESTARIN_ASSERT(rows >= 0 && width >= 0);
   return static_cast<int64_t>(rows) * static_cast<int64_t>(width);
 }
 

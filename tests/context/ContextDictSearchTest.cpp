@@ -387,6 +387,27 @@ TEST_F(ContextSearchTest, CapitalFirstKeyRaisesLatinFirstLetters) {
   EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{u"abc", 2002}})) << describe(a);
 }
 
+// The capital range ends at A and Z: a first key of either raises the
+// first letter of the suggestions; @ and [, just outside it, raise
+// nothing.
+TEST_F(ContextSearchTest, TheCapitalRangeEndsAtAAndZ) {
+  ContextDict& d = open(1, 1);
+  for (const char16_t* word : {u"ab", u"zb", u"@b", u"[b"}) learn(d, u"x", word, 99);
+  struct Case {
+    char16_t typed;
+    const char16_t* expected;
+  } cases[] = {{u'A', u"Ab"}, {u'Z', u"Zb"}, {u'@', u"@b"}, {u'[', u"[b"},
+               {u'a', u"ab"}, {u'z', u"zb"}};
+  for (const Case& c : cases) {
+    Query q;
+    q.previous = u"x";
+    q.positions = {{c.typed}};
+    Answer a = ask(d, q);
+    EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{c.expected, 2002}}))
+        << show(std::u16string(1, c.typed)) << ": " << describe(a);
+  }
+}
+
 // Raising the first letter never turns one Arabic letter into another: a
 // capital Latin first key whose neighbour codes include Arabic letters
 // yields those Arabic words unchanged.

@@ -199,6 +199,24 @@ TEST(HostileImageTest, OffersAndComparisonsAreCountedInTheBudget) {
   }
 }
 
+// An entry of character 0, which no compiled image holds, would make a
+// word that its slot cannot hold: "a" followed by a zero unit would read as
+// "a", a word the image does not store, ranked by the longer word's score.
+// Such a word is not offered, by either walk; the words beside it are.
+TEST(HostileImageTest, AWordWithAZeroUnitIsNotOffered) {
+  HandImage hand;
+  hand.node(1);
+  hand.entry('a', false, 5);
+  hand.node(2);  // at 5: "a" then 0 or 'b'
+  hand.entry(0, true, 0, 9);
+  hand.entry('b', true, 0, 4);
+  LoadedDictionary loaded(hand.bytes());
+  ASSERT_TRUE(loaded.dictionary.imageCheck.passed);
+  EXPECT_EQ(suggest(&loaded.dictionary, keys("a")), (Suggestions{{"ab", 8}}));
+  loaded.dictionary.imageCheck.passed = false;
+  EXPECT_EQ(suggest(&loaded.dictionary, keys("a")), (Suggestions{{"ab", 8}})) << "checked walk";
+}
+
 // A well-formed image never comes near the budget: a search that matches
 // every first letter and completes the whole image decodes each entry once.
 TEST(HostileImageTest, AWellFormedImageStaysFarWithinTheBudget) {

@@ -174,6 +174,82 @@ TEST(ImageCheckerTest, EachFaultIsFoundWhereItLies) {
   }
 }
 
+// The edges of each rule, one byte or one entry from the other side: a
+// child named at the image's length, the character 0xFF (the first that
+// is escaped) listed twice, a character above 0xFF listed twice, a node
+// of the largest entries cut by its last byte, and a shared node whose
+// paths decode just over the bound.
+TEST(ImageCheckerTest, EachRuleHoldsAtItsEdge) {
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> image;
+    ImageFault fault;
+    int offset;
+    int detail;
+  };
+  std::vector<Case> cases;
+  {
+    HandImage hand;
+    hand.node(1);
+    hand.entry('a', false, 5);  // 5 is the length
+    cases.push_back({"child at the length", hand.bytes(), ImageFault::kChildOutside, 1, 5});
+  }
+  {
+    HandImage hand;
+    hand.node(2);
+    hand.entry(0xFF, true, 0, 5);
+    hand.entry(0xFF, true, 0, 4);
+    cases.push_back({"0xFF twice", hand.bytes(), ImageFault::kRepeatedCharacter, 0, 0xFF});
+  }
+  {
+    HandImage hand;  // characters above 0xFF are compared apart from the others
+    hand.node(3);
+    hand.entry(0x100, true, 0, 5);
+    hand.entry('a', true, 0, 4);
+    hand.entry(0x100, true, 0, 3);
+    cases.push_back({"0x100 twice", hand.bytes(), ImageFault::kRepeatedCharacter, 0, 0x100});
+  }
+  {
+    HandImage hand;
+    hand.node(2);
+    hand.entry(0x100, true, 0, 5);  // 7 bytes each: escaped and terminal
+    hand.entry(0x101, true, 0, 4);
+    hand.bytes().pop_back();
+    cases.push_back({"largest entries cut", hand.bytes(), ImageFault::kEntryPastEnd, 8, 0});
+  }
+  {
+    // Two root entries lead to one node of four words: 10 entries on the
+    // paths of 30 bytes, which hold at most 7. Depth first, the 8th is the
+    // shared node's second entry, at 15, met the second time.
+    HandImage hand;
+    hand.node(2);
+    hand.entry('a', false, 9);
+    hand.entry('b', false, 9);
+    hand.node(4);
+    for (int i = 0; i < 4; i++) hand.entry('w' + i, true, 0, 1);
+    cases.push_back({"shared node", hand.bytes(), ImageFault::kWalkTooLong, 15, 7});
+  }
+  for (const Case& c : cases) {
+    ImageCheckResult result = check(c.image);
+    EXPECT_FALSE(result.passed) << c.name;
+    EXPECT_EQ(result.fault, c.fault) << c.name;
+    EXPECT_EQ(result.offset, c.offset) << c.name;
+    EXPECT_EQ(result.detail, c.detail) << c.name;
+  }
+  // On the passing side: as many entries as the bound allows (one node of
+  // entries of the smallest size, 4 bytes each, under a 1-byte count), and
+  // the node of the largest entries whole.
+  HandImage smallest;
+  smallest.node(3);
+  for (int i = 0; i < 3; i++) smallest.entry('a' + i, false, 0);
+  EXPECT_TRUE(check(smallest.bytes()).passed);
+  HandImage largest;
+  largest.node(2);
+  largest.entry(0x100, true, 0, 5);
+  largest.entry(0x101, true, 0, 4);
+  EXPECT_TRUE(check(largest.bytes()).passed);
+}
+
 // Shared nodes whose paths stay within the bound pass the check, and the
 // decoder lists the shared node's words under each entry that names it, as
 // a search finds them: the two agree on what an image holds.

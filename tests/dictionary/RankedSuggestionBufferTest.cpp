@@ -254,6 +254,18 @@ TEST(RankedSuggestionBufferTest, StaticWordDictionaryForwardsToTheBuffer) {
   EXPECT_EQ(scores[0], 5);
 }
 
+// A held word of the candidate's length is tested at its last unit before
+// it is compared from the start, and the candidates of one search share
+// their first units: one that differs from a held word only at its end is
+// told apart by two tested units, without a comparison of the eight it
+// shares. Steps: the offer, one id, one slot tested, two slots scanned.
+TEST(RankedSuggestionBufferTest, AHeldWordIsTestedAtItsEndFirst) {
+  TestBuffer buffer(4, 64);
+  ASSERT_TRUE(buffer.add("abcdefghx", 50, 1));
+  EXPECT_EQ(buffer.stepsOf("abcdefghy", 40, 2), 1 + 1 + (1 + 2 / 4) + 2);
+  EXPECT_EQ(buffer.held(), (Held{"abcdefghx:50", "abcdefghy:40"}));
+}
+
 // The steps an offer adds to its owner's counter: one for the offer, one per
 // id and slot compared, one per 4 units measured on a tie and one per 16
 // units moved or copied.

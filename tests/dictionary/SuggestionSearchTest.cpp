@@ -3,6 +3,7 @@
 // neighbour codes, capitals, apostrophes, Arabic letters and the limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,42 @@ TEST(SuggestionSearchTest, NoWordLongerThanTwentyCharactersPerTypedPosition) {
   EXPECT_EQ(suggest(&loaded.dictionary, keys("ac")), (Suggestions{{w22, 36}}));
 }
 
+// The depth bound for every typed length up to the working word: a word of
+// 20 characters per typed position and one more is returned, one character
+// longer is not, and from seven typed positions on the bound is the longest
+// word (128). Apostrophes passed over count, also before a typed letter.
+// Each search is made by the fast walk and by the checked walk (the one an
+// image that failed the structural check gets).
+TEST(SuggestionSearchTest, TheDepthBoundAtEveryTypedLength) {
+  std::string list;
+  struct Expected {
+    std::string typed;
+    Suggestion longest;  // the only word returned
+  };
+  std::vector<Expected> expected;
+  for (int t = 1; t <= 7; t++) {
+    const int longest = std::min(20 * t, 127) + 1;
+    const std::string typed(t, (char)('a' + t));
+    const std::string fits = typed + std::string(longest - t, 'y');
+    list += fits + "\t3\n";
+    if (longest < 128) list += typed + std::string(longest + 1 - t, 'z') + "\t9\n";
+    expected.push_back({typed, {fits, 3 << t}});  // a completion: 2 per typed letter
+  }
+  const std::string apostrophes(20, '\'');
+  list += apostrophes + "q\t3\n" + apostrophes + "'q\t9\n";
+  LoadedDictionary loaded(compileList(list));
+  LoadedDictionary checked(compileList(list));
+  ASSERT_TRUE(checked.dictionary.imageCheck.passed);
+  checked.dictionary.imageCheck.passed = false;
+  expected.push_back({"q", {apostrophes + "q", 12}});  // a full word: 2 x 2 x 3
+  for (const Expected& e : expected) {
+    EXPECT_EQ(suggest(&loaded.dictionary, keys(e.typed), 4, 160), Suggestions{e.longest})
+        << e.typed;
+    EXPECT_EQ(suggest(&checked.dictionary, keys(e.typed), 4, 160), Suggestions{e.longest})
+        << e.typed << ", checked walk";
+  }
+}
+
 TEST(SuggestionSearchTest, ACapitalFirstKeyRaisesTheFirstLetter) {
   LoadedDictionary loaded(compileList("hello\t10\nhelp\t3\nhe\t1\n"));
   // Completions: 2^3 x f, first letter raised.
@@ -79,6 +116,23 @@ TEST(SuggestionSearchTest, ACapitalFirstKeyRaisesTheFirstLetter) {
   EXPECT_EQ(suggest(&loaded.dictionary, keys("hello")), Suggestions{});
   EXPECT_EQ(suggest(&loaded.dictionary, keys("He")),
             (Suggestions{{"Hello", 40}, {"Help", 12}, {"He", 8}}));
+}
+
+// The capital range ends at A and Z: both are looked up as their small
+// letters and raised in the suggestions; @ and [, just outside it, are
+// looked up as they are. Completions score 2 x f.
+TEST(SuggestionSearchTest, TheCapitalRangeEndsAtAAndZ) {
+  LoadedDictionary loaded(compileList("ab\t5\nzb\t4\n@b\t3\n[b\t2\n"));
+  struct Case {
+    const char* typed;
+    Suggestions expected;
+  } cases[] = {
+      {"A", {{"Ab", 10}}}, {"Z", {{"Zb", 8}}}, {"@", {{"@b", 6}}}, {"[", {{"[b", 4}}},
+      {"a", {{"ab", 10}}}, {"z", {{"zb", 8}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(suggest(&loaded.dictionary, keys(c.typed)), c.expected) << c.typed;
+  }
 }
 
 // Raising the first letter keeps every Arabic letter: lam (0xE1 inside the

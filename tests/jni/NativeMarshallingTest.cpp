@@ -404,6 +404,55 @@ TEST_F(NativeMarshallingTest, SizesAboveTheLimitsAreRefused) {
   m_closeContext(env(), nullptr, context);
 }
 
+// A size of -1, the negative size nearest the accepted ones, is refused as
+// every negative size is: 0 before any array is touched, while the same
+// call with that size at 0 or more would be served (the previous word's
+// length counts for the context search only).
+TEST_F(NativeMarshallingTest, SizesOfMinusOneAreRefused) {
+  jint main = openMain();
+  jint context = openContextDictionary();
+  ASSERT_GT(main, 0);
+  ASSERT_GT(context, 0);
+  struct Sizes {
+    const char* what;
+    jint typedLength, maxWordLength, maxWords, maxAlternatives, prevLength;
+    bool mainRefused;
+  } cases[] = {
+      {"typed positions", -1, 8, 4, 2, 3, true}, {"slot width", 1, -1, 4, 2, 3, true},
+      {"slots", 1, 8, -1, 2, 3, true},           {"alternatives", 1, 8, 4, -1, 3, true},
+      {"previous word", 1, 8, 4, 2, -1, false},
+  };
+  for (const Sizes& c : cases) {
+    FakeArray codes = intArray(std::vector<jint>(8, 'c'));
+    FakeArray words = charArray(std::u16string(64, u'z'));
+    FakeArray scores = intArray(std::vector<jint>(8, 7));
+    FakeArray previous = charArray(u"the");
+    const std::vector<jchar> untouchedWords = words.chars;
+    const std::vector<jint> untouchedScores = scores.ints;
+    arrange(0);
+    jint count = m_search(env(), nullptr, main, ref(codes), c.typedLength, charRef(words),
+                         ref(scores), c.maxWordLength, c.maxWords, c.maxAlternatives);
+    if (c.mainRefused) {
+      EXPECT_EQ(count, 0) << "main: " << c.what;
+      EXPECT_EQ(m_fake.requests, 0) << "main: " << c.what;
+      EXPECT_EQ(words.chars, untouchedWords) << "main: " << c.what;
+      EXPECT_EQ(scores.ints, untouchedScores) << "main: " << c.what;
+    }
+    words.chars = untouchedWords;
+    scores.ints = untouchedScores;
+    arrange(0);
+    count = m_searchContext(env(), nullptr, context, ref(codes), c.typedLength, JNI_FALSE,
+                           charRef(previous), c.prevLength, charRef(words), ref(scores),
+                           c.maxWordLength, c.maxWords, c.maxAlternatives, 5);
+    EXPECT_EQ(count, 0) << "context: " << c.what;
+    EXPECT_EQ(m_fake.requests, 0) << "context: " << c.what;
+    EXPECT_EQ(words.chars, untouchedWords) << "context: " << c.what;
+    EXPECT_EQ(scores.ints, untouchedScores) << "context: " << c.what;
+  }
+  m_close(env(), nullptr, main);
+  m_closeContext(env(), nullptr, context);
+}
+
 // The race: threads on the handles of the moment while one thread closes
 // and reopens both dictionaries. Each call must see a whole dictionary or
 // none: the full result, or 0/false after a close.

@@ -24,9 +24,10 @@ int runCheck(int argc, char** argv) {
   if (!argumentUnits(argv[1], &word)) return usageError("check", "the word is not valid UTF-8");
   std::string bytes;
   std::string error;
-  if (!loadImage(argv[0], &bytes, &error)) return fail(error);
+  if (!readImage(argv[0], &bytes, &error)) return fail(error);
 
   kestarinconime::StaticWordDictionary dictionary(&bytes[0], 1, 1, (int)bytes.size());
+  if (!imagePassed(argv[0], dictionary.imageCheck, (int)bytes.size(), &error)) return fail(error);
   if (dictionary.unicodeHelper == nullptr) return fail("out of memory");
   // stored(units): whether the image holds the word (converted on a copy).
   auto stored = [&dictionary](std::vector<unsigned short> units) {

@@ -119,7 +119,10 @@ int runSuggest(int argc, char** argv) {
     return usageError("suggest", problem);
   }
   std::string bytes;
-  if (!loadImage(argv[0], &bytes, &error)) return fail(error);
+  if (!readImage(argv[0], &bytes, &error)) return fail(error);
+  kestarinconime::StaticWordDictionary dictionary(&bytes[0], options.typedLetterMultiplier,
+                                                  options.fullWordMultiplier, (int)bytes.size());
+  if (!imagePassed(argv[0], dictionary.imageCheck, (int)bytes.size(), &error)) return fail(error);
 
   // The main dictionary ends a position's list at the first zero code.
   std::vector<int> codes;
@@ -136,8 +139,6 @@ int runSuggest(int argc, char** argv) {
 
   std::vector<unsigned short> outWords((size_t)options.maxWords * options.maxWordLength);
   std::vector<int> scores(options.maxWords);
-  kestarinconime::StaticWordDictionary dictionary(&bytes[0], options.typedLetterMultiplier,
-                                                  options.fullWordMultiplier, (int)bytes.size());
   // The typed word, checked in the dictionary's alphabet (a copy: the search
   // below converts the typed codes itself); a capital first letter also
   // counts as stored when the word with it lowered is, as the search lowers it.

@@ -368,10 +368,11 @@ int runType(int argc, char** argv) {
     }
   }
   std::string bytes;
-  if (!loadImage(argv[0], &bytes, &error)) return fail(error);
+  if (!readImage(argv[0], &bytes, &error)) return fail(error);
   kestarinconime::StaticWordDictionary dictionary(&bytes[0], session.options.typedLetterMultiplier,
                                                   session.options.fullWordMultiplier,
                                                   (int)bytes.size());
+  if (!imagePassed(argv[0], dictionary.imageCheck, (int)bytes.size(), &error)) return fail(error);
   session.dictionary = &dictionary;
   kestarinconime::ContextDict* context = nullptr;
   if (session.options.strip) {
