@@ -17,9 +17,10 @@
 # missed, 1 on a setup failure.
 set -eu
 cd "$(dirname "$0")/.."
-./tools/install-deps.sh --bench
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTARIN_JAVA=OFF >/dev/null
-cmake --build build-release --target kestarin_compare kestarin-build-wordlists
+. ./tools/lib.sh
+kestarin_install_deps --bench
+kestarin_configure build-release -DCMAKE_BUILD_TYPE=Release -DKESTARIN_JAVA=OFF
+kestarin_build build-release kestarin_compare kestarin-build-wordlists
 
 large=build-release/wordlists/ar-large.tsv
 if [ ! -s "$large" ]; then

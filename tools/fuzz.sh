@@ -19,13 +19,14 @@ if [ -z "$targets" ]; then
     targets=$(ls tests/fuzz/corpus)
 fi
 
-./tools/install-deps.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKESTARIN_FUZZ=ON -DKESTARIN_JAVA=OFF -DKESTARIN_BENCH=OFF >/dev/null
+. ./tools/lib.sh
+kestarin_install_deps
+CC=clang CXX=clang++ kestarin_configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTARIN_FUZZ=ON -DKESTARIN_JAVA=OFF -DKESTARIN_BENCH=OFF
 build_targets=""
 for t in $targets; do build_targets="$build_targets fuzz_$t"; done
 # shellcheck disable=SC2086
-cmake --build build-fuzz --target $build_targets
+kestarin_build build-fuzz $build_targets
 
 summary=build-fuzz/fuzz-summary.txt
 : >"$summary"

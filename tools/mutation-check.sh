@@ -87,7 +87,7 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_R
 cmake --build "$BUILD_DIR" -j "$JOBS" >"$LOG_DIR/build.log" 2>&1 ||
   { echo "the unchanged tree does not build: $LOG_DIR/build.log" >&2; exit 2; }
 echo "mutation-check: the unchanged suite"
-ctest --test-dir "$BUILD_DIR" -j "$JOBS" --timeout 300 >"$LOG_DIR/baseline.log" 2>&1 ||
+ctest --test-dir "$BUILD_DIR" --no-tests=error -j "$JOBS" --timeout 300 >"$LOG_DIR/baseline.log" 2>&1 ||
   { echo "the unchanged suite fails, no fault can be judged: $LOG_DIR/baseline.log" >&2; exit 2; }
 fi
 
@@ -139,7 +139,7 @@ while IFS= read -r line || [ -n "$line" ]; do
     echo "NO BUILD        $name (see $log)"
     nobuild=$((nobuild + 1)); continue
   fi
-  if ctest --test-dir "$BUILD_DIR" -j "$JOBS" --timeout 300 --stop-on-failure >>"$log" 2>&1; then
+  if ctest --test-dir "$BUILD_DIR" --no-tests=error -j "$JOBS" --timeout 300 --stop-on-failure >>"$log" 2>&1; then
     if [ -n "$reason" ]; then
       echo "EQUIVALENT      $name: $reason"
       equivalent=$((equivalent + 1))

@@ -15,7 +15,8 @@ set -eu
 cd "$(dirname "$0")/.."
 
 ABIS="${*:-arm64-v8a armeabi-v7a}"
-./tools/install-deps.sh
+. ./tools/lib.sh
+kestarin_install_deps
 for ABI in $ABIS; do
     case "$ABI" in
         arm64-v8a) ./tools/install-cross-deps.sh arm64 ;;
@@ -52,16 +53,17 @@ for ABI in $ABIS; do
         > "$ANDROID_NDK/build/cmake/android.toolchain.cmake"
     export ANDROID_NDK
 
-    # The README's commands.
+    # The README's commands, with the warnings setting of the CI.
     BUILD="build-android-$ABI"
     rm -rf "$BUILD"
     mkdir -p "$BUILD"
     cmake -S . -B "$BUILD" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$ANDROID_NDK/build/cmake/android.toolchain.cmake" \
         -DANDROID_ABI="$ABI" -DANDROID_PLATFORM=21 \
-        -DKESTARIN_DEVICE_LINKAGE=ON -DCMAKE_BUILD_TYPE=Release >"$BUILD/configure.log" 2>&1 ||
+        -DKESTARIN_DEVICE_LINKAGE=ON -DCMAKE_BUILD_TYPE=Release \
+        -DKESTARIN_WERROR="$(kestarin_werror)" >"$BUILD/configure.log" 2>&1 ||
         { cat "$BUILD/configure.log"; exit 1; }
-    cmake --build "$BUILD"
+    kestarin_build "$BUILD"
 
     LIBRARY="$BUILD/jni/libjni_kestarinconime.so"
     if ! "$GNU-readelf" -h "$LIBRARY" | grep -q "Machine: *$MACHINE\$"; then

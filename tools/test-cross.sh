@@ -18,7 +18,8 @@ case "$ARCH" in
     *) echo "usage: $0 arm64|armhf" >&2; exit 2 ;;
 esac
 
-./tools/install-deps.sh
+. ./tools/lib.sh
+kestarin_install_deps
 ./tools/install-cross-deps.sh "$ARCH"
 
 BUILD="build-cross-$ARCH"
@@ -31,19 +32,19 @@ export KESTARIN_CROSS_PREFIX QEMU_LD_PREFIX
 # made by the x86-64 tool built with the same linkage (build-device/, as
 # tools/test-device-linkage.sh builds it; only the tool is built here).
 if [ ! -f build-device/CMakeCache.txt ]; then
-    cmake -S . -B build-device -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DKESTARIN_DEVICE_LINKAGE=ON -DKESTARIN_BENCH=OFF >/dev/null
+    kestarin_configure_device build-device
 fi
-cmake --build build-device --target kestarin
-ctest --test-dir build-device --output-on-failure -R '^portability[.]BundledDataOutputs$'
+kestarin_build build-device kestarin
+kestarin_test build-device -R '^portability[.]BundledDataOutputs$'
 
 JAVA_OPTION=""
 if [ -n "$JAVA_ARCH" ]; then
     JAVA_OPTION="-DKESTARIN_TEST_JAVA=$KESTARIN_CROSS_PREFIX/usr/lib/jvm/java-17-openjdk-$JAVA_ARCH/bin/java"
 fi
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# shellcheck disable=SC2086
+kestarin_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$(pwd)/cmake/toolchains/linux-$ARCH.cmake" \
     -DKESTARIN_DEVICE_LINKAGE=ON -DKESTARIN_BENCH=OFF \
-    -DKESTARIN_REFERENCE_OUTPUTS="$(pwd)/build-device/portability" $JAVA_OPTION >/dev/null
-cmake --build "$BUILD"
-ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"
+    -DKESTARIN_REFERENCE_OUTPUTS="$(pwd)/build-device/portability" $JAVA_OPTION
+kestarin_build "$BUILD"
+kestarin_test "$BUILD"

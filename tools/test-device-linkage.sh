@@ -7,8 +7,8 @@
 # Usage: tools/test-device-linkage.sh
 set -eu
 cd "$(dirname "$0")/.."
-./tools/install-deps.sh
-cmake -S . -B build-device -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKESTARIN_DEVICE_LINKAGE=ON -DKESTARIN_BENCH=OFF >/dev/null
-cmake --build build-device
-ctest --test-dir build-device --output-on-failure -j "$(nproc)"
+. ./tools/lib.sh
+kestarin_install_deps
+kestarin_configure_device build-device
+kestarin_build build-device
+kestarin_test build-device

@@ -5,9 +5,10 @@
 # Usage: tools/test.sh            (build in build/)
 set -eu
 cd "$(dirname "$0")/.."
-./tools/install-deps.sh
+. ./tools/lib.sh
+kestarin_install_deps
 # The parts tools/demo.sh leaves out of build/ are switched on again.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKESTARIN_TESTS=ON -DKESTARIN_BENCH=ON -DKESTARIN_JAVA=ON >/dev/null
-cmake --build build
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+kestarin_configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTARIN_TESTS=ON -DKESTARIN_BENCH=ON -DKESTARIN_JAVA=ON
+kestarin_build build
+kestarin_test build

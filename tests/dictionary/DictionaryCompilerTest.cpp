@@ -86,7 +86,7 @@ TEST(DictionaryCompilerTest, RoundTripOfTheSampleArabicList) {
 TEST(DictionaryCompilerTest, RoundTripOfTheFullArabicListWithinTheImageAddressRange) {
   std::string path = std::string(KESTARIN_SOURCE_DIR) + "/data/ar/words.tsv";
   std::string text = readFile(path);
-  if (text.empty()) GTEST_SKIP() << path << " is not there yet";
+  ASSERT_FALSE(text.empty()) << path << " is missing or empty: it is committed with the sources";
   size_t imageSize = 0;
   expectRoundTrip(text, &imageSize);
   EXPECT_GT(imageSize, 0u);
