@@ -9,7 +9,8 @@
 // usable: its tree is consistent (every item's key leads back to the item),
 // a search over it returns the buffer's shape, and a pair learned into it is
 // found in memory with frequency 1 (or one more than a loaded count) whether
-// or not the file accepts the write. A second dictionary then opens the
+// or not the file accepts the write (more only when the write found the pair
+// stored in a row the load did not take). A second dictionary then opens the
 // same, possibly rewritten, file.
 //
 // The seeds are real database files made by the library and by sqlite3
@@ -70,7 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(index >= 0, "the learned pair is not in memory");
     unsigned int frequency = (unsigned int)tree.items.m_elements[index]->value & 0xFFFF;
     unsigned int expected = loaded < 0xFFFF ? loaded + 1 : loaded;
-    FUZZ_CHECK(frequency == expected, "frequency %u, expected %u", frequency, expected);
+    // A write adds to what the file holds for the pair; a damaged file can
+    // show a row to the write's lookup that its load did not take, and then
+    // the count in memory follows the file's. Only a loaded dictionary writes.
+    FUZZ_CHECK(frequency == expected || (dict.isLoaded() && frequency > expected),
+               "frequency %u, expected %u", frequency, expected);
     checkTree(dict);
 
     int typed[] = {'k', 'w'};

@@ -90,7 +90,12 @@ inline const std::string& scratchDir() {
 // rollback journal, or the WAL and shared-memory files of a file in WAL
 // mode), so that nothing of one input reaches the next.
 inline void removeDatabase(const std::string& path) {
-  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) unlink((path + suffix).c_str());
+  // The side file of pairs a close could not write belongs to the path too:
+  // left behind, it would carry one input's counts into the next.
+  for (const char* suffix : {"", "-journal", "-wal", "-shm", "-unwritten", "-unwritten-journal",
+                             "-unwritten-wal", "-unwritten-shm"}) {
+    unlink((path + suffix).c_str());
+  }
 }
 
 }  // namespace kestarin_fuzz
