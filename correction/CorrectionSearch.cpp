@@ -394,7 +394,7 @@ void CorrectionSearch::walk(const Step& step) {
     }
   }
   // A typed key too many: the same node meets the next typed position.
-  if (mayEdit && !step.afterOmission) {
+  if (mayEdit && (!step.afterOmission || step.index + 1 == n)) {
     const int kind = skipKind(step.index);
     Step skip = step;
     skip.index = step.index + 1;

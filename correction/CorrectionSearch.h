@@ -124,7 +124,9 @@ class CorrectionSearch {
   // endFrequency the frequency of the word word[0 .. depth-1] when that is
   // a stored word (-1 when not). afterOmission says that the step into
   // this node left a letter out, so skipping a typed key here would only
-  // repeat the walk of skipping it first.
+  // repeat the walk of skipping it first; but for the last typed key:
+  // skipped first, it makes the word that ends with the letter left out a
+  // completion, skipped here a full word.
   struct Step {
     int pos;
     int depth;

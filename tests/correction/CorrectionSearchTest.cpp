@@ -21,6 +21,7 @@
 #include "dictionary/DictionaryCompiler.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "text/UnicodeHelper.h"
+#include "text/Utf8.h"
 
 namespace {
 
@@ -268,6 +269,7 @@ struct Outcome {
   std::vector<int> masks;
   std::vector<unsigned short> words;
   std::vector<int> codes;
+  long long work;  // the search's workDone()
 };
 
 Outcome correct(StaticWordDictionary* dictionary, std::vector<int> codes, int n, int width,
@@ -280,6 +282,7 @@ Outcome correct(StaticWordDictionary* dictionary, std::vector<int> codes, int n,
   out.count = search.getCorrections(codes.data(), n, out.words.data(), out.scores.data(),
                                     out.masks.data(), maxWordLength, maxWords, width);
   out.codes = codes;
+  out.work = search.workDone();
   return out;
 }
 
@@ -302,8 +305,10 @@ TEST(CorrectionSearchTest, RandomSearchesMatchTheModel) {
     const int fullWord = 1 + (int)(random() % 3);
     StaticWordDictionary sorted(image.data(), typedLetter, fullWord, (int)image.size());
     StaticWordDictionary unchecked(image.data(), typedLetter, fullWord, (int)image.size());
+    StaticWordDictionary unsorted(image.data(), typedLetter, fullWord, (int)image.size());
     ASSERT_TRUE(sorted.imageCheck.passed && sorted.imageCheck.sortedByBest);
     unchecked.imageCheck.passed = false;
+    unsorted.imageCheck.sortedByBest = false;
     Model model(list, typedLetter, fullWord);
 
     for (int s = 0; s < 40; s++) {
@@ -335,6 +340,12 @@ TEST(CorrectionSearchTest, RandomSearchesMatchTheModel) {
       ASSERT_EQ(got.scores, walked.scores);
       ASSERT_EQ(got.masks, walked.masks);
       ASSERT_EQ(got.words, walked.words);
+      // Nor does the checked walk of an image not sorted (nothing left out),
+      // and it costs the budget what the walk with every field checked costs.
+      Outcome whole = correct(&unsorted, codes, n, width, maxWords, maxWordLength);
+      ASSERT_EQ(whole.scores, walked.scores);
+      ASSERT_EQ(whole.words, walked.words);
+      ASSERT_EQ(whole.work, walked.work);
 
       auto expected = model.run(codes, n, width, maxWordLength);
       const int slots = maxWords > 127 ? 127 : maxWords;
@@ -458,6 +469,155 @@ TEST(CorrectionSearchTest, ArabicFoldsAndDoubledLetters) {
       EXPECT_EQ(got[k].mask, c.expected[k].mask) << c.what;
     }
   }
+}
+
+// Searches of a few words each, one rule a case, scores worked out by hand
+// (multipliers 2 and 2: a key matched as pressed weighs 2, a folded letter
+// 1; an edit leaves 6/16, a completion 12/16, a full word doubles).
+std::vector<Result> corrections(const std::string& list, const std::vector<int>& typed,
+                                int fullWord) {
+  kestarin_test::LoadedDictionary loaded(kestarin_test::compileList(list), 2, fullWord);
+  Outcome out = correct(&loaded.dictionary, typed, (int)typed.size(), 1, 8, 16);
+  std::vector<Result> got;
+  for (int k = 0; k < out.count; k++) got.push_back({slotWord(out, k, 16), out.scores[k], out.masks[k]});
+  return got;
+}
+
+Word unitsOf(const std::string& utf8) {
+  Word units;
+  kestarinconime::utf8ToUtf16(utf8.data(), utf8.size(), &units);
+  return units;
+}
+
+std::vector<int> codesOf(const std::string& utf8) {
+  Word u = unitsOf(utf8);
+  return std::vector<int>(u.begin(), u.end());
+}
+
+TEST(CorrectionSearchTest, EachRuleOnItsOwn) {
+  const int omitted = kestarinconime::kEditOmitted, doubled = kestarinconime::kEditDoubled,
+            extra = kestarinconime::kEditExtra, swapped = kestarinconime::kEditSwapped;
+  const std::string alef = "\u0627", lam = "\u0644", meem = "\u0645", yeh = "\u064A";
+  const std::string heh = "\u0647", seen = "\u0633", ain = "\u0639";
+  struct Case {
+    const char* what;
+    std::string list;
+    std::string typed;  // one key a position
+    std::vector<Result> expected;
+    int fullWord = 2;
+  } cases[] = {
+      {"a capital Z is looked up small and raised", "zoo\t10\n", "Zo",
+       {{unitsOf("Zoo"), 2 * 2 * 256 * 12 / 16 * 10, 0}}},
+      {"two typed keys allow one edit", "abc\t10\n", "ac",
+       {{unitsOf("abc"), 2 * 2 * 2 * 96 * 10, omitted}}},
+      {"ten typed keys allow two edits", "abcdefghijkl\t10\n", "acdefghijl",
+       {{unitsOf("abcdefghijkl"), 1024 * 2 * 36 * 10, omitted}}},
+      {"nine allow one", "abcdefghijk\t10\n", "acdefghik", {}},
+      // The last letter left out and the last key skipped: a full word of
+      // two edits, which a full-word multiplier of 3 ranks above the
+      // completion after skipping the key (6/16 x 3 > 12/16); with 2 they
+      // tie and the alignment of one edit, found first, is kept.
+      {"the last key skipped after the last letter left out", "abcdefghijk\t10\n", "abcdefghijx",
+       {{unitsOf("abcdefghijk"), 1024 * 36 * 3 * 10, omitted | extra}}, 3},
+      {"and its tie with the completion", "abcdefghijk\t10\n", "abcdefghijx",
+       {{unitsOf("abcdefghijk"), 1024 * 96 * 12 / 16 * 10, extra}}},
+      {"an exchanged pair", "abc\t10\n", "bac", {{unitsOf("abc"), 2 * 2 * 2 * 2 * 96 * 10, swapped}}},
+      {"a key too many", "abc\t10\n", "abxc", {{unitsOf("abc"), 2 * 2 * 2 * 2 * 96 * 10, extra}}},
+      {"a first key too many is no doubled key", "abc\t10\n", "xabc",
+       {{unitsOf("abc"), 2 * 2 * 2 * 2 * 96 * 10, extra}}},
+      {"a key typed twice", "abc\t10\n", "abbc", {{unitsOf("abc"), 2 * 2 * 2 * 2 * 96 * 10, doubled}}},
+      // After an edit the alef forms fold with one another, heh with teh
+      // marbuta only, yeh with alef maksura.
+      {"alef for alef madda", "\u0622" + meem + lam + "\t100\n", alef + meem + lam + lam,
+       {{unitsOf("\u0622" + meem + lam), 1 * 2 * 2 * 2 * 96 * 100, doubled}}},
+      {"alef for alef with hamza below", "\u0625" + meem + lam + "\t100\n", alef + meem + lam + lam,
+       {{unitsOf("\u0625" + meem + lam), 1 * 2 * 2 * 2 * 96 * 100, doubled}}},
+      {"yeh for alef maksura", ain + lam + "\u0649\t100\n", ain + lam + yeh + yeh,
+       {{unitsOf(ain + lam + "\u0649"), 2 * 2 * 1 * 2 * 96 * 100, doubled}}},
+      {"heh for teh marbuta, not for alef maksura",
+       seen + meem + "\u0629\t100\n" + seen + meem + "\u0649\t50\n", seen + meem + heh + heh,
+       {{unitsOf(seen + meem + "\u0629"), 2 * 2 * 1 * 2 * 96 * 100, doubled}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Result> got = corrections(c.list, codesOf(c.typed), c.fullWord);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+    for (size_t k = 0; k < got.size(); k++) {
+      EXPECT_EQ(got[k].word, c.expected[k].word) << c.what;
+      EXPECT_EQ(got[k].score, c.expected[k].score) << c.what;
+      EXPECT_EQ(got[k].mask, c.expected[k].mask) << c.what;
+    }
+  }
+}
+
+// The walk goes 20 letters deep per typed key, at most 127: the longest
+// word a search of t keys can return has min(20t, 127) + 1 letters, also
+// when apostrophes passed over take the depth before a typed key, and an
+// exchanged pair ends within it. Each search on the walk that prunes and on
+// the walk that checks every field.
+TEST(CorrectionSearchTest, TheDepthBoundAtEveryTypedLength) {
+  struct Expected {
+    std::string typed;
+    Result fits;          // returned
+    std::string tooLong;  // a letter longer, not returned ("" when none can be)
+  };
+  std::string list;
+  std::vector<Expected> expected;
+  for (int t : {1, 2, 4, 6, 7}) {
+    const int longest = std::min(20 * t, 127) + 1;
+    const std::string typed(t, (char)('a' + t));
+    const std::string fits = typed + std::string(longest - t, 'y');
+    const std::string tooLong = longest < 128 ? typed + std::string(longest + 1 - t, 'z') : "";
+    list += fits + "\t3\n";
+    if (!tooLong.empty()) list += tooLong + "\t9\n";
+    expected.push_back({typed, {unitsOf(fits), (256 << t) * 12 / 16 * 3, 0}, tooLong});
+  }
+  const std::string twenty(20, '\''), thirtyNine(39, '\'');
+  list += twenty + "q\t3\n" + twenty + "'q\t9\n" + thirtyNine + "sr\t3\n" + thirtyNine + "'sr\t9\n";
+  expected.push_back({"q", {unitsOf(twenty + "q"), 256 * 2 * 2 * 3, 0}, twenty + "'q"});
+  expected.push_back({"rs", {unitsOf(thirtyNine + "sr"), 256 * 2 * 2 * 6 / 16 * 2 * 3, kestarinconime::kEditSwapped},
+                      thirtyNine + "'sr"});
+  for (bool checked : {true, false}) {
+    kestarin_test::LoadedDictionary loaded(kestarin_test::compileList(list));
+    ASSERT_TRUE(loaded.dictionary.imageCheck.passed);
+    loaded.dictionary.imageCheck.passed = checked;
+    for (const Expected& e : expected) {
+      SCOPED_TRACE(e.typed + (checked ? ", pruned" : ", every field checked"));
+      Outcome out = correct(&loaded.dictionary, codesOf(e.typed), (int)e.typed.size(), 1, 8, 160);
+      bool found = false;
+      for (int k = 0; k < out.count; k++) {
+        const Word w = slotWord(out, k, 160);
+        EXPECT_NE(w, unitsOf(e.tooLong));
+        if (w != e.fits.word) continue;
+        found = true;
+        EXPECT_EQ(out.scores[k], e.fits.score);
+        EXPECT_EQ(out.masks[k], e.fits.mask);
+      }
+      EXPECT_TRUE(found);
+    }
+  }
+}
+
+// An image that passed the check but is not sorted by best frequency (the
+// compiler always sorts; a hand-made one need not be): the walk must not
+// leave an entry because the first word below it cannot rank. Root a;
+// below it b (5) and c; below c, e (1) before d (200). One slot: a c d.
+TEST(CorrectionSearchTest, AnImageNotSortedIsWalkedWhole) {
+  kestarin_test::HandImage hand;
+  hand.node(1);
+  hand.entry('a', false, 5);
+  hand.node(2);                // at 5
+  hand.entry('b', true, 0, 5);
+  hand.entry('c', false, 15);
+  hand.node(2);                // at 15
+  hand.entry('e', true, 0, 1);
+  hand.entry('d', true, 0, 200);
+  kestarin_test::LoadedDictionary loaded(hand.bytes());
+  ASSERT_TRUE(loaded.dictionary.imageCheck.passed);
+  ASSERT_FALSE(loaded.dictionary.imageCheck.sortedByBest);
+  Outcome out = correct(&loaded.dictionary, {'a'}, 1, 1, 1, 16);
+  ASSERT_EQ(out.count, 1);
+  EXPECT_EQ(slotWord(out, 0, 16), unitsOf("acd"));
+  EXPECT_EQ(out.scores[0], 256 * 2 * 12 / 16 * 200);
 }
 
 }  // namespace

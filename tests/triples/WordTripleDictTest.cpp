@@ -152,6 +152,7 @@ TEST(WordTripleDictTest, WordRulesOfTheTriples) {
        "\xd8\xa8" + kasra + "\xd9\x8a", true, "\xd9\x83\xd8\xaa\xd8\xa8", "\xd9\x85\xd9\x86",
        "\xd8\xa8\xd9\x8a"},
       {"marks only", "a", "b", fatha + kasra, false, "", "", ""},
+      {"first word of marks only", fatha, "b", "c", false, "", "", ""},
       {"separator", "a;b", "c", "d", false, "", "", ""},
       {"star", "a", "c*", "d", false, "", "", ""},
       {"question mark", "a", "c", "?d", false, "", "", ""},
@@ -159,6 +160,12 @@ TEST(WordTripleDictTest, WordRulesOfTheTriples) {
       {"too long", "a", "b", repeat("x", 129), false, "", "", ""},
       {"too long before marks are dropped", "a", "b", repeat("x", 120) + repeat(fatha, 9), false,
        "", "", ""},
+      // The ends of the marks dropped (U+064B, U+065F, and U+0670 apart),
+      // and the code page's last byte (0xFF, small y with diaeresis), a letter.
+      {"first mark dropped", "a", "b", "x\xd9\x8b", true, "a", "b", "x"},
+      {"last mark dropped", "a", "b", "x\xd9\x9f", true, "a", "b", "x"},
+      {"superscript alef dropped", "a", "b", "x\xd9\xb0", true, "a", "b", "x"},
+      {"the code page's last byte", "a", "b", "\xc3\xbf", true, "a", "b", "\xc3\xbf"},
       {"letter outside the code page", "a", "\xc4\x80", "b", false, "", "", ""},        // U+0100
       {"Latin letter read as an Arabic one", "a", "b", "\xc3\xa1", false, "", "", ""},  // U+00E1
       {"Arabic-Indic digit", "a", "b", "\xd9\xa1", false, "", "", ""},                  // U+0661
@@ -178,6 +185,22 @@ TEST(WordTripleDictTest, WordRulesOfTheTriples) {
       // The context as given (capitals, marks) finds the same follower.
       EXPECT_EQ(followersOf(dict, c.w1, c.w2), std::vector<std::string>{c.follower + ":1:3"});
     }
+  }
+}
+
+// A context the word rules refuse has no followers, and none of the context
+// its refused word would be read as if it were dropped (a sentence's second
+// word).
+TEST(WordTripleDictTest, ARefusedContextHasNoFollowers) {
+  WordTripleDict dict;
+  ASSERT_TRUE(learnTriple(dict, "", "c", "d", 1));
+  ASSERT_TRUE(learnTriple(dict, "", "", "e", 1));
+  for (const std::string& refused : {std::string("x;y"), repeat("x", 129), std::string("\xc4\x80")}) {
+    long long total = -1;
+    EXPECT_TRUE(followersOf(dict, refused, "c", 64, &total).empty()) << refused;
+    EXPECT_EQ(total, 0) << refused;
+    EXPECT_TRUE(followersOf(dict, "", refused, 64, &total).empty()) << refused;
+    EXPECT_EQ(total, 0) << refused;
   }
 }
 

@@ -213,6 +213,72 @@ TEST(WordTripleTableTest, ForeignRowsAreSkippedWithOneLogLineEach) {
   EXPECT_EQ(dict.unwrittenCount(), 0);
 }
 
+// Stored rows at the edges of the load's rules: stamps at the ends of
+// 32 bits load and one beyond is skipped; a count beyond 32 bits is capped,
+// not cut to its low bits; a triple stored in two spellings adds up to the
+// cap and keeps the later stamp, whichever row comes first; and a row whose
+// first two words differ from the row before gets its own context and its
+// own words, even when its second word begins the one before ("xy" after
+// "xyz": the rows come in key order).
+TEST(WordTripleTableTest, StoredRowsAtTheEdgesOfTheRules) {
+  TempDir dir;
+  const std::string path = dir.file("edges.db");
+  {
+    WordTripleDict dict;
+    ASSERT_TRUE(dict.open(path.c_str()));
+    ASSERT_TRUE(learnTriple(dict, "x", "y", "ok", 3));
+    ASSERT_EQ(dict.flush(), 0);
+  }
+  execSql(path,
+          "INSERT INTO wordtriples (word1, word2, word3, frequency, recency) VALUES "
+          "('E', 'F', 'G', 60000, 9), ('e', 'f', 'g', 60000, 5), "
+          "('s', 't', 'max', 1, 2147483647), ('s', 't', 'min', 1, -2147483648), "
+          "('s', 't', 'over', 1, 2147483648), ('s', 't', 'under', 1, -2147483649), "
+          "('s', 't', 'huge', 4294967303, 3), "
+          "('a', 'xyz', 'one', 1, 1), ('b', 'xy', 'two', 2, 1)");
+  LogCapture log;
+  WordTripleDict dict;
+  ASSERT_TRUE(dict.open(path.c_str()));
+  EXPECT_EQ(log.lines().size(), 2u);  // over, under
+  long long total = 0;
+  EXPECT_EQ(followersOf(dict, "e", "f", 64, &total), std::vector<std::string>{"g:65535:9"});
+  EXPECT_EQ(total, 65535);
+  EXPECT_EQ(followersOf(dict, "s", "t", 64, &total),
+            (std::vector<std::string>{"huge:65535:3", "max:1:2147483647", "min:1:-2147483648"}));
+  EXPECT_EQ(total, 65537);
+  EXPECT_EQ(followersOf(dict, "a", "xyz"), std::vector<std::string>{"one:1:1"});
+  EXPECT_EQ(followersOf(dict, "b", "xy"), std::vector<std::string>{"two:2:1"});
+  EXPECT_TRUE(followersOf(dict, "b", "xyz").empty());
+  EXPECT_EQ(dict.size(), 7u);
+}
+
+// A loaded dictionary refuses a second open: it neither reads the other
+// file nor writes to it, and goes on writing to its own.
+TEST(WordTripleTableTest, ALoadedDictionaryRefusesASecondOpen) {
+  TempDir dir;
+  const std::string first = dir.file("first.db");
+  const std::string second = dir.file("second.db");
+  {
+    WordTripleDict other;
+    ASSERT_TRUE(other.open(second.c_str()));
+    ASSERT_TRUE(learnTriple(other, "p", "q", "r", 1));
+    ASSERT_EQ(other.flush(), 0);
+  }
+  WordTripleDict dict;
+  ASSERT_TRUE(dict.open(first.c_str()));
+  ASSERT_TRUE(learnTriple(dict, "a", "b", "c", 2));
+  LogCapture log;
+  EXPECT_FALSE(dict.open(second.c_str()));
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(followersOf(dict, "p", "q").empty());
+  EXPECT_EQ(dict.unwrittenCount(), 1);
+  EXPECT_EQ(dict.flush(), 0);
+  EXPECT_EQ(readTripleFile(first).triples,
+            (std::map<std::string, StoredNumbers>{{"a|b|c", {1, 2}}}));
+  EXPECT_EQ(readTripleFile(second).triples,
+            (std::map<std::string, StoredNumbers>{{"p|q|r", {1, 1}}}));
+}
+
 // SQLite's names ignore case: a table another writer created as
 // "WordTriples" is read, and written to by the next flush.
 TEST(WordTripleTableTest, TheTableIsFoundWhateverTheCaseOfItsName) {
