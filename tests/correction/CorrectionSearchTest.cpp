@@ -620,4 +620,26 @@ TEST(CorrectionSearchTest, AnImageNotSortedIsWalkedWhole) {
   EXPECT_EQ(out.scores[0], 256 * 2 * 12 / 16 * 200);
 }
 
+// Room for 200 words, of which the buffer uses the most it holds, 127, and
+// 150 completions of one key (few enough for the work budget) that the walk
+// meets most frequent first: the walk that leaves what cannot rank fills
+// every slot, the last with the 127th word, as the walk without it does.
+TEST(CorrectionSearchTest, EveryOneOfTheMostSlotsIsFilled) {
+  std::string list;
+  for (int i = 0; i < 150; i++) {
+    list += std::string("a") + (char)('b' + i / 15) + (char)('b' + i % 15) + "\t" +
+            std::to_string(250 - i) + "\n";
+  }
+  kestarin_test::LoadedDictionary sorted(kestarin_test::compileList(list));
+  kestarin_test::LoadedDictionary walked(kestarin_test::compileList(list));
+  ASSERT_TRUE(sorted.dictionary.imageCheck.sortedByBest);
+  walked.dictionary.imageCheck.passed = false;
+  Outcome got = correct(&sorted.dictionary, {'a'}, 1, 1, 200, 8);
+  Outcome expected = correct(&walked.dictionary, {'a'}, 1, 1, 200, 8);
+  ASSERT_LT(expected.work, kestarinconime::kEntryBudgetBase);
+  EXPECT_EQ(got.count, 127);
+  EXPECT_EQ(got.scores, expected.scores);
+  EXPECT_EQ(got.words, expected.words);
+}
+
 }  // namespace
