@@ -642,4 +642,25 @@ TEST(CorrectionSearchTest, EveryOneOfTheMostSlotsIsFilled) {
   EXPECT_EQ(got.words, expected.words);
 }
 
+// Ties with the last slot may still rank: a shorter word of the same score
+// takes the place of a longer one found first. One slot; "abcd" and its
+// sibling "ae" both 255, met in that order (equal bests keep the image's
+// order); and the same one level down, where only the first entry below
+// the tie holds the word ("abcd" before "aefg"'s shorter "aef").
+TEST(CorrectionSearchTest, ATieWithTheLastSlotIsWalked) {
+  struct Case {
+    const char* list;
+    const char* expected;
+  } cases[] = {
+      {"abcd\t255\nae\t255\n", "ae"},
+      {"abcd\t200\naef\t200\n", "aef"},
+  };
+  for (const Case& c : cases) {
+    kestarin_test::LoadedDictionary loaded(kestarin_test::compileList(c.list));
+    Outcome out = correct(&loaded.dictionary, {'a'}, 1, 1, 1, 16);
+    ASSERT_EQ(out.count, 1) << c.list;
+    EXPECT_EQ(slotWord(out, 0, 16), unitsOf(c.expected)) << c.list;
+  }
+}
+
 }  // namespace
