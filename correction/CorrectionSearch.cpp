@@ -54,8 +54,8 @@ CorrectionSearch::CorrectionSearch(StaticWordDictionary* dictionary)
     : m_dictionary(dictionary),
       m_image(dictionary->image),
       m_imageLength(dictionary->image == nullptr ? 0 : dictionary->imageLength),
-      m_typedLetter(dictionary->typedLetterMultiplier < 1 ? 1 : dictionary->typedLetterMultiplier),
-      m_fullWord(dictionary->fullWordMultiplier < 1 ? 1 : dictionary->fullWordMultiplier),
+      m_typedLetter(1),
+      m_fullWord(1),
       m_helper(dictionary->unicodeHelper),
       m_codes(nullptr),
       m_typedLength(0),
@@ -88,6 +88,10 @@ CorrectionSearch::CorrectionSearch(StaticWordDictionary* dictionary)
 int CorrectionSearch::getCorrections(int* typedCodes, int typedLength, unsigned short* outWords,
                                      int* scores, int* editMasks, int maxWordLength, int maxWords,
                                      int maxAlternatives) {
+  // The multipliers are read per search: a caller may change the
+  // dictionary's between searches (the strip does).
+  m_typedLetter = m_dictionary->typedLetterMultiplier < 1 ? 1 : m_dictionary->typedLetterMultiplier;
+  m_fullWord = m_dictionary->fullWordMultiplier < 1 ? 1 : m_dictionary->fullWordMultiplier;
   m_codes = typedCodes;
   m_typedLength = typedLength;
   m_maxAlternatives = maxAlternatives;

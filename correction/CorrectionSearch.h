@@ -90,7 +90,8 @@ const int kTwoEditLength = 10;
 
 class CorrectionSearch {
  public:
-  // Borrows dictionary: its image, image check, multipliers and UnicodeHelper.
+  // Borrows dictionary: its image, image check, multipliers (read at each
+  // search) and UnicodeHelper.
   explicit CorrectionSearch(StaticWordDictionary* dictionary);
   CorrectionSearch(const CorrectionSearch&) = delete;
   CorrectionSearch& operator=(const CorrectionSearch&) = delete;

@@ -663,4 +663,31 @@ TEST(CorrectionSearchTest, ATieWithTheLastSlotIsWalked) {
   }
 }
 
+// A search held across searches (the strip keeps one) uses the multipliers
+// the dictionary has at each search: aab after a, then b with a beside it,
+// is a completion through a nearby key (256 x 2 x 1 x 12/16) below the
+// full word with an a left out (256 x 2 x 6/16 x 2 x 2) with 2 and 2, and
+// above it with 1 and 1.
+TEST(CorrectionSearchTest, TheMultipliersAreReadAtEachSearch) {
+  kestarin_test::LoadedDictionary loaded(kestarin_test::compileList("aab\t100\n"), 1, 1);
+  CorrectionSearch held(&loaded.dictionary);
+  const std::vector<int> codes = {'a', 0, 'b', 'a'};
+  struct Case {
+    int multiplier;
+    int score;
+    int mask;
+  } cases[] = {{1, 192 * 100, 0}, {2, 768 * 100, kestarinconime::kEditOmitted}, {1, 192 * 100, 0}};
+  for (const Case& c : cases) {
+    loaded.dictionary.typedLetterMultiplier = c.multiplier;
+    loaded.dictionary.fullWordMultiplier = c.multiplier;
+    std::vector<int> typed = codes, scores(4), masks(4);
+    std::vector<unsigned short> words(4 * 16);
+    ASSERT_EQ(held.getCorrections(typed.data(), 2, words.data(), scores.data(), masks.data(), 16,
+                                  4, 2),
+              1);
+    EXPECT_EQ(scores[0], c.score) << c.multiplier;
+    EXPECT_EQ(masks[0], c.mask) << c.multiplier;
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "dictionary/DictionaryFixtures.h"
 #include "strip/StripTestSupport.h"
+#include "support/LogCapture.h"
 
 namespace kestarin_test {
 namespace {
@@ -169,6 +170,86 @@ TEST(TypingSessionTest, LearningSurvivesReopen) {
   EXPECT_EQ("yak", utf8(again.strip().candidate(0).word, again.strip().candidate(0).length));
   again.moveCursor(nullptr, 0, nullptr, 0, nullptr, 0);
   EXPECT_EQ("zeta", utf8(again.strip().candidate(0).word, again.strip().candidate(0).length));
+}
+
+// The write bounds in numbers, as the header gives them: the 16th unwritten
+// word writes the batch, an idle tick 2 s after the last commit writes, and
+// so does any call 10 s after the oldest unwritten word.
+TEST(TypingSessionTest, TheBatchBoundsAreSixteenWordsTwoSecondsAndTenSeconds) {
+  fakeNow = 1000;
+  StripFixture f(kList, &fakeClock);
+  for (int i = 0; i < 15; i++) f.commit(wordNumber(i));
+  EXPECT_EQ(15, f.session->unwrittenWords());
+  f.commit(wordNumber(15));
+  EXPECT_EQ(0, f.session->unwrittenWords());
+
+  f.commit("word");
+  fakeNow += 1999;
+  EXPECT_EQ(1, f.session->idle());
+  fakeNow += 1;
+  EXPECT_EQ(0, f.session->idle());
+
+  f.commit("word");
+  fakeNow += 9999;
+  f.press("t");
+  EXPECT_EQ(1, f.session->unwrittenWords());
+  fakeNow += 1;
+  f.press("h");
+  EXPECT_EQ(0, f.session->unwrittenWords());
+}
+
+// The words before the cursor after each kind of commit, as the rows they
+// leave: a sentence end and an empty commit both start a new sentence (the
+// next word is learned as a first word, with no pair), and so does a word
+// too long to be learned (129 units); every case ends with a sentence end,
+// which writes.
+TEST(TypingSessionTest, WhatACommitLeavesBeforeTheCursor) {
+  const std::string tooLong(129, 'x');
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, bool>> commits;  // word, sentence end
+    long long pairs;
+    long long triples;
+  } cases[] = {
+      {"two sentences", {{"a", false}, {"b", true}, {"c", false}, {"d", true}}, 2, 4},
+      {"an empty commit", {{"a", false}, {"", false}, {"b", true}}, 0, 2},
+      {"a word too long", {{tooLong, false}, {"b", true}}, 0, 1},
+      {"one sentence", {{"a", false}, {"b", false}, {"c", true}}, 2, 3},
+  };
+  for (const Case& c : cases) {
+    fakeNow = 1000;
+    StripFixture f(kList, &fakeClock);
+    for (const auto& commit : c.commits) f.commit(commit.first, commit.second);
+    EXPECT_EQ(c.pairs, rowsOf(f.path, "wordpairs")) << c.what;
+    EXPECT_EQ(c.triples, rowsOf(f.path, "wordtriples")) << c.what;
+  }
+}
+
+// A write that fails (another connection holds the write lock) leaves the
+// words unwritten and restarts their age: the next key press does not try
+// again (each try waits a busy timeout, which a key press must not).
+TEST(TypingSessionTest, AFailedWriteIsNotRetriedAtTheNextKeyPress) {
+  fakeNow = 1000;
+  StripFixture f(kList, &fakeClock);
+  f.commit("word", true);  // the table exists
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(f.path.c_str(), &locker, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  f.commit("the");
+  fakeNow += TypingSession::kMaxUnwrittenMilliseconds;
+  LogCapture log;
+  f.press("w");
+  EXPECT_EQ(1, f.session->unwrittenWords());
+  const size_t afterFirstTry = log.lines().size();
+  EXPECT_GT(afterFirstTry, 0u);
+  fakeNow += 1;
+  f.press("o");
+  EXPECT_EQ(afterFirstTry, log.lines().size());
+  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
+  fakeNow += TypingSession::kMaxUnwrittenMilliseconds;
+  f.press("r");
+  EXPECT_EQ(0, f.session->unwrittenWords());
 }
 
 }  // namespace
