@@ -228,5 +228,17 @@ TEST(StripScoreTest, AtMostSixteenWords) {
   EXPECT_EQ(s.rank({"w"}, 100, nullptr).size(), 16u);
 }
 
+// A word and a longer one it begins are two words: the typed ab and the
+// completion abhfn, which fall on the same slot of the strip's word index
+// (so the typed word's probe meets the completion first).
+TEST(StripScoreTest, AWordAndALongerOneItBeginsStayApart) {
+  Strip s("abhfn\t100\n");
+  s.strip->setContext(nullptr, nullptr, nullptr, 0, nullptr, 0, 1);
+  auto got = s.rank({"a", "b"}, 16, nullptr);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got["ab"].second, kestarinconime::kStripTyped);
+  EXPECT_EQ(got["abhfn"].second, kestarinconime::kStripCompletion);
+}
+
 }  // namespace
 }  // namespace kestarin_test
