@@ -496,6 +496,41 @@ TEST(WordTripleTableTest, TheDestructorWaitsAtMostOneBusyTimeout) {
   EXPECT_EQ(readTripleFile(path).triples, expected);
 }
 
+// The same wait in a flush that loads first (the open failed): the load
+// waits for the exclusive lock, the write for the write lock after it, one
+// busy timeout for both; the triples stay unwritten.
+TEST(WordTripleTableTest, AFlushThatLoadsFirstWaitsAtMostOneBusyTimeout) {
+  TempDir dir;
+  const std::string path = dir.file("late.db");
+  {
+    WordTripleDict first;
+    ASSERT_TRUE(first.open(path.c_str()));
+    ASSERT_TRUE(learnTriple(first, "a", "b", "c", 1));
+    ASSERT_EQ(first.flush(), 0);
+  }
+  LogCapture log;
+  testNow = 0;
+  Locker locker(path, "BEGIN EXCLUSIVE");
+  WordTripleDict dict(testClock);
+  EXPECT_FALSE(dict.open(path.c_str()));
+  ASSERT_TRUE(learnTriple(dict, "a", "b", "d", 2));
+  testNow = 5000;
+  std::thread relocker([&locker]() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    locker.relock("BEGIN IMMEDIATE");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(dict.flush(), 1);
+  const long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+  relocker.join();
+  EXPECT_TRUE(dict.isLoaded());
+  EXPECT_GE(elapsed, 600);
+  EXPECT_LT(elapsed, 1400);
+  locker.release();
+}
+
 // Another connection writes the file: the flush gives up after one busy
 // timeout and keeps every triple for the next flush, which writes them.
 TEST(WordTripleTableTest, ABusyFileKeepsTheTriplesForTheNextFlush) {
