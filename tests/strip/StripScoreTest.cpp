@@ -65,6 +65,18 @@ int expectedScore(const StripWeights& w, const Evidence& e, int length, int type
   return (int)lround(score * 1000);
 }
 
+// Counts a committed word among the strip's recent words, not as a sentence
+// start: works with rememberWord with or without its sentence-start flag.
+template <typename S>
+auto rememberRecent(S& strip, const unsigned short* w, int n, int)
+    -> decltype(strip.rememberWord(w, n, false), void()) {
+  strip.rememberWord(w, n, false);
+}
+template <typename S>
+void rememberRecent(S& strip, const unsigned short* w, int n, long) {
+  strip.rememberWord(w, n);
+}
+
 void learnPair(ContextDict& pairs, const std::string& a, const std::string& b, int stamp) {
   std::vector<unsigned short> x = utf16(a), y = utf16(b);
   pairs.AddWordPair(x.data(), (int)x.size(), y.data(), (int)y.size(), stamp);
@@ -134,7 +146,7 @@ TEST(StripScoreTest, EveryWordScoresAsTheFormulaWithAllItsEvidence) {
   learnTriple(s.triples, "q", "p", "zz", 1);
   for (const char* w : {"abc", "abc", "abd", "zz"}) {
     std::vector<unsigned short> u = utf16(w);
-    s.strip->rememberWord(u.data(), (int)u.size());
+    rememberRecent(*s.strip, u.data(), (int)u.size(), 0);
   }
   std::vector<unsigned short> q = utf16("q"), p = utf16("p");
   const int now = 10;
