@@ -90,6 +90,32 @@ class Locker {
   sqlite3* db = nullptr;
 };
 
+// The milliseconds run() takes while locker, holding an exclusive lock,
+// turns it after 600 ms into a write lock.
+template <typename Run>
+long long millisecondsWhileRelocking(Locker& locker, Run run) {
+  std::thread relocker([&locker]() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    locker.relock("BEGIN IMMEDIATE");
+  });
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  const long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+  relocker.join();
+  return elapsed;
+}
+
+// Makes the file at path with the table, holding the one triple learned.
+void writeOneTriple(const std::string& path, const std::string& w1, const std::string& w2,
+                    const std::string& w3, int stamp) {
+  WordTripleDict dict;
+  ASSERT_TRUE(dict.open(path.c_str()));
+  ASSERT_TRUE(learnTriple(dict, w1, w2, w3, stamp));
+  ASSERT_EQ(dict.flush(), 0);
+}
+
 const std::string kKitab = "\xd9\x83\xd8\xaa\xd8\xa7\xd8\xa8";  // كتاب
 const std::string kFi = "\xd9\x81\xd9\x8a";                     // في
 
@@ -179,12 +205,7 @@ TEST(WordTripleTableTest, APairsFileReadsAsEmptyAndGetsTheTableOnTheFirstWrite) 
 TEST(WordTripleTableTest, ForeignRowsAreSkippedWithOneLogLineEach) {
   TempDir dir;
   const std::string path = dir.file("foreign.db");
-  {
-    WordTripleDict dict;
-    ASSERT_TRUE(dict.open(path.c_str()));
-    ASSERT_TRUE(learnTriple(dict, "x", "y", "ok", 3));
-    ASSERT_EQ(dict.flush(), 0);
-  }
+  writeOneTriple(path, "x", "y", "ok", 3);
   const std::string longWord(129, 'q');
   execSql(path,
           "INSERT INTO wordtriples (word1, word2, word3, frequency, recency) VALUES "
@@ -223,12 +244,7 @@ TEST(WordTripleTableTest, ForeignRowsAreSkippedWithOneLogLineEach) {
 TEST(WordTripleTableTest, StoredRowsAtTheEdgesOfTheRules) {
   TempDir dir;
   const std::string path = dir.file("edges.db");
-  {
-    WordTripleDict dict;
-    ASSERT_TRUE(dict.open(path.c_str()));
-    ASSERT_TRUE(learnTriple(dict, "x", "y", "ok", 3));
-    ASSERT_EQ(dict.flush(), 0);
-  }
+  writeOneTriple(path, "x", "y", "ok", 3);
   execSql(path,
           "INSERT INTO wordtriples (word1, word2, word3, frequency, recency) VALUES "
           "('E', 'F', 'G', 60000, 9), ('e', 'f', 'g', 60000, 5), "
@@ -258,12 +274,7 @@ TEST(WordTripleTableTest, ALoadedDictionaryRefusesASecondOpen) {
   TempDir dir;
   const std::string first = dir.file("first.db");
   const std::string second = dir.file("second.db");
-  {
-    WordTripleDict other;
-    ASSERT_TRUE(other.open(second.c_str()));
-    ASSERT_TRUE(learnTriple(other, "p", "q", "r", 1));
-    ASSERT_EQ(other.flush(), 0);
-  }
+  writeOneTriple(second, "p", "q", "r", 1);
   WordTripleDict dict;
   ASSERT_TRUE(dict.open(first.c_str()));
   ASSERT_TRUE(learnTriple(dict, "a", "b", "c", 2));
@@ -464,71 +475,38 @@ TEST(WordTripleTableTest, TheDestructorWritesWhatWasNotFlushed) {
 // destructor's last load waits for the first (then reads), its write waits
 // for the second: one busy timeout serves both, so the destructor returns
 // after about 1000 ms, not 1600 (checked below 1400), and the file is left
-// as it was.
+// as it was. The same in a flush that loads first, which leaves the
+// triples unwritten.
 TEST(WordTripleTableTest, TheDestructorWaitsAtMostOneBusyTimeout) {
-  TempDir dir;
-  const std::string path = dir.file("leaving.db");
-  {
-    WordTripleDict first;
-    ASSERT_TRUE(first.open(path.c_str()));
-    ASSERT_TRUE(learnTriple(first, "a", "b", "c", 1));
-    ASSERT_EQ(first.flush(), 0);
+  for (bool byFlush : {false, true}) {
+    SCOPED_TRACE(byFlush ? "flush" : "destructor");
+    TempDir dir;
+    const std::string path = dir.file("leaving.db");
+    writeOneTriple(path, "a", "b", "c", 1);
+    LogCapture log;
+    testNow = 0;
+    Locker locker(path, "BEGIN EXCLUSIVE");
+    auto dict = std::make_unique<WordTripleDict>(testClock);
+    EXPECT_FALSE(dict->open(path.c_str()));
+    ASSERT_TRUE(learnTriple(*dict, "a", "b", "d", 2));
+    testNow = 5000;  // the flush's load is due
+    const long long elapsed = millisecondsWhileRelocking(locker, [&dict, byFlush]() {
+      if (byFlush) {
+        EXPECT_EQ(dict->flush(), 1);
+      } else {
+        dict.reset();
+      }
+    });
+    EXPECT_GE(elapsed, 600);   // the load waited for the exclusive lock
+    EXPECT_LT(elapsed, 1400);  // and the write only for what was left
+    if (byFlush) {
+      EXPECT_TRUE(dict->isLoaded());
+    }
+    locker.release();
+    if (byFlush) continue;  // the destructor writes d once the file is free
+    const std::map<std::string, StoredNumbers> expected = {{"a|b|c", {1, 1}}};
+    EXPECT_EQ(readTripleFile(path).triples, expected);
   }
-  LogCapture log;
-  Locker locker(path, "BEGIN EXCLUSIVE");
-  auto dict = std::make_unique<WordTripleDict>();
-  EXPECT_FALSE(dict->open(path.c_str()));
-  ASSERT_TRUE(learnTriple(*dict, "a", "b", "d", 2));
-  std::thread relocker([&locker]() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    locker.relock("BEGIN IMMEDIATE");
-  });
-  const auto start = std::chrono::steady_clock::now();
-  dict.reset();
-  const long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - start)
-                                .count();
-  relocker.join();
-  EXPECT_GE(elapsed, 600);   // the load waited for the exclusive lock
-  EXPECT_LT(elapsed, 1400);  // and the write only for what was left
-  locker.release();
-  const std::map<std::string, StoredNumbers> expected = {{"a|b|c", {1, 1}}};
-  EXPECT_EQ(readTripleFile(path).triples, expected);
-}
-
-// The same wait in a flush that loads first (the open failed): the load
-// waits for the exclusive lock, the write for the write lock after it, one
-// busy timeout for both; the triples stay unwritten.
-TEST(WordTripleTableTest, AFlushThatLoadsFirstWaitsAtMostOneBusyTimeout) {
-  TempDir dir;
-  const std::string path = dir.file("late.db");
-  {
-    WordTripleDict first;
-    ASSERT_TRUE(first.open(path.c_str()));
-    ASSERT_TRUE(learnTriple(first, "a", "b", "c", 1));
-    ASSERT_EQ(first.flush(), 0);
-  }
-  LogCapture log;
-  testNow = 0;
-  Locker locker(path, "BEGIN EXCLUSIVE");
-  WordTripleDict dict(testClock);
-  EXPECT_FALSE(dict.open(path.c_str()));
-  ASSERT_TRUE(learnTriple(dict, "a", "b", "d", 2));
-  testNow = 5000;
-  std::thread relocker([&locker]() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    locker.relock("BEGIN IMMEDIATE");
-  });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(dict.flush(), 1);
-  const long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now() - start)
-                                .count();
-  relocker.join();
-  EXPECT_TRUE(dict.isLoaded());
-  EXPECT_GE(elapsed, 600);
-  EXPECT_LT(elapsed, 1400);
-  locker.release();
 }
 
 // Another connection writes the file: the flush gives up after one busy
