@@ -5,10 +5,11 @@
 // Usage: node tools/wordlists/locale-strings.js FILE...
 //
 // A .json file gives every string value at any depth (keys are names, not
-// text); any other file (.properties, .js, .multids, .tid) gives its lines
-// with the \uXXXX escapes of Java properties and JavaScript decoded. Line
-// breaks inside a string ("\n" or a real one) start a new line. A file that
-// cannot be read or parsed stops the run with its name and the reason.
+// text); a .properties file the values of its KEY=VALUE lines (comments,
+// "#" or "!", left out); any other file (.js, .multids, .tid) its lines.
+// The \uXXXX escapes of Java properties and JavaScript are decoded, and a
+// line break inside a string ("\n" or a real one) starts a new line. A file
+// that cannot be read or parsed stops the run with its name and the reason.
 'use strict';
 const fs = require('fs');
 
@@ -25,8 +26,16 @@ for (const path of process.argv.slice(2)) {
   let strings = [];
   try {
     const text = fs.readFileSync(path, 'utf8');
-    if (path.endsWith('.json')) collect(JSON.parse(text), strings);
-    else strings = text.split('\n').map(unescape);
+    if (path.endsWith('.json')) {
+      collect(JSON.parse(text), strings);
+    } else if (path.endsWith('.properties')) {
+      for (const line of text.split('\n')) {
+        const eq = line.indexOf('=');
+        if (!/^\s*[#!]/.test(line) && eq >= 0) strings.push(unescape(line.slice(eq + 1)));
+      }
+    } else {
+      strings = text.split('\n').map(unescape);
+    }
   } catch (e) {
     process.stderr.write(`locale-strings: ${path}: ${e.message}\n`);
     process.exit(1);
