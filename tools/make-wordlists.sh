@@ -313,10 +313,10 @@ cut -f1 ar-free-counts.tsv | $B inflect ar > ar-free-forms.tsv
     echo "# CLDR's Arabic strings and of the Universal Declaration of Human Rights seen twice,"
     echo "# the words of applications' Arabic strings (Django, Enlightenment, iD, OpenUI5,"
     echo "# Payload, TiddlyWiki), and forms the project's rules make of the words they show."
-    echo "# Frequencies: log-scaled counts in those texts, the applications' counted"
-    echo "# $AR_FREE_APP_WEIGHT times ($AR_SEEN_FLOOR..255), or derived from"
-    echo "# the stem's count for a form they do not show (2..$((AR_SEEN_FLOOR - 1))), or $AR_SEEN_FLOOR for a word"
-    echo "# of Tesseract's list; 1 = no evidence. Licenses: data/licenses.tsv, data/README.md."
+    echo "# Frequencies: log-scaled counts in those texts, the applications' counted $AR_FREE_APP_WEIGHT"
+    echo "# times ($AR_SEEN_FLOOR..255), or derived from the stem's count for a form they do not"
+    echo "# show (2..$((AR_SEEN_FLOOR - 1))), or $AR_SEEN_FLOOR for a word of Tesseract's list; 1 = no evidence."
+    echo "# Licenses: data/licenses.tsv, data/README.md."
     echo "# Made by tools/make-wordlists.sh."
     $B merge ar --forms ar-free-forms.tsv --limit "$AR_FREE_WORDS" \
         --seen-floor "$AR_SEEN_FLOOR" --attested ar-frequent.txt \
