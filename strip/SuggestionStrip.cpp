@@ -36,6 +36,8 @@ SuggestionStrip::SuggestionStrip(StaticWordDictionary* main, const ImageWords* i
       tripleFollowerCount(0),
       tripleTotal(0),
       nowStamp(0),
+      sentenceStart(true),
+      startWeights(0),
       typedCount(0),
       alternatives(1),
       corrections(main),
@@ -50,13 +52,14 @@ void SuggestionStrip::setContext(ContextDict* pairs, WordTripleDict* triples,
                                  const unsigned short* previous, int previousLength, int now) {
   nowStamp = now;
   if (previousLength < 0 || previous == nullptr) previousLength = 0;
+  sentenceStart = previousLength == 0;
   if (beforePreviousLength < 0 || beforePrevious == nullptr || previousLength == 0)
     beforePreviousLength = 0;
   pairFollowerCount = 0;
   pairTotal = 0;
   if (pairs != nullptr && previousLength > 0) {
     pairFollowerCount =
-        pairs->followers(previous, previousLength, pairFollowers, kMaxFollowers, &pairTotal);
+        followerCache.followers(pairs, previous, previousLength, pairFollowers, &pairTotal);
   }
   tripleFollowerCount = 0;
   tripleTotal = 0;
@@ -67,6 +70,16 @@ void SuggestionStrip::setContext(ContextDict* pairs, WordTripleDict* triples,
         previousLength > 0 ? previous : kEmpty, previousLength, tripleFollowers, kMaxFollowers,
         &tripleTotal);
   }
+}
+
+void SuggestionStrip::rememberWord(const unsigned short* word, int length, bool startedSentence) {
+  recent.remember(word, length);
+  if (!startedSentence || word == nullptr || length <= 0 || length > RecentStarts::kMaxLength)
+    return;
+  // A sentence's first word is often capitalised; the strip's words are not.
+  unsigned short lowered[RecentStarts::kMaxLength];
+  for (int i = 0; i < length; i++) lowered[i] = helper.toLowerCase(word[i]);
+  starts.remember(lowered, length);
 }
 
 SuggestionStrip::Pending* SuggestionStrip::add(const unsigned short* units, int length,
@@ -89,6 +102,7 @@ SuggestionStrip::Pending* SuggestionStrip::add(const unsigned short* units, int 
   p.pairCount = 0;
   p.tripleCount = 0;
   p.recentCount = 0;
+  p.startShare = 0;
   p.stamp = kNoStamp;
   p.substitutions = substitutions;
   p.edits = 0;
@@ -135,7 +149,10 @@ double SuggestionStrip::scoreOf(const Pending& p) const {
   }
   if (tripleTotal > 0) {
     double a3 = tripleTotal / (tripleTotal + scale.tripleConfidence * tripleFollowerCount);
-    probability = a3 * p.tripleCount / static_cast<double>(tripleTotal) + (1 - a3) * probability;
+    double level = p.tripleCount / static_cast<double>(tripleTotal);
+    if (startWeights > 0)
+      level = (1 - scale.startWeight) * level + scale.startWeight * p.startShare / startWeights;
+    probability = a3 * level + (1 - a3) * probability;
   }
   double score = log(probability) - scale.substitutionPenalty * p.substitutions -
                  scale.editPenalty * p.edits;
@@ -267,6 +284,21 @@ int SuggestionStrip::rank(const int* typedCodes, int typedLength, int maxAlterna
     if (substitutions < 0) continue;
     Pending* p = add(e.units, e.length, substitutions);
     if (p != nullptr) p->recentCount = e.count;
+  }
+
+  // At a sentence start, the words that began the session's last sentences
+  // and begin with the typed keys, each start weighing startDecay^age.
+  startWeights = 0;
+  if (sentenceStart) {
+    double weight = 1;
+    for (int age = 0; age < starts.count(); age++, weight *= scale.startDecay) {
+      startWeights += weight;
+      const RecentStarts::Start& s = starts.start(age);
+      int substitutions = substitutionsOf(s.units, s.length);
+      if (substitutions < 0) continue;
+      Pending* p = add(s.units, s.length, substitutions);
+      if (p != nullptr) p->startShare += weight;
+    }
   }
 
   // Before the first letter, the most frequent words of the image.

@@ -48,12 +48,14 @@ bool KeystrokeSimulation::showsWord(KeystrokePredictor& predictor, const Letters
 
 WordOutcome KeystrokeSimulation::typeWord(KeystrokePredictor& predictor, const Letters& word,
                                           size_t index, bool nextStartsSentence) {
-  WordOutcome outcome = {0, static_cast<int>(word.size()) + 1, -1, -1, false};
+  WordOutcome outcome = {0, static_cast<int>(word.size()) + 1, -1, -1, false, {}};
   Letters typed;
   bool fixing = false;
   for (;;) {
     int source = 0;
-    if (showsWord(predictor, word, &source)) {
+    bool shows = showsWord(predictor, word, &source);
+    if (outcome.keys == 0) outcome.shownFirst = shownWords;
+    if (shows) {
       outcome.keys++;
       outcome.tappedAt = static_cast<int>(typed.size());
       outcome.source = source;

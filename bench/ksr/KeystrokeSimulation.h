@@ -52,6 +52,7 @@ struct WordOutcome {
   int tappedAt;    // letters typed when a shown word was tapped, -1 for none
   int source;      // the tapped word's source, -1 for none
   bool typo;       // a wrong letter was typed
+  std::vector<Letters> shownFirst;  // the words shown before its first letter
 };
 
 class KeystrokeSimulation {

@@ -6,7 +6,7 @@
 //
 // Usage: kestarin_ksr --set LANG,IMAGE,LAYOUT,TRAIN,TEST [--set ...]
 //                     [--words N] [--typos P] [--seed N] [--work DIR]
-//                     [--no-presage] [--fit [--passes N] [--only NAME,NAME]]
+//                     [--no-presage] [--log FILE] [--fit [--passes N] [--only NAME,NAME]]
 //
 // For each set: the training text is learned by the strip's session (every
 // word committed, as a user's history) and counted by the floor, and built
@@ -22,6 +22,11 @@
 // words of every set, typed without and with typos, each run starting from
 // the taught file and learning the words as it goes, as the evaluation does.
 // Nothing of the held-out text is read.
+//
+// --log FILE writes one line per typed word and predictor: language, typo
+// rate, predictor, word index, S at a sentence start (else -), the word,
+// the letters typed when it was tapped (-1: never), the tapped source, and
+// after a | the words shown before its first letter.
 //
 // Prints markdown tables, then one line per run:
 //   ksr LANG TYPOS strip=X presage=Y floor=Z
@@ -73,6 +78,19 @@ struct Options {
   bool fit = false;
   int passes = 1;
   std::string only;  // ",name,name,": the weights --fit may change, empty for all
+  std::string log;   // the per-word log, empty for none
+};
+
+std::string utf8Of(const Letters& letters) {
+  std::string out;
+  for (unsigned c : letters) appendUtf8(c, &out);
+  return out;
+}
+
+// Where typeText writes its per-word lines, and what names the run.
+struct WordLog {
+  FILE* file;
+  std::string run;  // "LANG TYPOS PREDICTOR"
 };
 
 // The words of text in the set's language, with the sentence starts.
@@ -225,7 +243,8 @@ void learnText(StripPredictor& predictor, const std::vector<TextWord>& words, si
 }
 
 RunTotals typeText(KeystrokePredictor& predictor, Set& set, const std::vector<TextWord>& words,
-                   size_t begin, size_t end, double typos, uint32_t seed) {
+                   size_t begin, size_t end, double typos, uint32_t seed,
+                   const WordLog* log = nullptr) {
   KeystrokeSimulation simulation(kSlots, typos, seed, &touchingOf, &set.keys);
   RunTotals totals;
   for (size_t i = begin; i < end; i++) {
@@ -241,6 +260,13 @@ RunTotals typeText(KeystrokePredictor& predictor, Set& set, const std::vector<Te
       if (o.tappedAt == 0) totals.sentenceStartsBeforeFirst++;
     }
     if (o.source >= 0 && o.source < 4) totals.savedBySource[o.source] += o.characters - o.keys;
+    if (log != nullptr && log->file != nullptr) {
+      fprintf(log->file, "%s %zu %s %s %d %d |", log->run.c_str(), i,
+              words[i].sentenceStart ? "S" : "-", utf8Of(words[i].letters).c_str(), o.tappedAt,
+              o.source);
+      for (const Letters& w : o.shownFirst) fprintf(log->file, " %s", utf8Of(w).c_str());
+      fputc('\n', log->file);
+    }
   }
   return totals;
 }
@@ -309,10 +335,10 @@ double fitScore(std::vector<FitSet>& sets, const StripWeights& w, const Options&
 }
 
 void printWeights(const StripWeights& w) {
-  printf("recentWeight=%g tripleConfidence=%g pairConfidence=%g unigramTop=%g unigramScale=%g "
+  printf("startWeight=%g startDecay=%g recentWeight=%g tripleConfidence=%g pairConfidence=%g unigramTop=%g unigramScale=%g "
          "unstoredProbability=%g recencyWeight=%g recencyHalfLife=%g substitutionPenalty=%g "
          "editPenalty=%g savingWeight=%g\n",
-         w.recentWeight, w.tripleConfidence, w.pairConfidence, w.unigramTop, w.unigramScale,
+         w.startWeight, w.startDecay, w.recentWeight, w.tripleConfidence, w.pairConfidence, w.unigramTop, w.unigramScale,
          w.unstoredProbability, w.recencyWeight, w.recencyHalfLife, w.substitutionPenalty,
          w.editPenalty, w.savingWeight);
 }
@@ -340,10 +366,10 @@ int fit(Options& o) {
   double bestScore = fitScore(sets, best, o);
   printf("start: %.3f  ", bestScore / (2 * sets.size()));
   printWeights(best);
-  const char* names[] = {"recentWeight", "tripleConfidence", "pairConfidence", "unigramTop",
+  const char* names[] = {"startWeight", "startDecay", "recentWeight", "tripleConfidence", "pairConfidence", "unigramTop",
                          "unigramScale", "unstoredProbability", "recencyWeight", "recencyHalfLife",
                          "substitutionPenalty", "editPenalty", "savingWeight"};
-  double* fields[] = {&best.recentWeight, &best.tripleConfidence, &best.pairConfidence, &best.unigramTop,
+  double* fields[] = {&best.startWeight, &best.startDecay, &best.recentWeight, &best.tripleConfidence, &best.pairConfidence, &best.unigramTop,
                       &best.unigramScale,     &best.unstoredProbability, &best.recencyWeight,
                       &best.recencyHalfLife,  &best.substitutionPenalty, &best.editPenalty, &best.savingWeight};
   const double factors[] = {0.5, 0.7, 1.4, 2};
@@ -408,6 +434,20 @@ bool presageDatabase(const Set& set, const std::string& work, std::string* path)
 
 int evaluate(Options& o) {
   std::vector<std::string> lines;
+  FILE* logFile = nullptr;
+  if (!o.log.empty()) {
+    logFile = fopen(o.log.c_str(), "w");
+    if (logFile == nullptr) {
+      fprintf(stderr, "kestarin_ksr: cannot write %s\n", o.log.c_str());
+      return 1;
+    }
+  }
+  // The log names each run "LANG TYPOS PREDICTOR".
+  auto logOf = [&](const Set& s, double typos, const char* predictor) {
+    char run[64];
+    snprintf(run, sizeof run, "%s %.2f %s", s.lang.c_str(), typos, predictor);
+    return WordLog{logFile, run};
+  };
   for (Set& s : o.sets) {
     std::string database;
     bool havePresage = o.presage && presageDatabase(s, o.work, &database);
@@ -425,9 +465,11 @@ int evaluate(Options& o) {
       if (!copyFile(trained, copy)) return 1;
       StripPredictor strip(s, StripWeights::fitted(), copy, false,
                            static_cast<long long>(s.trainWords.size()));
-      RunTotals st = typeText(strip, s, s.testWords, 0, end, typos, o.seed);
+      const WordLog stripLog = logOf(s, typos, "strip");
+      RunTotals st = typeText(strip, s, s.testWords, 0, end, typos, o.seed, &stripLog);
       FloorPredictor floorPredictor(s.trainWords);
-      RunTotals fl = typeText(floorPredictor, s, s.testWords, 0, end, typos, o.seed);
+      const WordLog floorLog = logOf(s, typos, "floor");
+      RunTotals fl = typeText(floorPredictor, s, s.testWords, 0, end, typos, o.seed, &floorLog);
       RunTotals pr;
       bool ranPresage = false;
 #ifdef KESTARIN_KSR_PRESAGE
@@ -435,7 +477,8 @@ int evaluate(Options& o) {
         std::unique_ptr<KeystrokePredictor> presage(
             newPresagePredictor(database, true, o.work + "/presage-" + s.lang + ".xml"));
         if (presage == nullptr) return 1;
-        pr = typeText(*presage, s, s.testWords, 0, end, typos, o.seed);
+        const WordLog presageLog = logOf(s, typos, "presage");
+        pr = typeText(*presage, s, s.testWords, 0, end, typos, o.seed, &presageLog);
         ranPresage = true;
       }
 #endif
@@ -481,13 +524,18 @@ int evaluate(Options& o) {
   }
   printf("\n");
   for (const std::string& l : lines) printf("%s\n", l.c_str());
+  if (logFile != nullptr && fclose(logFile) != 0) {
+    fprintf(stderr, "kestarin_ksr: cannot write %s\n", o.log.c_str());
+    return 1;
+  }
   return 0;
 }
 
 int usage() {
   fprintf(stderr,
           "usage: kestarin_ksr --set LANG,IMAGE,LAYOUT,TRAIN,TEST [--set ...] [--words N]\n"
-          "                    [--typos P] [--seed N] [--work DIR] [--no-presage] [--fit]\n");
+          "                    [--typos P] [--seed N] [--work DIR] [--no-presage] [--log FILE]\n"
+          "                    [--fit [--passes N] [--only NAME,NAME]]\n");
   return 2;
 }
 
@@ -525,6 +573,8 @@ int main(int argc, char** argv) {
       o.seed = static_cast<uint32_t>(strtoul(argv[++i], nullptr, 10));
     } else if (a == "--work" && more) {
       o.work = argv[++i];
+    } else if (a == "--log" && more) {
+      o.log = argv[++i];
     } else if (a == "--no-presage") {
       o.presage = false;
     } else if (a == "--fit") {

@@ -13,7 +13,8 @@
 # Downloads about 80 MB of Debian packages once (apt-get download, into
 # build-ksr/downloads; unpacked with dpkg-deb, never installed). Ends with
 # one line per run, "ksr LANG TYPOS strip=X presage=Y floor=Z", and writes
-# the tables into docs/quality.md between its ksr markers.
+# the tables into docs/quality.md between its ksr markers; the per-word log
+# (kestarin_ksr --log) is build-ksr/ksr-work/words.log.
 set -eu
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -78,7 +79,7 @@ if [ "$MODE" = fit ]; then
     "$K" --fit --set "$AR" --set "$EN" --words "$WORDS" --work "$work" --passes "${PASSES:-1}" ${ONLY:+--only "$ONLY"}
     exit 0
 fi
-"$K" --set "$AR" --set "$EN" --words "$WORDS" --work "$work" | tee "$work/report.md"
+"$K" --set "$AR" --set "$EN" --words "$WORDS" --work "$work" --log "$work/words.log" | tee "$work/report.md"
 
 # The tables go into docs/quality.md between the markers.
 report="$work/report.md"
