@@ -8,13 +8,15 @@
 #ifndef KESTARINCONIME_STRIP_RECENTSTARTS_H
 #define KESTARINCONIME_STRIP_RECENTSTARTS_H
 
+#include "strip/RecentWords.h"
+
 namespace kestarinconime {
 
 class RecentStarts {
  public:
   static const int kCapacity = 32;
-  // Longer words are not remembered.
-  static const int kMaxLength = 48;
+  // Longer words are not remembered (as in RecentWords).
+  static const int kMaxLength = RecentWords::kMaxLength;
 
   struct Start {
     unsigned short units[kMaxLength];

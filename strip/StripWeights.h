@@ -59,7 +59,7 @@ struct StripWeights {
     w.pairConfidence = 1.96;
     w.recentWeight = 0.8;
     w.startWeight = 0.3;
-    w.startDecay = 0.7;
+    w.startDecay = 0.35;
     w.unigramTop = 0.084;
     w.unigramScale = 117.6;
     w.unstoredProbability = 2.5e-8;

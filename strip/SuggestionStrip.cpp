@@ -72,14 +72,15 @@ void SuggestionStrip::setContext(ContextDict* pairs, WordTripleDict* triples,
   }
 }
 
+// The strip's words are lower case, as the dictionaries give them back; a
+// committed word may not be (a sentence's first word often is capitalised),
+// and would otherwise be offered beside its lower-case self.
 void SuggestionStrip::rememberWord(const unsigned short* word, int length, bool startedSentence) {
-  recent.remember(word, length);
-  if (!startedSentence || word == nullptr || length <= 0 || length > RecentStarts::kMaxLength)
-    return;
-  // A sentence's first word is often capitalised; the strip's words are not.
-  unsigned short lowered[RecentStarts::kMaxLength];
+  if (word == nullptr || length <= 0 || length > RecentWords::kMaxLength) return;
+  unsigned short lowered[RecentWords::kMaxLength];
   for (int i = 0; i < length; i++) lowered[i] = helper.toLowerCase(word[i]);
-  starts.remember(lowered, length);
+  recent.remember(lowered, length);
+  if (startedSentence) starts.remember(lowered, length);
 }
 
 SuggestionStrip::Pending* SuggestionStrip::add(const unsigned short* units, int length,

@@ -6,7 +6,8 @@
 //
 // Usage: kestarin_ksr --set LANG,IMAGE,LAYOUT,TRAIN,TEST [--set ...]
 //                     [--words N] [--typos P] [--seed N] [--work DIR]
-//                     [--no-presage] [--log FILE] [--fit [--passes N] [--only NAME,NAME]]
+//                     [--no-presage] [--log FILE] [--weight NAME=VALUE ...]
+//                     [--fit [--passes N] [--only NAME,NAME]]
 //
 // For each set: the training text is learned by the strip's session (every
 // word committed, as a user's history) and counted by the floor, and built
@@ -22,6 +23,9 @@
 // words of every set, typed without and with typos, each run starting from
 // the taught file and learning the words as it goes, as the evaluation does.
 // Nothing of the held-out text is read.
+//
+// --weight NAME=VALUE sets one of the strip's weights (StripWeights) for the
+// evaluation, or as the fit's start, instead of the fitted value.
 //
 // --log FILE writes one line per typed word and predictor: language, typo
 // rate, predictor, word index, S at a sentence start (else -), the word,
@@ -79,6 +83,7 @@ struct Options {
   int passes = 1;
   std::string only;  // ",name,name,": the weights --fit may change, empty for all
   std::string log;   // the per-word log, empty for none
+  StripWeights weights = StripWeights::fitted();  // the strip's, --weight changes them
 };
 
 std::string utf8Of(const Letters& letters) {
@@ -334,13 +339,48 @@ double fitScore(std::vector<FitSet>& sets, const StripWeights& w, const Options&
   return sum;
 }
 
+// The weights --fit searches and --weight sets, by name.
+struct WeightField {
+  const char* name;
+  double StripWeights::*field;
+};
+const WeightField kWeightFields[] = {
+    {"startWeight", &StripWeights::startWeight},
+    {"startDecay", &StripWeights::startDecay},
+    {"recentWeight", &StripWeights::recentWeight},
+    {"tripleConfidence", &StripWeights::tripleConfidence},
+    {"pairConfidence", &StripWeights::pairConfidence},
+    {"unigramTop", &StripWeights::unigramTop},
+    {"unigramScale", &StripWeights::unigramScale},
+    {"unstoredProbability", &StripWeights::unstoredProbability},
+    {"recencyWeight", &StripWeights::recencyWeight},
+    {"recencyHalfLife", &StripWeights::recencyHalfLife},
+    {"substitutionPenalty", &StripWeights::substitutionPenalty},
+    {"editPenalty", &StripWeights::editPenalty},
+    {"savingWeight", &StripWeights::savingWeight},
+};
+const size_t kWeightFieldCount = sizeof(kWeightFields) / sizeof(kWeightFields[0]);
+
 void printWeights(const StripWeights& w) {
-  printf("startWeight=%g startDecay=%g recentWeight=%g tripleConfidence=%g pairConfidence=%g unigramTop=%g unigramScale=%g "
-         "unstoredProbability=%g recencyWeight=%g recencyHalfLife=%g substitutionPenalty=%g "
-         "editPenalty=%g savingWeight=%g\n",
-         w.startWeight, w.startDecay, w.recentWeight, w.tripleConfidence, w.pairConfidence, w.unigramTop, w.unigramScale,
-         w.unstoredProbability, w.recencyWeight, w.recencyHalfLife, w.substitutionPenalty,
-         w.editPenalty, w.savingWeight);
+  for (size_t k = 0; k < kWeightFieldCount; k++)
+    printf("%s%s=%g", k > 0 ? " " : "", kWeightFields[k].name, w.*kWeightFields[k].field);
+  printf("\n");
+}
+
+// Sets the weight of "NAME=VALUE" in w. False for an unknown name or value.
+bool setWeight(const std::string& assignment, StripWeights* w) {
+  const size_t equals = assignment.find('=');
+  if (equals == std::string::npos) return false;
+  char* end = nullptr;
+  const double value = strtod(assignment.c_str() + equals + 1, &end);
+  if (end == assignment.c_str() + equals + 1 || *end != 0) return false;
+  for (size_t k = 0; k < kWeightFieldCount; k++) {
+    if (assignment.compare(0, equals, kWeightFields[k].name) == 0) {
+      w->*kWeightFields[k].field = value;
+      return true;
+    }
+  }
+  return false;
 }
 
 int fit(Options& o) {
@@ -355,28 +395,23 @@ int fit(Options& o) {
     f.devEnd = std::min(n, learned + o.words);
     f.trained = o.work + "/fit-" + s.lang + ".db";
     {
-      StripPredictor teacher(s, StripWeights::fitted(), f.trained, true, 0);
+      StripPredictor teacher(s, o.weights, f.trained, true, 0);
       learnText(teacher, s.trainWords, learned);
     }
     fprintf(stderr, "fit %s: %zu words learned, %zu development words\n", s.lang.c_str(), learned,
             f.devEnd - f.devBegin);
     sets.push_back(f);
   }
-  StripWeights best = StripWeights::fitted();
+  StripWeights best = o.weights;
   double bestScore = fitScore(sets, best, o);
   printf("start: %.3f  ", bestScore / (2 * sets.size()));
   printWeights(best);
-  const char* names[] = {"startWeight", "startDecay", "recentWeight", "tripleConfidence", "pairConfidence", "unigramTop",
-                         "unigramScale", "unstoredProbability", "recencyWeight", "recencyHalfLife",
-                         "substitutionPenalty", "editPenalty", "savingWeight"};
-  double* fields[] = {&best.startWeight, &best.startDecay, &best.recentWeight, &best.tripleConfidence, &best.pairConfidence, &best.unigramTop,
-                      &best.unigramScale,     &best.unstoredProbability, &best.recencyWeight,
-                      &best.recencyHalfLife,  &best.substitutionPenalty, &best.editPenalty, &best.savingWeight};
   const double factors[] = {0.5, 0.7, 1.4, 2};
   for (int pass = 0; pass < o.passes; pass++) {
-    for (size_t k = 0; k < sizeof(fields) / sizeof(fields[0]); k++) {
-      double* field = fields[k];
-      if (!o.only.empty() && o.only.find(std::string(",") + names[k] + ",") == std::string::npos)
+    for (size_t k = 0; k < kWeightFieldCount; k++) {
+      double* field = &(best.*kWeightFields[k].field);
+      if (!o.only.empty() &&
+          o.only.find(std::string(",") + kWeightFields[k].name + ",") == std::string::npos)
         continue;
       const double base = *field;
       double chosen = base;
@@ -457,13 +492,13 @@ int evaluate(Options& o) {
     // The training text is learned once; each run starts from a copy.
     const std::string trained = o.work + "/strip-" + s.lang + "-trained.db";
     {
-      StripPredictor teacher(s, StripWeights::fitted(), trained, true, 0);
+      StripPredictor teacher(s, o.weights, trained, true, 0);
       learnText(teacher, s.trainWords, s.trainWords.size());
     }
     for (double typos : {0.0, o.typos}) {
       const std::string copy = o.work + "/strip-" + s.lang + ".db";
       if (!copyFile(trained, copy)) return 1;
-      StripPredictor strip(s, StripWeights::fitted(), copy, false,
+      StripPredictor strip(s, o.weights, copy, false,
                            static_cast<long long>(s.trainWords.size()));
       const WordLog stripLog = logOf(s, typos, "strip");
       RunTotals st = typeText(strip, s, s.testWords, 0, end, typos, o.seed, &stripLog);
@@ -535,7 +570,7 @@ int usage() {
   fprintf(stderr,
           "usage: kestarin_ksr --set LANG,IMAGE,LAYOUT,TRAIN,TEST [--set ...] [--words N]\n"
           "                    [--typos P] [--seed N] [--work DIR] [--no-presage] [--log FILE]\n"
-          "                    [--fit [--passes N] [--only NAME,NAME]]\n");
+          "                    [--weight NAME=VALUE ...] [--fit [--passes N] [--only NAME,NAME]]\n");
   return 2;
 }
 
@@ -573,6 +608,8 @@ int main(int argc, char** argv) {
       o.seed = static_cast<uint32_t>(strtoul(argv[++i], nullptr, 10));
     } else if (a == "--work" && more) {
       o.work = argv[++i];
+    } else if (a == "--weight" && more) {
+      if (!setWeight(argv[++i], &o.weights)) return usage();
     } else if (a == "--log" && more) {
       o.log = argv[++i];
     } else if (a == "--no-presage") {
