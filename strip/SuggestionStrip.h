@@ -11,7 +11,8 @@
 // setContext() reads the followers of the words before the cursor once per
 // word; rank() runs once per key press over the typed keys. Neither
 // allocates: every buffer is a fixed member, so the object is large
-// (about 200 KB) and is meant to live on the heap, one per session.
+// (about 860 KB with its follower cache) and is meant to live on the
+// heap, one per session.
 // One object serves one call at a time.
 #ifndef KESTARINCONIME_STRIP_SUGGESTIONSTRIP_H
 #define KESTARINCONIME_STRIP_SUGGESTIONSTRIP_H

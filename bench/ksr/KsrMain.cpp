@@ -6,7 +6,7 @@
 //
 // Usage: kestarin_ksr --set LANG,IMAGE,LAYOUT,TRAIN,TEST [--set ...]
 //                     [--words N] [--typos P] [--seed N] [--work DIR]
-//                     [--no-presage] [--log FILE] [--weight NAME=VALUE ...]
+//                     [--no-presage] [--every-typo-kind] [--log FILE] [--weight NAME=VALUE ...]
 //                     [--fit [--passes N] [--only NAME,NAME]]
 //
 // For each set: the training text is learned by the strip's session (every
@@ -23,6 +23,12 @@
 // words of every set, typed without and with typos, each run starting from
 // the taught file and learning the words as it goes, as the evaluation does.
 // Nothing of the held-out text is read.
+//
+// --every-typo-kind adds a run (and a part of the fit's score) with typos
+// of every kind at rate P: a nearby key, a letter left out, doubled, swapped
+// with the next or preceded by an extra nearby key (KeystrokeSimulation.h),
+// which the strip mends with the correction search; its line is
+//   ksr-every-kind LANG TYPOS strip=X presage=Y floor=Z
 //
 // --weight NAME=VALUE sets one of the strip's weights (StripWeights) for the
 // evaluation, or as the fit's start, instead of the fitted value.
@@ -84,6 +90,7 @@ struct Options {
   std::string only;  // ",name,name,": the weights --fit may change, empty for all
   std::string log;   // the per-word log, empty for none
   StripWeights weights = StripWeights::fitted();  // the strip's, --weight changes them
+  bool everyTypoKind = false;  // a run with typos of every kind
 };
 
 std::string utf8Of(const Letters& letters) {
@@ -247,10 +254,25 @@ void learnText(StripPredictor& predictor, const std::vector<TextWord>& words, si
   predictor.typing().holdWrites(false);
 }
 
+// One typing of a text: the typo rate and the kinds of typo (TypoKind bits).
+struct TypoRun {
+  double rate;
+  int kinds;
+  bool everyKind() const { return kinds != kTypoSubstitution; }
+};
+
+// The runs of an evaluation or a fit: no typos, substitutions at the rate,
+// and with --every-typo-kind every kind at the rate.
+std::vector<TypoRun> typoRuns(const Options& o) {
+  std::vector<TypoRun> runs = {{0.0, kTypoSubstitution}, {o.typos, kTypoSubstitution}};
+  if (o.everyTypoKind) runs.push_back({o.typos, kEveryTypoKind});
+  return runs;
+}
+
 RunTotals typeText(KeystrokePredictor& predictor, Set& set, const std::vector<TextWord>& words,
-                   size_t begin, size_t end, double typos, uint32_t seed,
+                   size_t begin, size_t end, const TypoRun& typos, uint32_t seed,
                    const WordLog* log = nullptr) {
-  KeystrokeSimulation simulation(kSlots, typos, seed, &touchingOf, &set.keys);
+  KeystrokeSimulation simulation(kSlots, typos.rate, seed, &touchingOf, &set.keys, typos.kinds);
   RunTotals totals;
   for (size_t i = begin; i < end; i++) {
     bool nextStarts = i + 1 >= end || words[i + 1].sentenceStart;
@@ -328,7 +350,7 @@ bool copyFile(const std::string& from, const std::string& to) {
 double fitScore(std::vector<FitSet>& sets, const StripWeights& w, const Options& o) {
   double sum = 0;
   for (FitSet& f : sets) {
-    for (double typos : {0.0, o.typos}) {
+    for (const TypoRun& typos : typoRuns(o)) {
       const std::string copy = o.work + "/fit-" + f.set->lang + "-run.db";
       if (!copyFile(f.trained, copy)) abort();
       StripPredictor strip(*f.set, w, copy, false, static_cast<long long>(f.devBegin));
@@ -404,7 +426,8 @@ int fit(Options& o) {
   }
   StripWeights best = o.weights;
   double bestScore = fitScore(sets, best, o);
-  printf("start: %.3f  ", bestScore / (2 * sets.size()));
+  const double runs = static_cast<double>(typoRuns(o).size() * sets.size());
+  printf("start: %.3f  ", bestScore / runs);
   printWeights(best);
   const double factors[] = {0.5, 0.7, 1.4, 2};
   for (int pass = 0; pass < o.passes; pass++) {
@@ -425,7 +448,7 @@ int fit(Options& o) {
       }
       *field = chosen;
     }
-    printf("pass %d: %.3f  ", pass + 1, bestScore / (2 * sets.size()));
+    printf("pass %d: %.3f  ", pass + 1, bestScore / runs);
     printWeights(best);
     fflush(stdout);
   }
@@ -477,10 +500,12 @@ int evaluate(Options& o) {
       return 1;
     }
   }
-  // The log names each run "LANG TYPOS PREDICTOR".
-  auto logOf = [&](const Set& s, double typos, const char* predictor) {
-    char run[64];
-    snprintf(run, sizeof run, "%s %.2f %s", s.lang.c_str(), typos, predictor);
+  // The log names each run "LANG TYPOS PREDICTOR", TYPOS the rate with
+  // "-every-kind" after it for typos of every kind.
+  auto logOf = [&](const Set& s, const TypoRun& typos, const char* predictor) {
+    char run[80];
+    snprintf(run, sizeof run, "%s %.2f%s %s", s.lang.c_str(), typos.rate,
+             typos.everyKind() ? "-every-kind" : "", predictor);
     return WordLog{logFile, run};
   };
   for (Set& s : o.sets) {
@@ -495,7 +520,7 @@ int evaluate(Options& o) {
       StripPredictor teacher(s, o.weights, trained, true, 0);
       learnText(teacher, s.trainWords, s.trainWords.size());
     }
-    for (double typos : {0.0, o.typos}) {
+    for (const TypoRun& typos : typoRuns(o)) {
       const std::string copy = o.work + "/strip-" + s.lang + ".db";
       if (!copyFile(trained, copy)) return 1;
       StripPredictor strip(s, o.weights, copy, false,
@@ -517,7 +542,9 @@ int evaluate(Options& o) {
         ranPresage = true;
       }
 #endif
-      printf("#### %s, typos p=%.2f\n\n", s.lang.c_str(), typos);
+      printf("#### %s, typos p=%.2f%s\n\n", s.lang.c_str(), typos.rate,
+             typos.everyKind() ? " of every kind (nearby key, left out, doubled, swapped, extra)"
+                               : "");
       printf("| | KSR | words shown before the first letter | sentence starts shown before the first letter |\n");
       printf("|---|---|---|---|\n");
       auto row = [](const char* name, const RunTotals& t) {
@@ -546,12 +573,15 @@ int evaluate(Options& o) {
                both, stripOnly, presageOnly, neither);
       }
       printf("\n");
+      // The runs of every kind of typo have a line of their own name, so
+      // that the "ksr" lines stay what they were.
+      const char* prefix = typos.everyKind() ? "ksr-every-kind" : "ksr";
       char line[160];
       if (ranPresage)
-        snprintf(line, sizeof line, "ksr %s %.2f strip=%.1f presage=%.1f floor=%.1f", s.lang.c_str(), typos,
+        snprintf(line, sizeof line, "%s %s %.2f strip=%.1f presage=%.1f floor=%.1f", prefix, s.lang.c_str(), typos.rate,
                  st.ksr(), pr.ksr(), fl.ksr());
       else
-        snprintf(line, sizeof line, "ksr %s %.2f strip=%.1f presage=n/a floor=%.1f", s.lang.c_str(), typos,
+        snprintf(line, sizeof line, "%s %s %.2f strip=%.1f presage=n/a floor=%.1f", prefix, s.lang.c_str(), typos.rate,
                  st.ksr(), fl.ksr());
       lines.push_back(line);
       fflush(stdout);
@@ -569,8 +599,8 @@ int evaluate(Options& o) {
 int usage() {
   fprintf(stderr,
           "usage: kestarin_ksr --set LANG,IMAGE,LAYOUT,TRAIN,TEST [--set ...] [--words N]\n"
-          "                    [--typos P] [--seed N] [--work DIR] [--no-presage] [--log FILE]\n"
-          "                    [--weight NAME=VALUE ...] [--fit [--passes N] [--only NAME,NAME]]\n");
+          "                    [--typos P] [--seed N] [--work DIR] [--no-presage] [--every-typo-kind]\n"
+          "                    [--log FILE] [--weight NAME=VALUE ...] [--fit [--passes N] [--only NAME,NAME]]\n");
   return 2;
 }
 
@@ -608,6 +638,8 @@ int main(int argc, char** argv) {
       o.seed = static_cast<uint32_t>(strtoul(argv[++i], nullptr, 10));
     } else if (a == "--work" && more) {
       o.work = argv[++i];
+    } else if (a == "--every-typo-kind") {
+      o.everyTypoKind = true;
     } else if (a == "--weight" && more) {
       if (!setWeight(argv[++i], &o.weights)) return usage();
     } else if (a == "--log" && more) {
