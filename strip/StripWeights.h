@@ -4,7 +4,7 @@
 // probability of being the word the user is typing:
 //
 //   P  = a3 * Q3 + (1 - a3) * (a2 * c2 / T2 + (1 - a2) * P0)
-//   Q3 = c3 / T3, at a sentence start (1 - startWeight) * c3 / T3 + startWeight * s / S
+//   Q3 = c3 / T3, at a sentence start (1 - m) * c3 / T3 + m * s / S
 //   P0 = recentWeight * r / R + (1 - recentWeight) * P1
 //        a3 = T3 / (T3 + tripleConfidence * N3), a2 = T2 / (T2 + pairConfidence * N2)
 //   P1 = unigramTop * exp((f - 255) / unigramScale)
@@ -17,7 +17,10 @@
 // count of that context's followers (triples), N3 the number of those
 // followers (at most SuggestionStrip::kMaxFollowers are counted); s / S the
 // word's share of the session's recent sentence starts (RecentStarts), the
-// start of age k weighing startDecay^k; c2 / T2
+// start of age k weighing startDecay^k, and m their share, startWeight at
+// first, then estimated as the session goes: after each sentence's first
+// word, m moves by startAdaptation towards the part of that word's
+// probability the recent starts gave (SuggestionStrip::adaptStartMix); c2 / T2
 // and N2 the same after the previous word (pairs). With confidences of 1
 // this is Witten-Bell's interpolation: a context that has been followed by
 // many different words leaves more to the shorter context; r / R a word's
@@ -43,6 +46,7 @@ struct StripWeights {
   double recentWeight;         // share of the session's recent words in the unigram level
   double startWeight;          // share of the session's recent starts at a sentence start
   double startDecay;           // weight of a start one sentence older, relative
+  double startAdaptation;      // how far each sentence start moves the recent starts' share
   double unigramTop;           // P1 of a word with the highest frequency byte
   double unigramScale;         // frequency bytes per factor e of P1
   double unstoredProbability;  // P1 of a word the main dictionary does not hold
@@ -60,13 +64,14 @@ struct StripWeights {
     w.recentWeight = 0.8;
     w.startWeight = 0.3;
     w.startDecay = 0.35;
+    w.startAdaptation = 0.0625;
     w.unigramTop = 0.084;
     w.unigramScale = 117.6;
     w.unstoredProbability = 2.5e-8;
     w.recencyWeight = 2.0;
     w.recencyHalfLife = 6.25;
-    w.substitutionPenalty = 6.0;
-    w.editPenalty = 16.8;
+    w.substitutionPenalty = 8.4;
+    w.editPenalty = 8.4;
     w.savingWeight = 0.04375;
     return w;
   }

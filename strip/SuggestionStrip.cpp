@@ -38,6 +38,7 @@ SuggestionStrip::SuggestionStrip(StaticWordDictionary* main, const ImageWords* i
       nowStamp(0),
       sentenceStart(true),
       startWeights(0),
+      startMix(weights.startWeight),
       typedCount(0),
       alternatives(1),
       corrections(main),
@@ -80,7 +81,41 @@ void SuggestionStrip::rememberWord(const unsigned short* word, int length, bool 
   unsigned short lowered[RecentWords::kMaxLength];
   for (int i = 0; i < length; i++) lowered[i] = helper.toLowerCase(word[i]);
   recent.remember(lowered, length);
-  if (startedSentence) starts.remember(lowered, length);
+  if (!startedSentence) return;
+  adaptStartMix(lowered, length);
+  starts.remember(lowered, length);
+}
+
+// One step of an on-line estimate of the recent starts' share (the EM
+// update of a two-part mixture, as a running mean): the share of the
+// sentence's first word that each part explained, weighed by the share it
+// has now. On text whose sentences often begin as the last ones did (a
+// list of messages) the share grows; on prose it falls towards 0, and the
+// learned counts of sentence starts take over. A word neither part knew
+// says nothing about the mix. The strip's context must be the sentence
+// start the word was committed at, as commitWord leaves it.
+void SuggestionStrip::adaptStartMix(const unsigned short* word, int length) {
+  if (!sentenceStart || tripleTotal <= 0 || starts.count() == 0) return;
+  double recentShare = 0, all = 0, weight = 1;
+  for (int age = 0; age < starts.count(); age++, weight *= scale.startDecay) {
+    const RecentStarts::Start& s = starts.start(age);
+    all += weight;
+    if (s.length == length && memcmp(s.units, word, sizeof(unsigned short) * length) == 0)
+      recentShare += weight;
+  }
+  if (all > 0) recentShare /= all;
+  double learnedShare = 0;
+  for (int i = 0; i < tripleFollowerCount; i++) {
+    const TripleFollower& f = tripleFollowers[i];
+    if (f.length == length && memcmp(f.word, word, sizeof(unsigned short) * length) == 0) {
+      learnedShare = f.frequency / static_cast<double>(tripleTotal);
+      break;
+    }
+  }
+  const double recentPart = startMix * recentShare;
+  const double explained = recentPart + (1 - startMix) * learnedShare;
+  if (explained <= 0) return;
+  startMix += scale.startAdaptation * (recentPart / explained - startMix);
 }
 
 SuggestionStrip::Pending* SuggestionStrip::add(const unsigned short* units, int length,
@@ -152,7 +187,7 @@ double SuggestionStrip::scoreOf(const Pending& p) const {
     double a3 = tripleTotal / (tripleTotal + scale.tripleConfidence * tripleFollowerCount);
     double level = p.tripleCount / static_cast<double>(tripleTotal);
     if (startWeights > 0)
-      level = (1 - scale.startWeight) * level + scale.startWeight * p.startShare / startWeights;
+      level = (1 - startMix) * level + startMix * p.startShare / startWeights;
     probability = a3 * level + (1 - a3) * probability;
   }
   double score = log(probability) - scale.substitutionPenalty * p.substitutions -

@@ -105,7 +105,14 @@ class SuggestionStrip {
   void rememberWord(const unsigned short* word, int length, bool startedSentence);
 
   const StripWeights& weights() const { return scale; }
-  void setWeights(const StripWeights& weights) { scale = weights; }
+  // Sets the weights; the recent starts' share starts again from theirs.
+  void setWeights(const StripWeights& weights) {
+    scale = weights;
+    startMix = weights.startWeight;
+  }
+  // The recent starts' share at a sentence start as the session has
+  // estimated it so far (startWeight at first).
+  double startShare() const { return startMix; }
 
  private:
   // One word under consideration: where its units are, and its evidence.
@@ -132,6 +139,9 @@ class SuggestionStrip {
   int substitutionsOf(const unsigned short* word, int length) const;
   // The score of an entry on the one scale, in log units.
   double scoreOf(const Pending& p) const;
+  // Moves the recent starts' share towards how well they foretold word,
+  // a sentence's first word (lower case), against the learned starts.
+  void adaptStartMix(const unsigned short* word, int length);
   // The source label of an entry.
   int sourceOf(const Pending& p) const;
 
@@ -158,6 +168,8 @@ class SuggestionStrip {
   // The sum of the recent starts' weights in the running rank(), 0 when
   // the recent starts take no part.
   double startWeights;
+  // The recent starts' share at a sentence start (adaptStartMix).
+  double startMix;
 
   // The typed keys of the running rank(), lowered.
   int codes[kMaxCompiledWordLength * 32];

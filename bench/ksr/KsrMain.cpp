@@ -369,6 +369,7 @@ struct WeightField {
 const WeightField kWeightFields[] = {
     {"startWeight", &StripWeights::startWeight},
     {"startDecay", &StripWeights::startDecay},
+    {"startAdaptation", &StripWeights::startAdaptation},
     {"recentWeight", &StripWeights::recentWeight},
     {"tripleConfidence", &StripWeights::tripleConfidence},
     {"pairConfidence", &StripWeights::pairConfidence},

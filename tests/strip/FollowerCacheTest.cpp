@@ -88,8 +88,12 @@ TEST(FollowerCacheTest, ListsStayThoseOfTheWalkThroughLearning) {
       heldAfterLearning += cache.held();
     }
     if (step == 1500) {
-      // A write, and a reload that rebuilds the tree: the entries go.
-      dict.flushUnwritten();
+      // A write keeps the entries (it changes no count here: a session
+      // writes at every sentence end); a reload that rebuilds the tree
+      // drops them.
+      const unsigned long long beforeWrite = dict.revision();
+      EXPECT_EQ(0, dict.flushUnwritten());
+      EXPECT_EQ(beforeWrite, dict.revision());
       std::string path = dir.file("pairs.db");
       myString p(path.c_str());
       dict.buildListFromFileDB(p);
