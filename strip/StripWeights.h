@@ -34,7 +34,7 @@
 // The defaults were fitted by bench/ksr (--fit): a coordinate search over
 // these fields maximising the keystroke saving on a development part of the
 // training text only, learned from the rest of it; docs/quality.md has the
-// figures and the procedure.
+// figures and the procedure. startAdaptation was chosen, not fitted.
 #ifndef KESTARINCONIME_STRIP_STRIPWEIGHTS_H
 #define KESTARINCONIME_STRIP_STRIPWEIGHTS_H
 
