@@ -37,14 +37,16 @@ struct Evidence {
   int substitutions;
   int edits;
   int source;
+  double startShare = 0;  // the weights of the recent sentence starts it was
 };
 const int kNone = -1000000;
 
 // The score of StripWeights.h, in thousandths, from the totals T2, N2, T3,
-// N3 and R (a level without evidence, total 0, is left out) and the stamp
-// now.
+// N3 and R (a level without evidence, total 0, is left out), the stamp now,
+// and at a sentence start the recent starts' summed weight S and share m.
 int expectedScore(const StripWeights& w, const Evidence& e, int length, int typed, double t2,
-                  double n2, double t3, double n3, double r, int now) {
+                  double n2, double t3, double n3, double r, int now, double startTotal = 0,
+                  double mix = 0) {
   double p = e.frequency > 0 ? w.unigramTop * exp((e.frequency - 255) / w.unigramScale)
                              : w.unstoredProbability;
   if (r > 0) p = w.recentWeight * e.recentCount / r + (1 - w.recentWeight) * p;
@@ -54,7 +56,9 @@ int expectedScore(const StripWeights& w, const Evidence& e, int length, int type
   }
   if (t3 > 0) {
     double a3 = t3 / (t3 + w.tripleConfidence * n3);
-    p = a3 * e.tripleCount / t3 + (1 - a3) * p;
+    double level = e.tripleCount / t3;
+    if (startTotal > 0) level = (1 - mix) * level + mix * e.startShare / startTotal;
+    p = a3 * level + (1 - a3) * p;
   }
   double score = log(p) - w.substitutionPenalty * e.substitutions - w.editPenalty * e.edits;
   if (length > typed) score += w.savingWeight * log(1.0 + (length - typed));
@@ -63,18 +67,6 @@ int expectedScore(const StripWeights& w, const Evidence& e, int length, int type
     score += w.recencyWeight * exp(-age / w.recencyHalfLife);
   }
   return (int)lround(score * 1000);
-}
-
-// Counts a committed word among the strip's recent words, not as a sentence
-// start: works with rememberWord with or without its sentence-start flag.
-template <typename S>
-auto rememberRecent(S& strip, const unsigned short* w, int n, int)
-    -> decltype(strip.rememberWord(w, n, false), void()) {
-  strip.rememberWord(w, n, false);
-}
-template <typename S>
-void rememberRecent(S& strip, const unsigned short* w, int n, long) {
-  strip.rememberWord(w, n);
 }
 
 void learnPair(ContextDict& pairs, const std::string& a, const std::string& b, int stamp) {
@@ -129,10 +121,11 @@ struct Strip {
 
 // After "q p", typed a then b (x beside it). abc: the main dictionary,
 // three pairs and two recent words; abd: the dictionary, a pair and two
-// triples, whose later stamp counts; abf: a pair only, not stored, with a
-// stamp after now; axe: through the nearby x; aab: an edit (a letter left
-// out); ab: the typed word, not stored. zz, learned too, does not begin
-// with the keys but counts in the totals.
+// triples, whose later stamp counts; abf: a pair, not stored, with a stamp
+// after now, and a recent word that began a sentence (no weight here, in
+// the middle of one); axe: through the nearby x; aab: an edit (a letter
+// left out); ab: the typed word, not stored. zz, learned too, does not
+// begin with the keys but counts in the totals.
 TEST(StripScoreTest, EveryWordScoresAsTheFormulaWithAllItsEvidence) {
   LogCapture log;  // the unloaded dictionaries log their learning
   Strip s("abc\t200\nabd\t100\naxe\t150\naab\t120\nzz\t50\n");
@@ -146,8 +139,12 @@ TEST(StripScoreTest, EveryWordScoresAsTheFormulaWithAllItsEvidence) {
   learnTriple(s.triples, "q", "p", "zz", 1);
   for (const char* w : {"abc", "abc", "abd", "zz"}) {
     std::vector<unsigned short> u = utf16(w);
-    rememberRecent(*s.strip, u.data(), (int)u.size(), 0);
+    s.strip->rememberWord(u.data(), (int)u.size(), false);
   }
+  // A sentence begun with abf: a recent word, and a recent start, which
+  // counts at sentence starts only.
+  std::vector<unsigned short> abf = utf16("abf");
+  s.strip->rememberWord(abf.data(), 3, true);
   std::vector<unsigned short> q = utf16("q"), p = utf16("p");
   const int now = 10;
   s.strip->setContext(&s.pairs, &s.triples, q.data(), 1, p.data(), 1, now);
@@ -155,7 +152,7 @@ TEST(StripScoreTest, EveryWordScoresAsTheFormulaWithAllItsEvidence) {
   const std::map<std::string, Evidence> evidence = {
       {"abc", {200, 3, 0, 2, 5, 0, 0, kestarinconime::kStripNextWord}},
       {"abd", {100, 1, 2, 1, 7, 0, 0, kestarinconime::kStripNextWord}},
-      {"abf", {0, 1, 0, 0, 12, 0, 0, kestarinconime::kStripNextWord}},
+      {"abf", {0, 1, 0, 1, 12, 0, 0, kestarinconime::kStripNextWord}},
       {"axe", {150, 0, 0, 0, kNone, 1, 0, kestarinconime::kStripCorrection}},
       {"aab", {120, 0, 0, 0, kNone, 0, 1, kestarinconime::kStripCorrection}},
       {"ab", {0, 0, 0, 0, kNone, 0, 0, kestarinconime::kStripTyped}},
@@ -166,10 +163,10 @@ TEST(StripScoreTest, EveryWordScoresAsTheFormulaWithAllItsEvidence) {
   for (const auto& e : evidence) {
     SCOPED_TRACE(e.first);
     ASSERT_EQ(got.count(e.first), 1u);
-    // T2 7 over 4 followers, T3 3 over 2, R 4.
+    // T2 7 over 4 followers, T3 3 over 2, R 5.
     EXPECT_NEAR(got[e.first].first,
                 expectedScore(s.strip->weights(), e.second, (int)e.first.size(), 2, 7, 4, 3, 2,
-                              4, now),
+                              5, now),
                 1);
     EXPECT_EQ(got[e.first].second, e.second.source);
   }
@@ -250,6 +247,43 @@ TEST(StripScoreTest, AWordAndALongerOneItBeginsStayApart) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got["ab"].second, kestarinconime::kStripTyped);
   EXPECT_EQ(got["abhfn"].second, kestarinconime::kStripCompletion);
+}
+
+// At a sentence start the triple level mixes the learned first words with
+// the session's recent starts (newest weighing 1, each older one
+// startDecay times the one after it), at the share startWeight while
+// nothing has moved it. Starts abd, zz, abc (newest last), remembered before
+// any context, so the share has not moved.
+TEST(StripScoreTest, AtASentenceStartTheRecentStartsShareTheTripleLevel) {
+  LogCapture log;
+  Strip s("abc\t200\nabd\t100\nzz\t50\n");
+  for (int stamp : {1, 2, 3}) learnTriple(s.triples, "", "", "abc", stamp);
+  learnTriple(s.triples, "", "", "zz", 4);
+  for (const char* w : {"abd", "zz", "abc"}) {
+    std::vector<unsigned short> u = utf16(w);
+    s.strip->rememberWord(u.data(), (int)u.size(), true);
+  }
+  const int now = 10;
+  s.strip->setContext(nullptr, &s.triples, nullptr, 0, nullptr, 0, now);
+  const StripWeights& w = s.strip->weights();
+  const double d = w.startDecay;
+  const std::map<std::string, Evidence> evidence = {
+      {"abc", {200, 0, 3, 1, 3, 0, 0, kestarinconime::kStripNextWord, 1}},
+      {"abd", {100, 0, 0, 1, kNone, 0, 0, kestarinconime::kStripCompletion, d * d}},
+      {"ab", {0, 0, 0, 0, kNone, 0, 0, kestarinconime::kStripTyped}},
+  };
+  auto got = s.rank({"a", "b"}, 16, nullptr);
+  ASSERT_EQ(got.size(), evidence.size());
+  for (const auto& e : evidence) {
+    SCOPED_TRACE(e.first);
+    ASSERT_EQ(got.count(e.first), 1u);
+    // T3 4 over 2 first words, R 3, S 1 + d + d^2.
+    EXPECT_NEAR(got[e.first].first,
+                expectedScore(w, e.second, (int)e.first.size(), 2, 0, 0, 4, 2, 3, now,
+                              1 + d + d * d, w.startWeight),
+                1);
+    EXPECT_EQ(got[e.first].second, e.second.source);
+  }
 }
 
 }  // namespace
