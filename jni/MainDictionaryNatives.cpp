@@ -21,6 +21,7 @@
 #include "jni/BridgeState.h"
 #include "jni/JavaArrayElements.h"
 #include "jni/JavaStringChars.h"
+#include "jni/SearchArrays.h"
 #include "platform/Log.h"
 
 namespace kestarinconime {
@@ -34,18 +35,13 @@ AAssetManager* nativeAssetManager(JNIEnv* env, jobject assetManager) {
   return AAssetManager_fromJava(env, assetManager);
 }
 
-// Whether the arguments a search shares with the correction search are
-// sound: sizes within their limits, and arrays that hold what the sizes say.
-// Every typed position holds at least the key pressed, which the search
-// reads whatever maxAlternatives says.
-bool searchArgumentsAccepted(JNIEnv* env, jintArray typedCodes, jint typedLength,
-                             jcharArray outWords, jintArray scores, jint maxWordLength,
-                             jint maxWords, jint maxAlternatives) {
-  if (!searchSizesAccepted(typedLength, maxWordLength, maxWords, maxAlternatives)) return false;
-  if (typedLength > 0 && maxAlternatives == 0) return false;
-  return arrayHolds(env, scores, maxWords) &&
-         arrayHolds(env, typedCodes, elementCount(typedLength, maxAlternatives)) &&
-         arrayHolds(env, outWords, elementCount(maxWords, maxWordLength));
+// Whether the arguments of a main or correction search are sound: those of
+// every search (searchArgumentsAccepted), and at least one code in every
+// typed position, since the main search reads the key pressed whatever
+// maxAlternatives says.
+bool mainSearchAccepted(JNIEnv* env, const SearchArguments& search) {
+  if (search.typedLength > 0 && search.maxAlternatives == 0) return false;
+  return searchArgumentsAccepted(env, search);
 }
 
 }  // namespace
@@ -117,28 +113,15 @@ jint getSuggestionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray 
   DictionaryLease<StaticWordDictionary> lease(handle, HandleTable::kMainDictionary);
   StaticWordDictionary* dictionary = lease.get();
   if (dictionary == nullptr) return 0;
-  if (!searchArgumentsAccepted(env, typedCodes, typedLength, outWords, scores, maxWordLength,
-                               maxWords, maxAlternatives)) {
-    return 0;
-  }
-
-  IntArrayElements scoreElements(env, scores);
-  if (!scoreElements.ok()) return 0;
-  IntArrayElements codeElements(env, typedCodes);
-  if (!codeElements.ok()) return 0;
-  CharArrayElements wordElements(env, outWords);
-  if (!wordElements.ok()) return 0;
-
-  int count = dictionary->getSuggestions(
-      reinterpret_cast<int*>(codeElements.get()), typedLength,
-      reinterpret_cast<unsigned short*>(wordElements.get()),
-      reinterpret_cast<int*>(scoreElements.get()), maxWordLength, maxWords, maxAlternatives);
-
-  // The search converts and lowers the typed codes in place; those changes
-  // are the search's own and are discarded.
-  scoreElements.release(0);
-  codeElements.release(JNI_ABORT);
-  wordElements.release(0);
+  const SearchArguments search = {typedCodes, typedLength, outWords,  scores,
+                                  maxWordLength, maxWords,   maxAlternatives};
+  if (!mainSearchAccepted(env, search)) return 0;
+  SearchArrays arrays(env, search);
+  if (!arrays.ok()) return 0;
+  int count = dictionary->getSuggestions(arrays.typedCodes(), typedLength, arrays.words(),
+                                         arrays.scores(), maxWordLength, maxWords,
+                                         maxAlternatives);
+  arrays.finish();
   return count;
 }
 
@@ -149,33 +132,17 @@ jint getCorrectionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray 
   DictionaryLease<StaticWordDictionary> lease(handle, HandleTable::kMainDictionary);
   StaticWordDictionary* dictionary = lease.get();
   if (dictionary == nullptr) return 0;
-  if (!searchArgumentsAccepted(env, typedCodes, typedLength, outWords, scores, maxWordLength,
-                               maxWords, maxAlternatives) ||
-      !arrayHolds(env, editMasks, maxWords)) {
-    return 0;
-  }
-
-  IntArrayElements scoreElements(env, scores);
-  if (!scoreElements.ok()) return 0;
-  IntArrayElements maskElements(env, editMasks);
-  if (!maskElements.ok()) return 0;
-  IntArrayElements codeElements(env, typedCodes);
-  if (!codeElements.ok()) return 0;
-  CharArrayElements wordElements(env, outWords);
-  if (!wordElements.ok()) return 0;
-
+  const SearchArguments search = {typedCodes, typedLength, outWords,  scores,
+                                  maxWordLength, maxWords,   maxAlternatives};
+  if (!mainSearchAccepted(env, search) || !arrayHolds(env, editMasks, maxWords)) return 0;
+  SearchArrays arrays(env, search, editMasks);
+  if (!arrays.ok()) return 0;
   // The search lives on the stack for this one call; it allocates nothing.
-  CorrectionSearch search(dictionary);
-  int count = search.getCorrections(
-      reinterpret_cast<int*>(codeElements.get()), typedLength,
-      reinterpret_cast<unsigned short*>(wordElements.get()),
-      reinterpret_cast<int*>(scoreElements.get()),
-      reinterpret_cast<int*>(maskElements.get()), maxWordLength, maxWords, maxAlternatives);
-
-  scoreElements.release(0);
-  maskElements.release(0);
-  codeElements.release(JNI_ABORT);
-  wordElements.release(0);
+  CorrectionSearch correction(dictionary);
+  int count = correction.getCorrections(arrays.typedCodes(), typedLength, arrays.words(),
+                                        arrays.scores(), arrays.editMasks(), maxWordLength,
+                                        maxWords, maxAlternatives);
+  arrays.finish();
   return count;
 }
 
