@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "ContextBenchData.h"
-#include "correction/CorrectionSearch.h"
 #include "context/ContextDict.h"
+#include "correction/CorrectionSearch.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "jni/NativeLimits.h"
 #include "support/HandImage.h"

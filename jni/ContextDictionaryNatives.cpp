@@ -47,8 +47,8 @@ jint getSuggestionsContextNative(JNIEnv* env, jobject /*self*/, jint handle, jin
   // Other handles on the same file wait while this one searches.
   std::lock_guard<std::mutex> call(lease.get()->call);
   ContextDict* dictionary = lease.get()->dict;
-  const SearchArguments search = {typedCodes, typedLength, outWords,  scores,
-                                  maxWordLength, maxWords,   maxAlternatives};
+  const SearchArguments search = {typedCodes,    typedLength, outWords,       scores,
+                                  maxWordLength, maxWords,    maxAlternatives};
   if (prevLength < 0 || prevLength > kMaxNativeWordLength ||
       !searchArgumentsAccepted(env, search) || !arrayHolds(env, prevWord, prevLength)) {
     return 0;
@@ -56,10 +56,9 @@ jint getSuggestionsContextNative(JNIEnv* env, jobject /*self*/, jint handle, jin
   SearchArrays arrays(env, search, nullptr, prevWord);
   if (!arrays.ok()) return 0;
   // The dictionary takes the previous word first, the typed codes after it.
-  int result = dictionary->getSuggestions(arrays.previousWord(), prevLength, arrays.typedCodes(),
-                                          typedLength, capitalise != JNI_FALSE, arrays.words(),
-                                          arrays.scores(), maxWordLength, maxWords,
-                                          maxAlternatives, currentRecency);
+  int result = dictionary->getSuggestions(
+      arrays.previousWord(), prevLength, arrays.typedCodes(), typedLength, capitalise != JNI_FALSE,
+      arrays.words(), arrays.scores(), maxWordLength, maxWords, maxAlternatives, currentRecency);
   arrays.finish();
   return result;
 }

@@ -113,14 +113,13 @@ jint getSuggestionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray 
   DictionaryLease<StaticWordDictionary> lease(handle, HandleTable::kMainDictionary);
   StaticWordDictionary* dictionary = lease.get();
   if (dictionary == nullptr) return 0;
-  const SearchArguments search = {typedCodes, typedLength, outWords,  scores,
-                                  maxWordLength, maxWords,   maxAlternatives};
+  const SearchArguments search = {typedCodes,    typedLength, outWords,       scores,
+                                  maxWordLength, maxWords,    maxAlternatives};
   if (!mainSearchAccepted(env, search)) return 0;
   SearchArrays arrays(env, search);
   if (!arrays.ok()) return 0;
   int count = dictionary->getSuggestions(arrays.typedCodes(), typedLength, arrays.words(),
-                                         arrays.scores(), maxWordLength, maxWords,
-                                         maxAlternatives);
+                                         arrays.scores(), maxWordLength, maxWords, maxAlternatives);
   arrays.finish();
   return count;
 }
@@ -132,16 +131,16 @@ jint getCorrectionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray 
   DictionaryLease<StaticWordDictionary> lease(handle, HandleTable::kMainDictionary);
   StaticWordDictionary* dictionary = lease.get();
   if (dictionary == nullptr) return 0;
-  const SearchArguments search = {typedCodes, typedLength, outWords,  scores,
-                                  maxWordLength, maxWords,   maxAlternatives};
+  const SearchArguments search = {typedCodes,    typedLength, outWords,       scores,
+                                  maxWordLength, maxWords,    maxAlternatives};
   if (!mainSearchAccepted(env, search) || !arrayHolds(env, editMasks, maxWords)) return 0;
   SearchArrays arrays(env, search, editMasks);
   if (!arrays.ok()) return 0;
   // The search lives on the stack for this one call; it allocates nothing.
   CorrectionSearch correction(dictionary);
-  int count = correction.getCorrections(arrays.typedCodes(), typedLength, arrays.words(),
-                                        arrays.scores(), arrays.editMasks(), maxWordLength,
-                                        maxWords, maxAlternatives);
+  int count =
+      correction.getCorrections(arrays.typedCodes(), typedLength, arrays.words(), arrays.scores(),
+                                arrays.editMasks(), maxWordLength, maxWords, maxAlternatives);
   arrays.finish();
   return count;
 }

@@ -26,7 +26,8 @@ void HandImage::entry(int character, bool terminal, int childAddress, int freque
 }
 
 void HandImage::patchAddress(int flagsOffset, int address) {
-  bool terminal = (descrambleImageByte(m_bytes[flagsOffset], flagsOffset) & kImageTerminalFlag) != 0;
+  bool terminal =
+      (descrambleImageByte(m_bytes[flagsOffset], flagsOffset) & kImageTerminalFlag) != 0;
   kestarinconime::encodeImageFlagsAndAddress(m_bytes.data(), static_cast<size_t>(flagsOffset),
                                              terminal, address);
 }

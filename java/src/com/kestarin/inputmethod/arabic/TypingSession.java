@@ -43,7 +43,8 @@ public final class TypingSession extends NativeHandle {
      */
     public synchronized List<StripWord> keyPress(int[] codes) {
         if (codes.length < 1 || codes.length > BinaryDictionary.MAX_ALTERNATIVES) {
-            throw new IllegalArgumentException("1 to " + BinaryDictionary.MAX_ALTERNATIVES + " codes");
+            throw new IllegalArgumentException(
+                    "1 to " + BinaryDictionary.MAX_ALTERNATIVES + " codes");
         }
         BinaryDictionary.sessionKeyPressNative(handle(), codes, codes.length);
         return strip();
@@ -61,13 +62,15 @@ public final class TypingSession extends NativeHandle {
      * {@link ContextDictionary#learn}) and the strip is ranked for the next
      * word. {@code sentenceEnd}: the next word starts a sentence.
      */
-    public synchronized List<StripWord> commit(CharSequence word, boolean sentenceEnd, int recency) {
+    public synchronized List<StripWord> commit(CharSequence word, boolean sentenceEnd,
+            int recency) {
         char[] units = word.toString().toCharArray();
         if (units.length > BinaryDictionary.MAX_SLOT_WIDTH) {
-            throw new IllegalArgumentException("a word is at most " + BinaryDictionary.MAX_SLOT_WIDTH
-                    + " chars");
+            throw new IllegalArgumentException(
+                    "a word is at most " + BinaryDictionary.MAX_SLOT_WIDTH + " chars");
         }
-        BinaryDictionary.sessionCommitWordNative(handle(), units, units.length, sentenceEnd, recency);
+        BinaryDictionary.sessionCommitWordNative(handle(), units, units.length, sentenceEnd,
+                recency);
         return strip();
     }
 
@@ -85,8 +88,8 @@ public final class TypingSession extends NativeHandle {
         if (two.length > limit || one.length > limit || letters.length > limit) {
             throw new IllegalArgumentException("a word is at most " + limit + " chars");
         }
-        BinaryDictionary.sessionMoveCursorNative(handle(), two, two.length, one, one.length, letters,
-                letters.length);
+        BinaryDictionary.sessionMoveCursorNative(handle(), two, two.length, one, one.length,
+                letters, letters.length);
         return strip();
     }
 
