@@ -9,9 +9,6 @@
 #include "jni/MainDictionaryNatives.h"
 
 #include <android/asset_manager.h>
-#include <android/asset_manager_jni.h>
-#include <limits.h>
-#include <stdint.h>
 
 #include <new>
 
@@ -19,6 +16,7 @@
 #include "dictionary/StaticWordDictionary.h"
 #include "jni/ArgumentChecks.h"
 #include "jni/BridgeState.h"
+#include "jni/ImageAsset.h"
 #include "jni/JavaArrayElements.h"
 #include "jni/JavaStringChars.h"
 #include "jni/SearchArrays.h"
@@ -27,13 +25,6 @@
 namespace kestarinconime {
 
 namespace {
-
-// The native asset manager behind a Java asset manager, or null (also for
-// a null Java object, which AAssetManager_fromJava need not accept).
-AAssetManager* nativeAssetManager(JNIEnv* env, jobject assetManager) {
-  if (assetManager == nullptr) return nullptr;
-  return AAssetManager_fromJava(env, assetManager);
-}
 
 // Whether the arguments of a main or correction search are sound: those of
 // every search (searchArgumentsAccepted), and at least one code in every
@@ -49,50 +40,30 @@ bool mainSearchAccepted(JNIEnv* env, const SearchArguments& search) {
 jint openNative(JNIEnv* env, jobject /*self*/, jobject assetManager, jstring path,
                 jint typedLetterMultiplier, jint fullWordMultiplier) {
   AAssetManager* manager = nativeAssetManager(env, assetManager);
-  if (manager == nullptr) {
-    logError("DICT: Couldn't get AssetManager native peer\n");
-    return 0;
-  }
+  if (manager == nullptr) return 0;
   if (path == nullptr) return 0;
   JavaStringChars pathChars(env, path);
   if (!pathChars.ok()) return 0;
-
-  // Buffer mode: the whole file comes back as one read-only buffer that
-  // stays valid until AAsset_close; a file stored uncompressed in the
-  // package is mapped in place.
-  AAsset* asset = AAssetManager_open(manager, pathChars.get(), AASSET_MODE_BUFFER);
-  if (asset == nullptr) {
-    logError("DICT: Couldn't get asset %s\n", pathChars.get());
-    return 0;
-  }
-  const void* image = AAsset_getBuffer(asset);
-  if (image == nullptr) {
-    logError("DICT: Dictionary buffer is null\n");
-    AAsset_close(asset);
-    return 0;
-  }
-  // Image addresses are 22 bits wide, so a file longer than an int holds
-  // nothing the dictionary could reach past INT_MAX.
-  int64_t length = AAsset_getLength64(asset);
-  int imageLength = length > INT_MAX ? INT_MAX : static_cast<int>(length);
+  ImageAsset asset;
+  if (!openImageAsset(manager, pathChars.get(), &asset)) return 0;
   StaticWordDictionary* dictionary = new (std::nothrow) StaticWordDictionary(
-      const_cast<void*>(image), typedLetterMultiplier, fullWordMultiplier, imageLength);
+      const_cast<void*>(asset.image), typedLetterMultiplier, fullWordMultiplier, asset.length);
   if (dictionary == nullptr) {
-    AAsset_close(asset);
+    AAsset_close(asset.asset);
     return 0;
   }
   // An image that fails the structural check is still opened, as it
   // always was; its searches take the fully checked walk.
   if (!dictionary->imageCheck.passed) {
     char what[200];
-    ImageChecker::describe(dictionary->imageCheck, imageLength, what, sizeof what);
+    ImageChecker::describe(dictionary->imageCheck, asset.length, what, sizeof what);
     logError("DICT: %s: not a dictionary image: %s\n", pathChars.get(), what);
   }
-  dictionary->asset = asset;
+  dictionary->asset = asset.asset;
   jint handle = bridgeState().dictionaries.add(dictionary, HandleTable::kMainDictionary);
   if (handle == 0) {
     delete dictionary;
-    AAsset_close(asset);
+    AAsset_close(asset.asset);
   }
   return handle;
 }
