@@ -153,7 +153,9 @@ class Model {
     const int n = m_n;
     // state[k][i][e]
     std::vector<Best> state((size_t)(L + 1) * (n + 1) * 3);
-    auto at = [&](int k, int i, int e) -> Best& { return state[((size_t)k * (n + 1) + i) * 3 + e]; };
+    auto at = [&](int k, int i, int e) -> Best& {
+      return state[((size_t)k * (n + 1) + i) * 3 + e];
+    };
     at(0, 0, 0).value = kestarinconime::kUneditedScale;
     at(0, 0, 0).masks = {0};
     auto cost = [](long long v, int kind) {
@@ -172,24 +174,28 @@ class Model {
           if (i == n) {
             // Every typed key used: the word ends here (full-word
             // multiplier) or completes (the completion's share).
-            result.merge(k == L ? s.value * m_fullWord : s.value * kestarinconime::kCompletionCost / 16,
-                         s.masks, 0);
+            result.merge(
+                k == L ? s.value * m_fullWord : s.value * kestarinconime::kCompletionCost / 16,
+                s.masks, 0);
             continue;
           }
           // An apostrophe not typed is passed over: it takes no key and no edit.
           const bool passed = k < L && w[k] == '\'' && first(i) != '\'';
           if (passed) at(k + 1, i, e).merge(s.value, s.masks, 0);
           const bool letter = k < L && !passed;
-          if (letter && weight(i, w[k]) > 0) at(k + 1, i + 1, e).merge(s.value * weight(i, w[k]), s.masks, 0);
+          if (letter && weight(i, w[k]) > 0)
+            at(k + 1, i + 1, e).merge(s.value * weight(i, w[k]), s.masks, 0);
           if (e == maxEdits) continue;
-          if (letter) at(k + 1, i, e + 1).merge(cost(s.value, kestarinconime::kEditOmitted), s.masks,
-                                                kestarinconime::kEditOmitted);
+          if (letter)
+            at(k + 1, i, e + 1)
+                .merge(cost(s.value, kestarinconime::kEditOmitted), s.masks,
+                       kestarinconime::kEditOmitted);
           // An exchange: the two keys pressed, in the other order.
           if (letter && k + 1 < L && i + 1 < n && first(i + 1) > 0 && first(i + 1) == w[k] &&
               first(i) > 0 && first(i) == w[k + 1]) {
-            at(k + 2, i + 2, e + 1).merge(
-                cost(s.value * m_typedLetter * m_typedLetter, kestarinconime::kEditSwapped), s.masks,
-                kestarinconime::kEditSwapped);
+            at(k + 2, i + 2, e + 1)
+                .merge(cost(s.value * m_typedLetter * m_typedLetter, kestarinconime::kEditSwapped),
+                       s.masks, kestarinconime::kEditSwapped);
           }
           int kind = i > 0 && first(i) == first(i - 1) ? kestarinconime::kEditDoubled
                                                        : kestarinconime::kEditExtra;
@@ -377,7 +383,8 @@ TEST(CorrectionSearchTest, RandomSearchesMatchTheModel) {
         const size_t lastLength = slotWord(got, got.count - 1, maxWordLength).size();
         for (const auto& e : expected) {
           if (e.first.score > last || (e.first.score == last && e.first.word.size() < lastLength)) {
-            EXPECT_TRUE(returned.count(e.first.word)) << "missing a word of score " << e.first.score;
+            EXPECT_TRUE(returned.count(e.first.word))
+                << "missing a word of score " << e.first.score;
           }
         }
       }
@@ -445,15 +452,20 @@ TEST(CorrectionSearchTest, ArabicFoldsAndDoubledLetters) {
     std::vector<int> typed;  // one key a position, no nearby keys
     std::vector<Result> expected;
   } cases[] = {
-      {"alef for hamza alef, and a letter typed twice", {0x0627, 0x0645, 0x0644, 0x0644},
+      {"alef for hamza alef, and a letter typed twice",
+       {0x0627, 0x0645, 0x0644, 0x0644},
        {{{0x0623, 0x0645, 0x0644}, 2 * 1 * 2 * 2 * 100 * 96, kestarinconime::kEditDoubled}}},
       {"a stored doubled letter is the typed word; its short form is a doubled edit",
        {0x0645, 0x062F, 0x062F},
        {{{0x0645, 0x062F}, 2 * 2 * 2 * 100 * 96, kestarinconime::kEditDoubled},
         // and completions after the skipped key
-        {{0x0645, 0x062F, 0x0631, 0x0633, 0x0629}, 2 * 2 * 120 * 96 * 3 / 4, kestarinconime::kEditDoubled}}},
-      {"heh for teh marbuta, and a letter left out", {0x0645, 0x062F, 0x0633, 0x0647},
-       {{{0x0645, 0x062F, 0x0631, 0x0633, 0x0629}, 2 * 2 * 2 * 2 * 1 * 120 * 96,
+        {{0x0645, 0x062F, 0x0631, 0x0633, 0x0629},
+         2 * 2 * 120 * 96 * 3 / 4,
+         kestarinconime::kEditDoubled}}},
+      {"heh for teh marbuta, and a letter left out",
+       {0x0645, 0x062F, 0x0633, 0x0647},
+       {{{0x0645, 0x062F, 0x0631, 0x0633, 0x0629},
+         2 * 2 * 2 * 2 * 1 * 120 * 96,
          kestarinconime::kEditOmitted}}},
   };
   for (const Case& c : cases) {
@@ -479,7 +491,8 @@ std::vector<Result> corrections(const std::string& list, const std::vector<int>&
   kestarin_test::LoadedDictionary loaded(kestarin_test::compileList(list), 2, fullWord);
   Outcome out = correct(&loaded.dictionary, typed, (int)typed.size(), 1, 8, 16);
   std::vector<Result> got;
-  for (int k = 0; k < out.count; k++) got.push_back({slotWord(out, k, 16), out.scores[k], out.masks[k]});
+  for (int k = 0; k < out.count; k++)
+    got.push_back({slotWord(out, k, 16), out.scores[k], out.masks[k]});
   return got;
 }
 
@@ -506,36 +519,62 @@ TEST(CorrectionSearchTest, EachRuleOnItsOwn) {
     std::vector<Result> expected;
     int fullWord = 2;
   } cases[] = {
-      {"a capital Z is looked up small and raised", "zoo\t10\n", "Zo",
+      {"a capital Z is looked up small and raised",
+       "zoo\t10\n",
+       "Zo",
        {{unitsOf("Zoo"), 2 * 2 * 256 * 12 / 16 * 10, 0}}},
-      {"two typed keys allow one edit", "abc\t10\n", "ac",
+      {"two typed keys allow one edit",
+       "abc\t10\n",
+       "ac",
        {{unitsOf("abc"), 2 * 2 * 2 * 96 * 10, omitted}}},
-      {"ten typed keys allow two edits", "abcdefghijkl\t10\n", "acdefghijl",
+      {"ten typed keys allow two edits",
+       "abcdefghijkl\t10\n",
+       "acdefghijl",
        {{unitsOf("abcdefghijkl"), 1024 * 2 * 36 * 10, omitted}}},
       {"nine allow one", "abcdefghijk\t10\n", "acdefghik", {}},
       // The last letter left out and the last key skipped: a full word of
       // two edits, which a full-word multiplier of 3 ranks above the
       // completion after skipping the key (6/16 x 3 > 12/16); with 2 they
       // tie and the alignment of one edit, found first, is kept.
-      {"the last key skipped after the last letter left out", "abcdefghijk\t10\n", "abcdefghijx",
-       {{unitsOf("abcdefghijk"), 1024 * 36 * 3 * 10, omitted | extra}}, 3},
-      {"and its tie with the completion", "abcdefghijk\t10\n", "abcdefghijx",
+      {"the last key skipped after the last letter left out",
+       "abcdefghijk\t10\n",
+       "abcdefghijx",
+       {{unitsOf("abcdefghijk"), 1024 * 36 * 3 * 10, omitted | extra}},
+       3},
+      {"and its tie with the completion",
+       "abcdefghijk\t10\n",
+       "abcdefghijx",
        {{unitsOf("abcdefghijk"), 1024 * 96 * 12 / 16 * 10, extra}}},
-      {"an exchanged pair", "abc\t10\n", "bac", {{unitsOf("abc"), 2 * 2 * 2 * 2 * 96 * 10, swapped}}},
+      {"an exchanged pair",
+       "abc\t10\n",
+       "bac",
+       {{unitsOf("abc"), 2 * 2 * 2 * 2 * 96 * 10, swapped}}},
       {"a key too many", "abc\t10\n", "abxc", {{unitsOf("abc"), 2 * 2 * 2 * 2 * 96 * 10, extra}}},
-      {"a first key too many is no doubled key", "abc\t10\n", "xabc",
+      {"a first key too many is no doubled key",
+       "abc\t10\n",
+       "xabc",
        {{unitsOf("abc"), 2 * 2 * 2 * 2 * 96 * 10, extra}}},
-      {"a key typed twice", "abc\t10\n", "abbc", {{unitsOf("abc"), 2 * 2 * 2 * 2 * 96 * 10, doubled}}},
+      {"a key typed twice",
+       "abc\t10\n",
+       "abbc",
+       {{unitsOf("abc"), 2 * 2 * 2 * 2 * 96 * 10, doubled}}},
       // After an edit the alef forms fold with one another, heh with teh
       // marbuta only, yeh with alef maksura.
-      {"alef for alef madda", "\u0622" + meem + lam + "\t100\n", alef + meem + lam + lam,
+      {"alef for alef madda",
+       "\u0622" + meem + lam + "\t100\n",
+       alef + meem + lam + lam,
        {{unitsOf("\u0622" + meem + lam), 1 * 2 * 2 * 2 * 96 * 100, doubled}}},
-      {"alef for alef with hamza below", "\u0625" + meem + lam + "\t100\n", alef + meem + lam + lam,
+      {"alef for alef with hamza below",
+       "\u0625" + meem + lam + "\t100\n",
+       alef + meem + lam + lam,
        {{unitsOf("\u0625" + meem + lam), 1 * 2 * 2 * 2 * 96 * 100, doubled}}},
-      {"yeh for alef maksura", ain + lam + "\u0649\t100\n", ain + lam + yeh + yeh,
+      {"yeh for alef maksura",
+       ain + lam + "\u0649\t100\n",
+       ain + lam + yeh + yeh,
        {{unitsOf(ain + lam + "\u0649"), 2 * 2 * 1 * 2 * 96 * 100, doubled}}},
       {"heh for teh marbuta, not for alef maksura",
-       seen + meem + "\u0629\t100\n" + seen + meem + "\u0649\t50\n", seen + meem + heh + heh,
+       seen + meem + "\u0629\t100\n" + seen + meem + "\u0649\t50\n",
+       seen + meem + heh + heh,
        {{unitsOf(seen + meem + "\u0629"), 2 * 2 * 1 * 2 * 96 * 100, doubled}}},
   };
   for (const Case& c : cases) {
@@ -574,8 +613,10 @@ TEST(CorrectionSearchTest, TheDepthBoundAtEveryTypedLength) {
   const std::string twenty(20, '\''), thirtyNine(39, '\'');
   list += twenty + "q\t3\n" + twenty + "'q\t9\n" + thirtyNine + "sr\t3\n" + thirtyNine + "'sr\t9\n";
   expected.push_back({"q", {unitsOf(twenty + "q"), 256 * 2 * 2 * 3, 0}, twenty + "'q"});
-  expected.push_back({"rs", {unitsOf(thirtyNine + "sr"), 256 * 2 * 2 * 6 / 16 * 2 * 3, kestarinconime::kEditSwapped},
-                      thirtyNine + "'sr"});
+  expected.push_back(
+      {"rs",
+       {unitsOf(thirtyNine + "sr"), 256 * 2 * 2 * 6 / 16 * 2 * 3, kestarinconime::kEditSwapped},
+       thirtyNine + "'sr"});
   for (bool checked : {true, false}) {
     kestarin_test::LoadedDictionary loaded(kestarin_test::compileList(list));
     ASSERT_TRUE(loaded.dictionary.imageCheck.passed);

@@ -208,11 +208,18 @@ TEST(StripScoreTest, EditsNearbyKeysAndApostrophesWithoutContext) {
     const char* word;
     Evidence evidence;
   } cases[] = {
-      {"abcdefghijkl\t100\n", {"a", "c", "d", "e", "f", "g", "h", "i", "j", "k", "x", "l"},
+      {"abcdefghijkl\t100\n",
+       {"a", "c", "d", "e", "f", "g", "h", "i", "j", "k", "x", "l"},
        "abcdefghijkl",
        {100, 0, 0, 0, kNone, 0, 2, kestarinconime::kStripCorrection}},
-      {"aab\t100\n", {"a", "ba"}, "aab", {100, 0, 0, 0, kNone, 1, 0, kestarinconime::kStripCorrection}},
-      {"o'clock\t100\n", {"o", "c"}, "o'clock", {100, 0, 0, 0, kNone, 0, 0, kestarinconime::kStripCompletion}},
+      {"aab\t100\n",
+       {"a", "ba"},
+       "aab",
+       {100, 0, 0, 0, kNone, 1, 0, kestarinconime::kStripCorrection}},
+      {"o'clock\t100\n",
+       {"o", "c"},
+       "o'clock",
+       {100, 0, 0, 0, kNone, 0, 0, kestarinconime::kStripCompletion}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
@@ -231,7 +238,8 @@ TEST(StripScoreTest, EditsNearbyKeysAndApostrophesWithoutContext) {
 // However many are asked for, at most kMaxCandidates (16) words.
 TEST(StripScoreTest, AtMostSixteenWords) {
   std::string list;
-  for (int i = 0; i < 30; i++) list += "w" + std::string(1, (char)('a' + i % 26)) + std::to_string(i) + "\t100\n";
+  for (int i = 0; i < 30; i++)
+    list += "w" + std::string(1, (char)('a' + i % 26)) + std::to_string(i) + "\t100\n";
   Strip s(list);
   s.strip->setContext(nullptr, nullptr, nullptr, 0, nullptr, 0, 1);
   EXPECT_EQ(s.rank({"w"}, 100, nullptr).size(), 16u);

@@ -195,7 +195,8 @@ TEST(WordTripleDictTest, ARefusedContextHasNoFollowers) {
   WordTripleDict dict;
   ASSERT_TRUE(learnTriple(dict, "", "c", "d", 1));
   ASSERT_TRUE(learnTriple(dict, "", "", "e", 1));
-  for (const std::string& refused : {std::string("x;y"), repeat("x", 129), std::string("\xc4\x80")}) {
+  for (const std::string& refused :
+       {std::string("x;y"), repeat("x", 129), std::string("\xc4\x80")}) {
     long long total = -1;
     EXPECT_TRUE(followersOf(dict, refused, "c", 64, &total).empty()) << refused;
     EXPECT_EQ(total, 0) << refused;
