@@ -17,13 +17,15 @@
 #include <vector>
 
 #include "ContextBenchData.h"
-#include "correction/CorrectionSearch.h"
 #include "context/ContextDict.h"
+#include "correction/CorrectionSearch.h"
 #include "dictionary/StaticWordDictionary.h"
 #include "jni/NativeLimits.h"
+#include "support/HandImage.h"
 
 namespace {
 
+using kestarin_test::HandImage;
 using kestarinconime::kMaxNativeAlternatives;
 using kestarinconime::kMaxNativeTypedLength;
 using kestarinconime::kMaxNativeWordLength;
@@ -34,34 +36,17 @@ using kestarinconime::kMaxNativeWords;
 // padded to this length.
 const int kImageBytes = 4 << 20;
 
-// Writes image bytes scrambled as the dictionary reads them: each byte XOR-ed
-// with the low 8 bits of its own offset.
-class ImageWriter {
- public:
-  int offset() const { return (int)m_bytes.size(); }
-  void put(int value) { m_bytes.push_back((unsigned char)(value ^ (offset() & 0xFF))); }
-  // Zero bytes up to offset.
-  void padTo(int offset) {
-    while (this->offset() < offset) put(0);
-  }
-  // One entry with a one-byte character: terminal with frequency, or not
-  // terminal when frequency is negative.
-  void entry(int character, int child, int frequency) {
-    put(character);
-    put((frequency >= 0 ? 0x80 : 0) | ((child >> 16) & 0x3F));
-    put((child >> 8) & 0xFF);
-    put(child & 0xFF);
-    if (frequency >= 0) put(frequency);
-  }
-  std::vector<unsigned char> padded() {
-    std::vector<unsigned char> image = m_bytes;
-    image.resize(kImageBytes, 0);
-    return image;
-  }
+// Zero bytes (scrambled) up to offset.
+void padTo(HandImage* w, int offset) {
+  while (w->offset() < offset) w->byte(0);
+}
 
- private:
-  std::vector<unsigned char> m_bytes;
-};
+// The image written so far, padded with unscrambled zeros to kImageBytes.
+std::vector<unsigned char> padded(HandImage* w) {
+  std::vector<unsigned char> image = w->bytes();
+  image.resize(kImageBytes, 0);
+  return image;
+}
 
 // What a node's 255 entries hold: all the same frequency, so that every word
 // ties with the held ones and the buffer measures each slot; rising
@@ -70,8 +55,13 @@ class ImageWriter {
 // walk only decodes.
 enum Words { kEqual, kRising, kSilent };
 
-int frequency(Words words, int i) {
-  return words == kEqual ? 200 : words == kRising ? 1 + i : -1;
+// Entry i of a node of 255: a word of this frequency, or no word (kSilent).
+void wordEntry(HandImage* w, Words words, int character, int child, int i) {
+  if (words == kSilent) {
+    w->entry(character, false, child);
+  } else {
+    w->entry(character, true, child, words == kEqual ? 200 : 1 + i);
+  }
 }
 
 int entryBytes(Words words) { return words == kSilent ? 4 : 5; }
@@ -86,24 +76,24 @@ enum Shape {
 };
 
 std::vector<unsigned char> image(Shape shape, int character, Words words) {
-  ImageWriter w;
+  HandImage w;
   const int nodeBytes = 1 + 255 * entryBytes(words);
   if (shape == kLattice) {
     const int levels = 127;
     for (int level = 0; level < levels; level++) {
       int next = level + 1 == levels ? 0 : w.offset() + nodeBytes;
-      w.put(255);
-      for (int i = 0; i < 255; i++) w.entry(character, next, frequency(words, i));
+      w.node(255);
+      for (int i = 0; i < 255; i++) wordEntry(&w, words, character, next, i);
     }
-    return w.padded();
+    return padded(&w);
   }
   const int loop = shape == kSelfLoop ? 1 + 5 : kImageBytes - nodeBytes;
-  w.put(1);
-  w.entry(character, loop, 1);
-  w.padTo(loop);
-  w.put(255);
-  for (int i = 0; i < 255; i++) w.entry(character, loop, frequency(words, i));
-  return w.padded();
+  w.node(1);
+  w.entry(character, true, loop, 1);
+  padTo(&w, loop);
+  w.node(255);
+  for (int i = 0; i < 255; i++) wordEntry(&w, words, character, loop, i);
+  return padded(&w);
 }
 
 // The image of shape and words spelling 'a', built on first use and kept

@@ -147,6 +147,18 @@ inline int decodeImageNodeCount(const unsigned char* image, int length, int pos)
   return descrambleImageByte(image[pos], pos);
 }
 
+// Writes the three flags-and-address bytes of an entry at out[q .. q+2] and
+// returns q + 3. The address is written in its 22 bits.
+inline size_t encodeImageFlagsAndAddress(unsigned char* out, size_t q, bool terminal,
+                                         int address) {
+  const unsigned int bits = static_cast<unsigned int>(address);
+  const unsigned int flag = terminal ? kImageTerminalFlag : 0u;
+  out[q] = scrambleImageByte(flag | ((bits >> 16) & kImageAddressHighMask), q);
+  out[q + 1] = scrambleImageByte((bits >> 8) & 0xFF, q + 1);
+  out[q + 2] = scrambleImageByte(bits & 0xFF, q + 2);
+  return q + 3;
+}
+
 // Writes the entry at out[q ..] (out holds imageEntrySize bytes from q) and
 // returns the offset just past it. The address is written in its 22 bits.
 inline size_t encodeImageEntry(unsigned char* out, size_t q, const ImageEntry& entry) {
@@ -159,12 +171,7 @@ inline size_t encodeImageEntry(unsigned char* out, size_t q, const ImageEntry& e
     out[q] = scrambleImageByte(static_cast<unsigned int>(entry.character), q);
     q++;
   }
-  const unsigned int address = static_cast<unsigned int>(entry.address);
-  const unsigned int terminal = entry.terminal ? kImageTerminalFlag : 0u;
-  out[q] = scrambleImageByte(terminal | ((address >> 16) & kImageAddressHighMask), q);
-  out[q + 1] = scrambleImageByte((address >> 8) & 0xFF, q + 1);
-  out[q + 2] = scrambleImageByte(address & 0xFF, q + 2);
-  q += 3;
+  q = encodeImageFlagsAndAddress(out, q, entry.terminal, entry.address);
   if (entry.terminal) {
     out[q] = scrambleImageByte(static_cast<unsigned int>(entry.frequency), q);
     q++;

@@ -37,6 +37,30 @@ inline bool searchSizesAccepted(jint typedLength, jint maxWordLength, jint maxWo
          maxAlternatives >= 0 && maxAlternatives <= kMaxNativeAlternatives;
 }
 
+// What a suggestion native passes on to its search: the typed codes (rows
+// of maxAlternatives codes, the key pressed first), the result slots and
+// scores, and their sizes, as Java passed them.
+struct SearchArguments {
+  jintArray typedCodes;
+  jint typedLength;
+  jcharArray outWords;
+  jintArray scores;
+  jint maxWordLength;
+  jint maxWords;
+  jint maxAlternatives;
+};
+
+// Whether the sizes of a search lie within their limits and its three arrays
+// hold what the sizes say; what a native's own arrays need, it checks itself.
+inline bool searchArgumentsAccepted(JNIEnv* env, const SearchArguments& search) {
+  return searchSizesAccepted(search.typedLength, search.maxWordLength, search.maxWords,
+                             search.maxAlternatives) &&
+         arrayHolds(env, search.scores, search.maxWords) &&
+         arrayHolds(env, search.typedCodes,
+                    elementCount(search.typedLength, search.maxAlternatives)) &&
+         arrayHolds(env, search.outWords, elementCount(search.maxWords, search.maxWordLength));
+}
+
 }  // namespace kestarinconime
 
 #endif  // KESTARINCONIME_JNI_ARGUMENTCHECKS_H

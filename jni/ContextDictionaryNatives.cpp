@@ -12,6 +12,7 @@
 #include "jni/BridgeState.h"
 #include "jni/JavaArrayElements.h"
 #include "jni/JavaStringChars.h"
+#include "jni/SearchArrays.h"
 
 namespace kestarinconime {
 
@@ -46,38 +47,19 @@ jint getSuggestionsContextNative(JNIEnv* env, jobject /*self*/, jint handle, jin
   // Other handles on the same file wait while this one searches.
   std::lock_guard<std::mutex> call(lease.get()->call);
   ContextDict* dictionary = lease.get()->dict;
-  if (!searchSizesAccepted(typedLength, maxWordLength, maxWords, maxAlternatives) ||
-      prevLength < 0 || prevLength > kMaxNativeWordLength) {
+  const SearchArguments search = {typedCodes,    typedLength, outWords,       scores,
+                                  maxWordLength, maxWords,    maxAlternatives};
+  if (prevLength < 0 || prevLength > kMaxNativeWordLength ||
+      !searchArgumentsAccepted(env, search) || !arrayHolds(env, prevWord, prevLength)) {
     return 0;
   }
-  if (!arrayHolds(env, scores, maxWords) ||
-      !arrayHolds(env, typedCodes, elementCount(typedLength, maxAlternatives)) ||
-      !arrayHolds(env, outWords, elementCount(maxWords, maxWordLength)) ||
-      !arrayHolds(env, prevWord, prevLength)) {
-    return 0;
-  }
-
-  IntArrayElements scoreElements(env, scores);
-  if (!scoreElements.ok()) return 0;
-  IntArrayElements codeElements(env, typedCodes);
-  if (!codeElements.ok()) return 0;
-  CharArrayElements wordElements(env, outWords);
-  if (!wordElements.ok()) return 0;
-  CharArrayElements prevElements(env, prevWord);
-  if (!prevElements.ok()) return 0;
-
+  SearchArrays arrays(env, search, nullptr, prevWord);
+  if (!arrays.ok()) return 0;
   // The dictionary takes the previous word first, the typed codes after it.
   int result = dictionary->getSuggestions(
-      reinterpret_cast<unsigned short*>(prevElements.get()), prevLength,
-      reinterpret_cast<int*>(codeElements.get()), typedLength, capitalise != JNI_FALSE,
-      reinterpret_cast<unsigned short*>(wordElements.get()),
-      reinterpret_cast<int*>(scoreElements.get()), maxWordLength, maxWords, maxAlternatives,
-      currentRecency);
-
-  scoreElements.release(0);
-  codeElements.release(JNI_ABORT);
-  wordElements.release(0);
-  prevElements.release(JNI_ABORT);
+      arrays.previousWord(), prevLength, arrays.typedCodes(), typedLength, capitalise != JNI_FALSE,
+      arrays.words(), arrays.scores(), maxWordLength, maxWords, maxAlternatives, currentRecency);
+  arrays.finish();
   return result;
 }
 

@@ -9,6 +9,8 @@
 
 #include <jni.h>
 
+#include "platform/Assert.h"
+
 namespace kestarinconime {
 
 template <typename ArrayType, typename ElementType,
@@ -16,13 +18,24 @@ template <typename ArrayType, typename ElementType,
           void (JNIEnv::*Release)(ArrayType, ElementType*, jint)>
 class JavaArrayElements {
  public:
-  // Obtains the elements of array (not null), without asking whether they
-  // are a copy. ok() tells whether the runtime provided them.
-  JavaArrayElements(JNIEnv* env, ArrayType array)
-      : m_env(env), m_array(array), m_elements((env->*Get)(array, nullptr)) {}
+  // Holds nothing until obtain().
+  JavaArrayElements() : m_env(nullptr), m_array(nullptr), m_elements(nullptr) {}
+  // Obtains the elements of array at once (see obtain).
+  JavaArrayElements(JNIEnv* env, ArrayType array) : JavaArrayElements() { obtain(env, array); }
   ~JavaArrayElements() { release(JNI_ABORT); }
   JavaArrayElements(const JavaArrayElements&) = delete;
   JavaArrayElements& operator=(const JavaArrayElements&) = delete;
+
+  // Obtains the elements of array (not null), without asking whether they
+  // are a copy, and returns ok(): whether the runtime provided them.
+  // Assumes this object holds none.
+  bool obtain(JNIEnv* env, ArrayType array) {
+    KESTARIN_ASSERT(m_elements == nullptr);
+    m_env = env;
+    m_array = array;
+    m_elements = (env->*Get)(array, nullptr);
+    return ok();
+  }
 
   bool ok() const { return m_elements != nullptr; }
   ElementType* get() const { return m_elements; }

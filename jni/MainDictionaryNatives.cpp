@@ -9,9 +9,6 @@
 #include "jni/MainDictionaryNatives.h"
 
 #include <android/asset_manager.h>
-#include <android/asset_manager_jni.h>
-#include <limits.h>
-#include <stdint.h>
 
 #include <new>
 
@@ -19,33 +16,23 @@
 #include "dictionary/StaticWordDictionary.h"
 #include "jni/ArgumentChecks.h"
 #include "jni/BridgeState.h"
+#include "jni/ImageAsset.h"
 #include "jni/JavaArrayElements.h"
 #include "jni/JavaStringChars.h"
+#include "jni/SearchArrays.h"
 #include "platform/Log.h"
 
 namespace kestarinconime {
 
 namespace {
 
-// The native asset manager behind a Java asset manager, or null (also for
-// a null Java object, which AAssetManager_fromJava need not accept).
-AAssetManager* nativeAssetManager(JNIEnv* env, jobject assetManager) {
-  if (assetManager == nullptr) return nullptr;
-  return AAssetManager_fromJava(env, assetManager);
-}
-
-// Whether the arguments a search shares with the correction search are
-// sound: sizes within their limits, and arrays that hold what the sizes say.
-// Every typed position holds at least the key pressed, which the search
-// reads whatever maxAlternatives says.
-bool searchArgumentsAccepted(JNIEnv* env, jintArray typedCodes, jint typedLength,
-                             jcharArray outWords, jintArray scores, jint maxWordLength,
-                             jint maxWords, jint maxAlternatives) {
-  if (!searchSizesAccepted(typedLength, maxWordLength, maxWords, maxAlternatives)) return false;
-  if (typedLength > 0 && maxAlternatives == 0) return false;
-  return arrayHolds(env, scores, maxWords) &&
-         arrayHolds(env, typedCodes, elementCount(typedLength, maxAlternatives)) &&
-         arrayHolds(env, outWords, elementCount(maxWords, maxWordLength));
+// Whether the arguments of a main or correction search are sound: those of
+// every search (searchArgumentsAccepted), and at least one code in every
+// typed position, since the main search reads the key pressed whatever
+// maxAlternatives says.
+bool mainSearchAccepted(JNIEnv* env, const SearchArguments& search) {
+  if (search.typedLength > 0 && search.maxAlternatives == 0) return false;
+  return searchArgumentsAccepted(env, search);
 }
 
 }  // namespace
@@ -53,50 +40,30 @@ bool searchArgumentsAccepted(JNIEnv* env, jintArray typedCodes, jint typedLength
 jint openNative(JNIEnv* env, jobject /*self*/, jobject assetManager, jstring path,
                 jint typedLetterMultiplier, jint fullWordMultiplier) {
   AAssetManager* manager = nativeAssetManager(env, assetManager);
-  if (manager == nullptr) {
-    logError("DICT: Couldn't get AssetManager native peer\n");
-    return 0;
-  }
+  if (manager == nullptr) return 0;
   if (path == nullptr) return 0;
   JavaStringChars pathChars(env, path);
   if (!pathChars.ok()) return 0;
-
-  // Buffer mode: the whole file comes back as one read-only buffer that
-  // stays valid until AAsset_close; a file stored uncompressed in the
-  // package is mapped in place.
-  AAsset* asset = AAssetManager_open(manager, pathChars.get(), AASSET_MODE_BUFFER);
-  if (asset == nullptr) {
-    logError("DICT: Couldn't get asset %s\n", pathChars.get());
-    return 0;
-  }
-  const void* image = AAsset_getBuffer(asset);
-  if (image == nullptr) {
-    logError("DICT: Dictionary buffer is null\n");
-    AAsset_close(asset);
-    return 0;
-  }
-  // Image addresses are 22 bits wide, so a file longer than an int holds
-  // nothing the dictionary could reach past INT_MAX.
-  int64_t length = AAsset_getLength64(asset);
-  int imageLength = length > INT_MAX ? INT_MAX : static_cast<int>(length);
+  ImageAsset asset;
+  if (!openImageAsset(manager, pathChars.get(), &asset)) return 0;
   StaticWordDictionary* dictionary = new (std::nothrow) StaticWordDictionary(
-      const_cast<void*>(image), typedLetterMultiplier, fullWordMultiplier, imageLength);
+      const_cast<void*>(asset.image), typedLetterMultiplier, fullWordMultiplier, asset.length);
   if (dictionary == nullptr) {
-    AAsset_close(asset);
+    AAsset_close(asset.asset);
     return 0;
   }
   // An image that fails the structural check is still opened, as it
   // always was; its searches take the fully checked walk.
   if (!dictionary->imageCheck.passed) {
     char what[200];
-    ImageChecker::describe(dictionary->imageCheck, imageLength, what, sizeof what);
+    ImageChecker::describe(dictionary->imageCheck, asset.length, what, sizeof what);
     logError("DICT: %s: not a dictionary image: %s\n", pathChars.get(), what);
   }
-  dictionary->asset = asset;
+  dictionary->asset = asset.asset;
   jint handle = bridgeState().dictionaries.add(dictionary, HandleTable::kMainDictionary);
   if (handle == 0) {
     delete dictionary;
-    AAsset_close(asset);
+    AAsset_close(asset.asset);
   }
   return handle;
 }
@@ -117,28 +84,14 @@ jint getSuggestionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray 
   DictionaryLease<StaticWordDictionary> lease(handle, HandleTable::kMainDictionary);
   StaticWordDictionary* dictionary = lease.get();
   if (dictionary == nullptr) return 0;
-  if (!searchArgumentsAccepted(env, typedCodes, typedLength, outWords, scores, maxWordLength,
-                               maxWords, maxAlternatives)) {
-    return 0;
-  }
-
-  IntArrayElements scoreElements(env, scores);
-  if (!scoreElements.ok()) return 0;
-  IntArrayElements codeElements(env, typedCodes);
-  if (!codeElements.ok()) return 0;
-  CharArrayElements wordElements(env, outWords);
-  if (!wordElements.ok()) return 0;
-
-  int count = dictionary->getSuggestions(
-      reinterpret_cast<int*>(codeElements.get()), typedLength,
-      reinterpret_cast<unsigned short*>(wordElements.get()),
-      reinterpret_cast<int*>(scoreElements.get()), maxWordLength, maxWords, maxAlternatives);
-
-  // The search converts and lowers the typed codes in place; those changes
-  // are the search's own and are discarded.
-  scoreElements.release(0);
-  codeElements.release(JNI_ABORT);
-  wordElements.release(0);
+  const SearchArguments search = {typedCodes,    typedLength, outWords,       scores,
+                                  maxWordLength, maxWords,    maxAlternatives};
+  if (!mainSearchAccepted(env, search)) return 0;
+  SearchArrays arrays(env, search);
+  if (!arrays.ok()) return 0;
+  int count = dictionary->getSuggestions(arrays.typedCodes(), typedLength, arrays.words(),
+                                         arrays.scores(), maxWordLength, maxWords, maxAlternatives);
+  arrays.finish();
   return count;
 }
 
@@ -149,33 +102,17 @@ jint getCorrectionsNative(JNIEnv* env, jobject /*self*/, jint handle, jintArray 
   DictionaryLease<StaticWordDictionary> lease(handle, HandleTable::kMainDictionary);
   StaticWordDictionary* dictionary = lease.get();
   if (dictionary == nullptr) return 0;
-  if (!searchArgumentsAccepted(env, typedCodes, typedLength, outWords, scores, maxWordLength,
-                               maxWords, maxAlternatives) ||
-      !arrayHolds(env, editMasks, maxWords)) {
-    return 0;
-  }
-
-  IntArrayElements scoreElements(env, scores);
-  if (!scoreElements.ok()) return 0;
-  IntArrayElements maskElements(env, editMasks);
-  if (!maskElements.ok()) return 0;
-  IntArrayElements codeElements(env, typedCodes);
-  if (!codeElements.ok()) return 0;
-  CharArrayElements wordElements(env, outWords);
-  if (!wordElements.ok()) return 0;
-
+  const SearchArguments search = {typedCodes,    typedLength, outWords,       scores,
+                                  maxWordLength, maxWords,    maxAlternatives};
+  if (!mainSearchAccepted(env, search) || !arrayHolds(env, editMasks, maxWords)) return 0;
+  SearchArrays arrays(env, search, editMasks);
+  if (!arrays.ok()) return 0;
   // The search lives on the stack for this one call; it allocates nothing.
-  CorrectionSearch search(dictionary);
-  int count = search.getCorrections(
-      reinterpret_cast<int*>(codeElements.get()), typedLength,
-      reinterpret_cast<unsigned short*>(wordElements.get()),
-      reinterpret_cast<int*>(scoreElements.get()),
-      reinterpret_cast<int*>(maskElements.get()), maxWordLength, maxWords, maxAlternatives);
-
-  scoreElements.release(0);
-  maskElements.release(0);
-  codeElements.release(JNI_ABORT);
-  wordElements.release(0);
+  CorrectionSearch correction(dictionary);
+  int count =
+      correction.getCorrections(arrays.typedCodes(), typedLength, arrays.words(), arrays.scores(),
+                                arrays.editMasks(), maxWordLength, maxWords, maxAlternatives);
+  arrays.finish();
   return count;
 }
 

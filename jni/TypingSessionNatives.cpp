@@ -3,17 +3,14 @@
 #include "jni/TypingSessionNatives.h"
 
 #include <android/asset_manager.h>
-#include <android/asset_manager_jni.h>
-#include <limits.h>
-#include <stdint.h>
 
 #include <new>
 
 #include "jni/ArgumentChecks.h"
 #include "jni/BridgeState.h"
+#include "jni/ImageAsset.h"
 #include "jni/JavaArrayElements.h"
 #include "jni/JavaStringChars.h"
-#include "platform/Log.h"
 #include "strip/TypingSession.h"
 
 namespace kestarinconime {
@@ -54,42 +51,33 @@ bool copyWord(JNIEnv* env, jcharArray chars, jint length, jchar* units) {
 jint openSessionNative(JNIEnv* env, jobject /*self*/, jobject assetManager,
                        jstring dictionaryPath, jstring contextPath) {
   if (assetManager == nullptr || dictionaryPath == nullptr || contextPath == nullptr) return 0;
-  AAssetManager* manager = AAssetManager_fromJava(env, assetManager);
-  if (manager == nullptr) {
-    logError("DICT: Couldn't get AssetManager native peer\n");
-    return 0;
-  }
+  AAssetManager* manager = nativeAssetManager(env, assetManager);
+  if (manager == nullptr) return 0;
   JavaStringChars dictionaryChars(env, dictionaryPath);
   if (!dictionaryChars.ok()) return 0;
   JavaStringChars contextChars(env, contextPath);
   if (!contextChars.ok()) return 0;
-  AAsset* asset = AAssetManager_open(manager, dictionaryChars.get(), AASSET_MODE_BUFFER);
-  if (asset == nullptr) {
-    logError("DICT: Couldn't get asset %s\n", dictionaryChars.get());
-    return 0;
-  }
-  const void* image = AAsset_getBuffer(asset);
-  int64_t length = AAsset_getLength64(asset);
-  OpenSession* open = image == nullptr ? nullptr : new (std::nothrow) OpenSession;
+  ImageAsset asset;
+  if (!openImageAsset(manager, dictionaryChars.get(), &asset)) return 0;
+  OpenSession* open = new (std::nothrow) OpenSession;
   if (open == nullptr) {
-    AAsset_close(asset);
+    AAsset_close(asset.asset);
     return 0;
   }
-  open->asset = asset;
-  open->session = new (std::nothrow)
-      TypingSession(static_cast<const unsigned char*>(image),
-                    length > INT_MAX ? INT_MAX : static_cast<int>(length), StripWeights::fitted());
+  open->asset = asset.asset;
+  open->session = new (std::nothrow) TypingSession(static_cast<const unsigned char*>(asset.image),
+                                                   asset.length, StripWeights::fitted());
   if (open->session == nullptr || !open->session->open(contextChars.get())) {
     delete open->session;
     delete open;
-    AAsset_close(asset);
+    AAsset_close(asset.asset);
     return 0;
   }
   jint handle = bridgeState().dictionaries.add(open, HandleTable::kTypingSession);
   if (handle == 0) {
     delete open->session;
     delete open;
-    AAsset_close(asset);
+    AAsset_close(asset.asset);
   }
   return handle;
 }

@@ -33,6 +33,7 @@ android-platform-frameworks-native-headers aapt zipalign binutils
 openjdk-17-jdk-headless junit5 libgtest-dev libgmock-dev libbenchmark-dev
 unicode-data libmarisa-dev marisa valgrind git"
 PACKAGES="$PACKAGES proguard-cli"  # the shrink test of the jar's keep rules
+PACKAGES="$PACKAGES clang-format-14"  # tools/check-format.sh --fix
 if [ "${1:-}" = "--bench" ]; then
     PACKAGES="$PACKAGES aspell aspell-ar-large"
 fi

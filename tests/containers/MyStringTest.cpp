@@ -124,8 +124,11 @@ TEST(MyStringAssign, BlockReuseAndGrowth) {
   EXPECT_EQ(target.m_capacity, 1u);
   EXPECT_STREQ(target.c_str(), "");
 
+  // Through a reference, as a self-assignment reaches it in real code (and
+  // without clang's -Wself-assign-overloaded).
   myString self("same");
-  self = self;
+  const myString& same = self;
+  self = same;
   EXPECT_EQ(text(self), "same");
 
   myString fromNull("abc");

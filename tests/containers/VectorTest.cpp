@@ -114,8 +114,12 @@ TEST(VectorAssign, CopiesCountCapacityAndElements) {
   EXPECT_EQ(target.m_count, 0u);
   EXPECT_EQ(target.m_elements, nullptr);
 
-  target = target;
-  source = source;
+  // Self-assignments, through references as they reach it in real code
+  // (and without clang's -Wself-assign-overloaded).
+  const Vector<int>& sameTarget = target;
+  const Vector<int>& sameSource = source;
+  target = sameTarget;
+  source = sameSource;
   EXPECT_EQ(contents(source), (std::vector<int>{4, 5, 6}));
 
   Vector<int> copied(source);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/DictionaryCompiler.h"
-#include "dictionary/ImageFormat.h"
 #include "text/UnicodeHelper.h"
 #include "text/Utf8.h"
 
@@ -22,28 +21,6 @@ std::vector<unsigned char> compileList(const std::string& wordList) {
     image.clear();
   }
   return image;
-}
-
-void HandImage::byte(int value) {
-  int q = offset();
-  m_bytes.push_back((unsigned char)((value ^ q) & 0xFF));
-}
-
-void HandImage::node(int childCount) { byte(childCount); }
-
-void HandImage::entry(int character, bool terminal, int childAddress, int frequency) {
-  kestarinconime::ImageEntry entry{character, terminal, childAddress, terminal ? frequency : 0};
-  size_t q = m_bytes.size();
-  m_bytes.resize(q + (size_t)kestarinconime::imageEntrySize(character, terminal));
-  kestarinconime::encodeImageEntry(m_bytes.data(), q, entry);
-}
-
-void HandImage::patchAddress(int flagsOffset, int address) {
-  int q = flagsOffset;
-  int terminal = ((m_bytes[q] ^ q) & 0xFF) & 0x80;
-  m_bytes[q] = (unsigned char)(((terminal | ((address >> 16) & 0x3F)) ^ q) & 0xFF);
-  m_bytes[q + 1] = (unsigned char)((((address >> 8) & 0xFF) ^ (q + 1)) & 0xFF);
-  m_bytes[q + 2] = (unsigned char)(((address & 0xFF) ^ (q + 2)) & 0xFF);
 }
 
 std::ostream& operator<<(std::ostream& out, const Suggestion& s) {

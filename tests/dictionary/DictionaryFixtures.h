@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Helpers of the dictionary tests: images compiled from small word lists,
-// images assembled byte by byte for what the compiler never writes, and a
-// search runner that speaks UTF-8.
+// images assembled byte by byte for what the compiler never writes
+// (HandImage, shared with the benchmarks), and a search runner that speaks
+// UTF-8.
 #ifndef KESTARIN_TESTS_DICTIONARY_DICTIONARYFIXTURES_H
 #define KESTARIN_TESTS_DICTIONARY_DICTIONARYFIXTURES_H
 
@@ -11,32 +12,13 @@
 #include <vector>
 
 #include "dictionary/StaticWordDictionary.h"
+#include "support/HandImage.h"
 
 namespace kestarin_test {
 
 // The image of a word list ("word<TAB>frequency" lines); a failed
 // compilation fails the running test and gives an empty image.
 std::vector<unsigned char> compileList(const std::string& wordList);
-
-// Assembles an image field by field, scrambling every byte with its offset
-// except the two bytes of an escaped character.
-class HandImage {
- public:
-  // Current offset: where the next node or entry starts.
-  int offset() const { return (int)m_bytes.size(); }
-  void node(int childCount);
-  // An entry with a one-byte character, or escaped when character > 0xFE.
-  void entry(int character, bool terminal, int childAddress, int frequency = 0);
-  // A raw scrambled byte (for damaged fields).
-  void byte(int value);
-  // Overwrites the three address bytes of the entry whose flags start at
-  // flagsOffset (kept terminal flag), for forward references.
-  void patchAddress(int flagsOffset, int address);
-  std::vector<unsigned char>& bytes() { return m_bytes; }
-
- private:
-  std::vector<unsigned char> m_bytes;
-};
 
 // An image and a dictionary over it, for one test.
 struct LoadedDictionary {

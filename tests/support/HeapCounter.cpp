@@ -19,7 +19,21 @@ inline void note() {
 
 }  // namespace
 
-#if !defined(__SANITIZE_ADDRESS__) && defined(__GLIBC__)
+// A sanitizer that brings its own allocator must keep malloc: replaced by
+// glibc's, the program's first allocations (the sanitizer's own start-up
+// among them) would bypass it. gcc says so with __SANITIZE_ADDRESS__ and
+// __SANITIZE_THREAD__, clang only through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer) || __has_feature(hwaddress_sanitizer)
+#define KESTARIN_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KESTARIN_SANITIZER_ALLOCATOR 1
+#endif
+
+#if !defined(KESTARIN_SANITIZER_ALLOCATOR) && defined(__GLIBC__)
 #define KESTARIN_COUNTS_MALLOC 1
 extern "C" {
 void* __libc_malloc(size_t);

@@ -84,6 +84,42 @@ TEST(BuildWordListsTest, ExtractTakesTranslationsOrOriginalsWithoutMarkup) {
   EXPECT_EQ(bad.err, "build-wordlists: " + dir.file("bad.mo") + ": not a gettext catalogue\n");
 }
 
+TEST(BuildWordListsTest, LocaleStringsGivesJsonValuesAndUnescapedLines) {
+  if (std::string(KESTARIN_NODE).empty()) GTEST_SKIP() << "node is not installed";
+  kestarin_test::TempDir dir;
+  // JSON: every string value at any depth, line breaks splitting it; keys,
+  // numbers and empty strings give nothing.
+  std::string json = dir.file("ar.json");
+  writeBytes(json, "{\"menu\": {\"open\": \"افتح الملف\", \"n\": 3, \"e\": \"\",\n"
+                   "  \"list\": [\"احفظ\\nالآن\", {\"deep\": \"\\u0646\\u0635\"}]}}\n");
+  // A .properties file: the values of its lines, comments left out, the
+  // \uXXXX escapes decoded, a "\n" inside a value splitting it.
+  std::string properties = dir.file("messagebundle_ar.properties");
+  writeBytes(properties, "#XBUT: Save\nSAVE=\\u062D\\u0641\\u0638 \\u0627\\u0644\\u0645\\u0644\\u0641\n\n"
+                         "TWO=\\u0633\\u0637\\u0631\\n\\u0622\\u062E\\u0631\n");
+  // Any other file: its lines as they are, escapes decoded, blank ones left
+  // out.
+  std::string js = dir.file("ar.js");
+  writeBytes(js, "export default {\n\n  save: '\\u062D\\u0641\\u0638 \\u0627\\u0644\\u0643\\u0644',\n};\n");
+  ToolResult r = runProgram(KESTARIN_NODE, {KESTARIN_LOCALE_STRINGS, json, properties, js});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "افتح الملف\nاحفظ\nالآن\nنص\nحفظ الملف\nسطر\nآخر\nexport default {\n  save: 'حفظ الكل',\n};\n");
+  // The helper then takes the Arabic running text from those lines.
+  writeBytes(dir.file("strings.txt"), r.out);
+  EXPECT_EQ(helper({"extract", "ar", dir.file("strings.txt")}).out, "افتح الملف\nحفظ الملف\nsave: 'حفظ الكل',\n");
+
+  // A file that does not parse stops the run, naming it.
+  std::string bad = dir.file("bad.json");
+  writeBytes(bad, "{\"open\": \"افتح\"");
+  ToolResult failed = runProgram(KESTARIN_NODE, {KESTARIN_LOCALE_STRINGS, json, bad});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(failed.err.rfind("locale-strings: " + bad + ": ", 0), 0u) << failed.err;
+  ToolResult missing = runProgram(KESTARIN_NODE, {KESTARIN_LOCALE_STRINGS, dir.file("none.json")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("locale-strings: " + dir.file("none.json") + ": ENOENT"), std::string::npos)
+      << missing.err;
+}
+
 TEST(BuildWordListsTest, CountNormalisesWords) {
   // Diacritics and tatweels go; English is folded to lower case.
   ToolResult ar = helper({"count", "ar"}, "كَتَبَ كتب كـتب، قلم\n");

@@ -18,7 +18,7 @@ import java.util.List;
  * {@link #pairsReachTheFile} tells whether learning reaches the file. Calls
  * on one dictionary are serialised.
  */
-public final class ContextDictionary implements AutoCloseable {
+public final class ContextDictionary extends NativeHandle {
     /** Slot width used by {@link #getSuggestions}, the terminating zero included. */
     public static final int MAX_WORD_LENGTH = 48;
     /** The most suggestions one search returns. */
@@ -27,11 +27,10 @@ public final class ContextDictionary implements AutoCloseable {
     /** What the native side appends to the database path for its side file. */
     static final String SIDE_FILE_SUFFIX = "-unwritten";
 
-    private int handle;
     private final String databasePath;
 
     ContextDictionary(int handle, String databasePath) {
-        this.handle = handle;
+        super(handle);
         this.databasePath = databasePath;
     }
 
@@ -73,12 +72,12 @@ public final class ContextDictionary implements AutoCloseable {
      * dropped from the words first.
      */
     public synchronized boolean learn(CharSequence first, CharSequence second, int recency) {
-        if (handle == 0) {
+        if (!isOpen()) {
             return false;
         }
         char[] one = first.toString().toCharArray();
         char[] two = second.toString().toCharArray();
-        BinaryDictionary.addWordPairNative(handle, one, one.length, two, two.length, recency);
+        BinaryDictionary.addWordPairNative(handle(), one, one.length, two, two.length, recency);
         return true;
     }
 
@@ -108,16 +107,14 @@ public final class ContextDictionary implements AutoCloseable {
         if (keys.length == 0) {
             throw new IllegalArgumentException("at least one typed position is needed");
         }
-        if (maxWords < 1 || maxWords > MAX_WORDS) {
-            throw new IllegalArgumentException("maxWords must be 1 to " + MAX_WORDS);
-        }
+        SuggestionArrays.checkMaxWords(maxWords, MAX_WORDS);
         int width = SuggestionArrays.maxAlternatives(keys);
         // A code of -1 (65535 after conversion) ends the alternatives.
         int[] codes = SuggestionArrays.pack(keys, width, -1);
         char[] previous = previousWord.toString().toCharArray();
         char[] words = new char[maxWords * MAX_WORD_LENGTH];
         int[] scores = new int[maxWords];
-        int count = BinaryDictionary.getSuggestionsContextNative(handle, codes, keys.length,
+        int count = BinaryDictionary.getSuggestionsContextNative(handle(), codes, keys.length,
                 capitalise, previous, previous.length, words, scores, MAX_WORD_LENGTH, maxWords,
                 width, currentRecency);
         if (count <= 0) {
@@ -141,13 +138,11 @@ public final class ContextDictionary implements AutoCloseable {
         if (previousWord.length() == 0) {
             throw new IllegalArgumentException("a previous word is needed");
         }
-        if (maxWords < 1 || maxWords > MAX_WORDS) {
-            throw new IllegalArgumentException("maxWords must be 1 to " + MAX_WORDS);
-        }
+        SuggestionArrays.checkMaxWords(maxWords, MAX_WORDS);
         char[] previous = previousWord.toString().toCharArray();
         char[] words = new char[maxWords * MAX_WORD_LENGTH];
         int[] scores = new int[maxWords];
-        int count = BinaryDictionary.getSuggestionsContextNative(handle, new int[0], 0, false,
+        int count = BinaryDictionary.getSuggestionsContextNative(handle(), new int[0], 0, false,
                 previous, previous.length, words, scores, MAX_WORD_LENGTH, maxWords, 1,
                 currentRecency);
         if (count <= 0) {
@@ -156,22 +151,9 @@ public final class ContextDictionary implements AutoCloseable {
         return SuggestionArrays.unpack(words, scores, MAX_WORD_LENGTH, count);
     }
 
-    /** Whether the dictionary is still open. */
-    public synchronized boolean isOpen() {
-        return handle != 0;
-    }
-
-    /** The native handle, 0 once closed. */
-    synchronized int handle() {
-        return handle;
-    }
-
-    /** Closes the dictionary; the database file stays. Idempotent. */
+    /** Closes the dictionary; the database file stays. */
     @Override
-    public synchronized void close() {
-        if (handle != 0) {
-            BinaryDictionary.closeContextNative(handle);
-            handle = 0;
-        }
+    void closeHandle(int openHandle) {
+        BinaryDictionary.closeContextNative(openHandle);
     }
 }

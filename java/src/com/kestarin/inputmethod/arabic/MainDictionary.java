@@ -12,16 +12,14 @@ import java.util.List;
  * needs it; the calls of a closed dictionary return nothing. Calls on one
  * dictionary are serialised, so a close never runs under a search.
  */
-public final class MainDictionary implements AutoCloseable {
+public final class MainDictionary extends NativeHandle {
     /** Slot width used by {@link #getSuggestions(int[][], int)}, the terminating zero included. */
     public static final int MAX_WORD_LENGTH = 48;
     /** The most suggestions one search returns. */
     public static final int MAX_WORDS = 127;
 
-    private int handle;
-
     MainDictionary(int handle) {
-        this.handle = handle;
+        super(handle);
     }
 
     /**
@@ -36,13 +34,13 @@ public final class MainDictionary implements AutoCloseable {
      * @throws IllegalArgumentException when a size is outside these limits
      */
     public synchronized List<Suggestion> getSuggestions(int[][] keys, int maxWords) {
-        checkMaxWords(maxWords);
+        SuggestionArrays.checkMaxWords(maxWords, MAX_WORDS);
         int width = SuggestionArrays.maxAlternatives(keys);
         // A code of 0 ends a position's list for the main dictionary.
         int[] codes = SuggestionArrays.pack(keys, width, 0);
         char[] words = new char[maxWords * MAX_WORD_LENGTH];
         int[] scores = new int[maxWords];
-        int count = BinaryDictionary.getSuggestionsNative(handle, codes, keys.length, words,
+        int count = BinaryDictionary.getSuggestionsNative(handle(), codes, keys.length, words,
                 scores, MAX_WORD_LENGTH, maxWords, width);
         return SuggestionArrays.unpack(words, scores, MAX_WORD_LENGTH, count);
     }
@@ -58,13 +56,13 @@ public final class MainDictionary implements AutoCloseable {
      *     {@link #getSuggestions(int[][], int)}
      */
     public synchronized List<Correction> getCorrections(int[][] keys, int maxWords) {
-        checkMaxWords(maxWords);
+        SuggestionArrays.checkMaxWords(maxWords, MAX_WORDS);
         int width = SuggestionArrays.maxAlternatives(keys);
         int[] codes = SuggestionArrays.pack(keys, width, 0);
         char[] words = new char[maxWords * MAX_WORD_LENGTH];
         int[] scores = new int[maxWords];
         int[] edits = new int[maxWords];
-        int count = BinaryDictionary.getCorrectionsNative(handle, codes, keys.length, words,
+        int count = BinaryDictionary.getCorrectionsNative(handle(), codes, keys.length, words,
                 scores, edits, MAX_WORD_LENGTH, maxWords, width);
         List<Suggestion> found = SuggestionArrays.unpack(words, scores, MAX_WORD_LENGTH, count);
         List<Correction> result = new ArrayList<Correction>(found.size());
@@ -72,13 +70,6 @@ public final class MainDictionary implements AutoCloseable {
             result.add(new Correction(found.get(k).word(), found.get(k).score(), edits[k]));
         }
         return result;
-    }
-
-    /** Throws IllegalArgumentException unless maxWords is 1 to {@link #MAX_WORDS}. */
-    private static void checkMaxWords(int maxWords) {
-        if (maxWords < 1 || maxWords > MAX_WORDS) {
-            throw new IllegalArgumentException("maxWords must be 1 to " + MAX_WORDS);
-        }
     }
 
     /**
@@ -90,7 +81,7 @@ public final class MainDictionary implements AutoCloseable {
      */
     public synchronized int getSuggestions(int[] typedCodes, int typedLength,
             int maxAlternatives, char[] outWords, int[] scores, int maxWordLength, int maxWords) {
-        return BinaryDictionary.getSuggestionsNative(handle, typedCodes, typedLength, outWords,
+        return BinaryDictionary.getSuggestionsNative(handle(), typedCodes, typedLength, outWords,
                 scores, maxWordLength, maxWords, maxAlternatives);
     }
 
@@ -105,7 +96,7 @@ public final class MainDictionary implements AutoCloseable {
         for (int i = 0; i < chars.length; i++) {
             chars[i] = toCodePage(chars[i]);
         }
-        return BinaryDictionary.isValidWordNative(handle, chars, chars.length);
+        return BinaryDictionary.isValidWordNative(handle(), chars, chars.length);
     }
 
     /**
@@ -123,22 +114,9 @@ public final class MainDictionary implements AutoCloseable {
         return c;
     }
 
-    /** Whether the dictionary is still open. */
-    public synchronized boolean isOpen() {
-        return handle != 0;
-    }
-
-    /** The native handle, 0 once closed. */
-    synchronized int handle() {
-        return handle;
-    }
-
-    /** Closes the dictionary and its file; later calls return nothing. Idempotent. */
+    /** Closes the dictionary and the file it reads. */
     @Override
-    public synchronized void close() {
-        if (handle != 0) {
-            BinaryDictionary.closeNative(handle);
-            handle = 0;
-        }
+    void closeHandle(int openHandle) {
+        BinaryDictionary.closeNative(openHandle);
     }
 }

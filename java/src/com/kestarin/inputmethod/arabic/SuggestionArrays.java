@@ -43,6 +43,13 @@ final class SuggestionArrays {
         return widest;
     }
 
+    /** Throws IllegalArgumentException unless {@code maxWords} is 1 to {@code limit}. */
+    static void checkMaxWords(int maxWords, int limit) {
+        if (maxWords < 1 || maxWords > limit) {
+            throw new IllegalArgumentException("maxWords must be 1 to " + limit);
+        }
+    }
+
     /**
      * Packs {@code keys} (one array per typed position, the key pressed
      * first) into typed codes of {@code width} per position, the unused
@@ -64,13 +71,21 @@ final class SuggestionArrays {
     static List<Suggestion> unpack(char[] words, int[] scores, int maxWordLength, int count) {
         List<Suggestion> result = new ArrayList<>(Math.max(count, 0));
         for (int k = 0; k < count; k++) {
-            int start = k * maxWordLength;
-            int end = start;
-            while (end < start + maxWordLength && words[end] != 0) {
-                end++;
-            }
-            result.add(new Suggestion(new String(words, start, end - start), scores[k]));
+            result.add(new Suggestion(slot(words, k, maxWordLength), scores[k]));
         }
         return result;
+    }
+
+    /**
+     * The word in slot {@code k} of {@code words}: its chars up to the first
+     * zero, or all {@code maxWordLength} of them when the slot holds none.
+     */
+    static String slot(char[] words, int k, int maxWordLength) {
+        int start = k * maxWordLength;
+        int end = start;
+        while (end < start + maxWordLength && words[end] != 0) {
+            end++;
+        }
+        return new String(words, start, end - start);
     }
 }

@@ -23,19 +23,18 @@ import java.util.List;
  * the file half-written. Call {@link #idle} from a timer a little over two
  * seconds after each commit. Calls on one session are serialised.
  */
-public final class TypingSession implements AutoCloseable {
+public final class TypingSession extends NativeHandle {
     /** The most words a strip holds. */
     public static final int MAX_WORDS = 16;
     /** Slot width of a strip word, the longest word a strip returns. */
     public static final int MAX_WORD_LENGTH = 128;
 
-    private int handle;
     private final char[] words = new char[MAX_WORDS * MAX_WORD_LENGTH];
     private final int[] scores = new int[MAX_WORDS];
     private final int[] sources = new int[MAX_WORDS];
 
     TypingSession(int handle) {
-        this.handle = handle;
+        super(handle);
     }
 
     /**
@@ -44,15 +43,16 @@ public final class TypingSession implements AutoCloseable {
      */
     public synchronized List<StripWord> keyPress(int[] codes) {
         if (codes.length < 1 || codes.length > BinaryDictionary.MAX_ALTERNATIVES) {
-            throw new IllegalArgumentException("1 to " + BinaryDictionary.MAX_ALTERNATIVES + " codes");
+            throw new IllegalArgumentException(
+                    "1 to " + BinaryDictionary.MAX_ALTERNATIVES + " codes");
         }
-        BinaryDictionary.sessionKeyPressNative(handle, codes, codes.length);
+        BinaryDictionary.sessionKeyPressNative(handle(), codes, codes.length);
         return strip();
     }
 
     /** The last typed letter removed. */
     public synchronized List<StripWord> deleteBackward() {
-        BinaryDictionary.sessionDeleteBackwardNative(handle);
+        BinaryDictionary.sessionDeleteBackwardNative(handle());
         return strip();
     }
 
@@ -62,13 +62,15 @@ public final class TypingSession implements AutoCloseable {
      * {@link ContextDictionary#learn}) and the strip is ranked for the next
      * word. {@code sentenceEnd}: the next word starts a sentence.
      */
-    public synchronized List<StripWord> commit(CharSequence word, boolean sentenceEnd, int recency) {
+    public synchronized List<StripWord> commit(CharSequence word, boolean sentenceEnd,
+            int recency) {
         char[] units = word.toString().toCharArray();
         if (units.length > BinaryDictionary.MAX_SLOT_WIDTH) {
-            throw new IllegalArgumentException("a word is at most " + BinaryDictionary.MAX_SLOT_WIDTH
-                    + " chars");
+            throw new IllegalArgumentException(
+                    "a word is at most " + BinaryDictionary.MAX_SLOT_WIDTH + " chars");
         }
-        BinaryDictionary.sessionCommitWordNative(handle, units, units.length, sentenceEnd, recency);
+        BinaryDictionary.sessionCommitWordNative(handle(), units, units.length, sentenceEnd,
+                recency);
         return strip();
     }
 
@@ -86,56 +88,44 @@ public final class TypingSession implements AutoCloseable {
         if (two.length > limit || one.length > limit || letters.length > limit) {
             throw new IllegalArgumentException("a word is at most " + limit + " chars");
         }
-        BinaryDictionary.sessionMoveCursorNative(handle, two, two.length, one, one.length, letters,
-                letters.length);
+        BinaryDictionary.sessionMoveCursorNative(handle(), two, two.length, one, one.length,
+                letters, letters.length);
         return strip();
     }
 
     /** The idle tick; returns the words whose learning is not yet in the file. */
     public synchronized int idle() {
-        return BinaryDictionary.sessionIdleNative(handle);
+        return BinaryDictionary.sessionIdleNative(handle());
     }
 
     /** Writes now; returns the words still unwritten (0 once written). */
     public synchronized int flush() {
-        return BinaryDictionary.sessionFlushNative(handle);
+        return BinaryDictionary.sessionFlushNative(handle());
     }
 
     /** Whether the keys pressed of the word at the cursor spell a stored word. */
     public synchronized boolean typedIsStored() {
-        return BinaryDictionary.sessionTypedIsStoredNative(handle);
+        return BinaryDictionary.sessionTypedIsStoredNative(handle());
     }
 
     /** The strip as the last call left it, best first. */
     public synchronized List<StripWord> strip() {
-        int count = BinaryDictionary.sessionStripNative(handle, words, scores, sources,
+        int count = BinaryDictionary.sessionStripNative(handle(), words, scores, sources,
                 MAX_WORD_LENGTH, MAX_WORDS);
         if (count <= 0) {
             return Collections.emptyList();
         }
         List<StripWord> out = new ArrayList<StripWord>(count);
         for (int i = 0; i < count; i++) {
-            int start = i * MAX_WORD_LENGTH;
-            int end = start;
-            while (end < start + MAX_WORD_LENGTH && words[end] != 0) {
-                end++;
-            }
-            out.add(new StripWord(new String(words, start, end - start), scores[i], sources[i]));
+            out.add(new StripWord(SuggestionArrays.slot(words, i, MAX_WORD_LENGTH), scores[i],
+                    sources[i]));
         }
         return out;
     }
 
-    /** Whether the session is still open. */
-    public synchronized boolean isOpen() {
-        return handle != 0;
-    }
-
-    /** Writes what is unwritten and closes the session; later calls do nothing. */
+    /** Writes what is unwritten and closes the session. */
     @Override
-    public synchronized void close() {
-        if (handle != 0) {
-            BinaryDictionary.closeSessionNative(handle);
-            handle = 0;
-        }
+    void closeHandle(int openHandle) {
+        BinaryDictionary.closeSessionNative(openHandle);
     }
 }

@@ -223,6 +223,7 @@ class HandleTest {
         cases.add(call("main: typed positions past the codes", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 3, a.words, a.scores, 8, 4, 2)));
         cases.add(call("main: alternatives past the codes", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 8, 4, 3)));
         cases.add(call("main: typed positions without codes", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 8, 4, 0)));
+        cases.add(call("main: one typed position without codes", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 1, a.words, a.scores, 8, 4, 0)));
         cases.add(call("main: slots past the words", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 9, 4, 2)));
         cases.add(call("main: more slots than scores", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 4, 5, 2)));
         cases.add(call("main: sizes whose product wraps", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 0x10000, a.words, a.scores, 8, 4, 0x10000)));
