@@ -113,29 +113,6 @@ FirstWordIndex::~FirstWordIndex() {}
 
 namespace {
 
-// The sorted pairs of a rebuild held as the sorted items of the build.
-struct SortedItems {
-  const Vector<TstItem<int>>& items;
-  unsigned count() const { return items.m_count; }
-  const char* key(unsigned i) const { return items.m_elements[i].key.c_str(); }
-  unsigned length(unsigned i) const { return items.m_elements[i].key.length(); }
-  int value(unsigned i) const { return items.m_elements[i].value; }
-};
-
-// The sorted pairs of a rebuild held as the arrays of the build, read
-// through its sorted order.
-struct SortedArrays {
-  const char* keys;
-  const size_t* starts;
-  const int* values;
-  const unsigned* order;
-  unsigned n;
-  unsigned count() const { return n; }
-  const char* key(unsigned i) const { return keys + starts[order[i]]; }
-  unsigned length(unsigned i) const { return static_cast<unsigned>(strlen(key(i))); }
-  int value(unsigned i) const { return values[order[i]]; }
-};
-
 // Whether sorted key k is key[0 .. length-1] (keys hold no 0 byte).
 template <typename Sorted>
 bool sameKey(const Sorted& sorted, unsigned k, const char* key, unsigned length) {
@@ -145,13 +122,13 @@ bool sameKey(const Sorted& sorted, unsigned k, const char* key, unsigned length)
 }  // namespace
 
 bool FirstWordIndex::rebuild(Vector<TstItem<int>>& sorted, TernarySearchTree<int>& pairs) {
-  const SortedItems items = {sorted};
+  const TernarySearchTree<int>::SortedItems items = {sorted, nullptr, nullptr};
   return rebuildFrom(items, pairs);
 }
 
 bool FirstWordIndex::rebuild(const char* keys, const size_t* starts, const int* values,
                              const unsigned* order, unsigned n, TernarySearchTree<int>& pairs) {
-  const SortedArrays arrays = {keys, starts, values, order, n};
+  const TernarySearchTree<int>::SortedArrays arrays = {keys, starts, values, order, n};
   return rebuildFrom(arrays, pairs);
 }
 

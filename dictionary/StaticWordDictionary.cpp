@@ -242,16 +242,16 @@ bool StaticWordDictionary::isValidWord(unsigned short* word, int length) {
   return found;
 }
 
-bool StaticWordDictionary::checkadded(int id) {
-  RankedSuggestionBuffer buffer = {scores,    outWords, maxWords,     maxWordLength,
-                                   &wordCount, addedIds, unicodeHelper};
-  return buffer.checkadded(id);
+RankedSuggestionBuffer StaticWordDictionary::buffer(long long* steps) {
+  RankedSuggestionBuffer view = {scores,    outWords, maxWords,      maxWordLength,
+                                 &wordCount, addedIds, unicodeHelper, steps};
+  return view;
 }
 
+bool StaticWordDictionary::checkadded(int id) { return buffer(nullptr).checkadded(id); }
+
 bool StaticWordDictionary::addWord(unsigned short* word, int length, int score, int id) {
-  RankedSuggestionBuffer buffer = {scores,    outWords, maxWords,     maxWordLength,
-                                   &wordCount, addedIds, unicodeHelper};
-  return buffer.addWord(word, length, score, id);
+  return buffer(nullptr).addWord(word, length, score, id);
 }
 
 // The buffer's steps are taken from the walk's budget (at most a few
@@ -259,9 +259,7 @@ bool StaticWordDictionary::addWord(unsigned short* word, int length, int score, 
 // then ends the walk.
 void StaticWordDictionary::offer(int length, int score, int id) {
   long long steps = 0;
-  RankedSuggestionBuffer buffer = {scores,    outWords,      maxWords, maxWordLength,
-                                   &wordCount, addedIds, unicodeHelper, &steps};
-  buffer.addWord(word, length, score, id);
+  buffer(&steps).addWord(word, length, score, id);
   work.offerSteps += steps;
   entryBudget -= static_cast<int>(steps);
 }
@@ -299,7 +297,7 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
   }
   // A capital first key is looked up as its small letter and the words
   // found are given back capitalised.
-  if (typedLength > 0 && typedCodes[0] >= 0x41 && typedCodes[0] <= 0x5A) {
+  if (typedLength > 0 && UnicodeHelper::isAsciiCapital(typedCodes[0])) {
     firstCapital = 1;
     typedCodes[0] = unicodeHelper->toLowerCase(static_cast<unsigned short>(typedCodes[0]));
   }

@@ -28,7 +28,7 @@
 
 #include "dictionary/ImageChecker.h"
 #include "dictionary/ImageFormat.h"
-#include "dictionary/RankedSuggestionBuffer.h"
+#include "containers/RankedSuggestionBuffer.h"
 #include "text/UnicodeHelper.h"
 
 namespace kestarinconime {
@@ -208,6 +208,9 @@ class StaticWordDictionary {
   // Offers word[0 .. length-1] with the given score to the buffer; the id is
   // the image offset just past the entry.
   void offer(int length, int score, int id);
+  // The ranked buffer over this object's fields, for one call; with steps
+  // not null it adds the steps of each offer there.
+  RankedSuggestionBuffer buffer(long long* steps);
 
   // The fast walk of a checked image. Fills matchTargets for the typed
   // positions a walk can reach and returns true, or returns false when a

@@ -133,7 +133,7 @@ int UnicodeHelper::wideStrLen(unsigned short* text) {
 
 unsigned short UnicodeHelper::toLowerCase(unsigned short c) {
   unsigned short base = baseOf(c);
-  if (base >= 0x41 && base <= 0x5A) return (unsigned short)(c | 0x20);
+  if (isAsciiCapital(base)) return static_cast<unsigned short>(c | 0x20);
   return c;
 }
 
