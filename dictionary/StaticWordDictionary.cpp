@@ -255,7 +255,8 @@ bool StaticWordDictionary::isValidWord(unsigned short* word, int length) {
   return found;
 }
 
-RankedSuggestionBuffer StaticWordDictionary::buffer(long long* steps) {
+// Inline: every offer of a walk builds the view.
+inline RankedSuggestionBuffer StaticWordDictionary::buffer(long long* steps) {
   RankedSuggestionBuffer view = {scores,    outWords, maxWords,      maxWordLength,
                                  &wordCount, addedIds, unicodeHelper, steps};
   return view;
