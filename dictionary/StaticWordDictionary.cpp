@@ -599,9 +599,11 @@ inline bool StaticWordDictionary::fastListed(const FastNode& node, int character
   return node.single ? character == node.codes[0] : listsCode(node.codes, character);
 }
 
-void StaticWordDictionary::takeFastMatch(const Entry& entry, int id, const int* codes, int depth,
-                                         int maxDepth, int multiplier, int inputIndex, bool last,
-                                         FastTail* tail) {
+// Inline, as the loop's body it came from: a call per match costs several
+// per cent of a search that matches many entries.
+inline void StaticWordDictionary::takeFastMatch(const Entry& entry, int id, const int* codes,
+                                                int depth, int maxDepth, int multiplier,
+                                                int inputIndex, bool last, FastTail* tail) {
   // The first code that matches is the one the position lists first (a
   // code listed again is walked once: prepareFastWalk).
   int j = 0;
