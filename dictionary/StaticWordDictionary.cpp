@@ -507,6 +507,8 @@ inline bool StaticWordDictionary::listsCode(const int* codes, int character) con
 // in this frame (FastTail), as in completeRec.
 void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int multiplier,
                                         int inputIndex) {
+  // Held here: the scan reads it for every entry.
+  const unsigned char* bytes = image;
   // The index of the node's entries when it is a root child reached
   // through rootEntry (levelOneEntries), else null.
   const unsigned short* offsets = nullptr;
@@ -521,7 +523,7 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
     if (!openFastNode(pos, inputIndex, offsets, &node, &tail.offsets)) return;
     for (int i = node.first; i < node.entries && node.wanted > 0; i++) {
       int after;
-      const int character = decodeImageEntryCharacter(image, node.cursor, &after);
+      const int character = decodeImageEntryCharacter(bytes, node.cursor, &after);
       const bool passedOver = node.passesApostrophe && character == kApostrophe;
       if (!passedOver && !fastListed(node, character)) {
         // Most entries match nothing: their character and size are enough.
@@ -529,7 +531,7 @@ void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int mu
         continue;
       }
       Entry entry;
-      node.cursor = decodeImageEntry(image, node.cursor, &entry);
+      node.cursor = decodeImageEntry(bytes, node.cursor, &entry);
       const bool last = --node.wanted == 0;
       if (passedOver) {
         // Passed over without using up a typed position; a word ending at
