@@ -111,7 +111,8 @@ class StaticWordDictionary {
   // The work budget of one walk over this image (see kEntryBudgetBase).
   int walkBudget() const;
 
-  // Ranked suggestion buffer over this object's fields (RankedSuggestionBuffer.h).
+  // Ranked suggestion buffer over this object's fields
+  // (containers/RankedSuggestionBuffer.h).
   bool checkadded(int id);
   bool addWord(unsigned short* word, int length, int score, int id);
 
