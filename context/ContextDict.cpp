@@ -25,6 +25,8 @@ namespace {
 const int kEndOfAlternatives = 65535;
 // A factor bound at or above this is no bound.
 const long long kNoBound = 0x80000000LL;
+// A failed load is tried again after this many milliseconds at the earliest.
+const long long kLoadRetryInterval = 1000;
 
 // The recency and frequency term of the score of a pair with the word-pair
 // value value: (1000 / (currentRecency - recency) + frequency) * 2, in 32-bit
@@ -37,8 +39,6 @@ uint32_t recencyAndFrequencyTerm(int currentRecency, int value) {
   const uint32_t recencyTerm = static_cast<uint32_t>(1000 / age);
   return (recencyTerm + WordPair::frequencyOf(value)) * 2u;
 }
-// A failed load is tried again after this many milliseconds at the earliest.
-const long long kLoadRetryInterval = 1000;
 
 }  // namespace
 
@@ -873,8 +873,8 @@ bool ContextDict::MatchVisitor::skip(const TstNode* node) const {
   const int mark = static_cast<int>(node->mark);
   const int recency = WordPair::recencyOf(mark);
   if (recency >= dict->currentRecency) return false;
-  // An older stamp: the term holds at most 2 x (1000 + 65535), so no
-  // product of it wrapped, and neither does this one (multiplier < 2^31).
+  // An older stamp: the term is exact, at most 2 x (1000 + 65535), and its
+  // product with a multiplier below 2^31 fits 64 bits.
   const long long best =
       static_cast<long long>(recencyAndFrequencyTerm(dict->currentRecency, mark)) * multiplier;
   return best < static_cast<long long>(dict->scores[dict->maxWords - 1]);
@@ -913,8 +913,8 @@ void ContextDict::offerMatch(const TstItem<int>& item, bool hasPreviousWord, int
   addWord(candidate, static_cast<int>(length), score, id);
 }
 
-// score = ((1000 / (currentRecency - recency)) + frequency) * 2 (the term of
-// recencyAndFrequencyTerm), times
+// score = ((1000 / (currentRecency - recency)) + frequency) * 2
+// (recencyAndFrequencyTerm), times
 // typedLetterMultiplier for each leading letter equal to the typed one, times
 // fullWordMultiplier when the word is as long as the typed input. The
 // arithmetic is 32-bit two's complement with wrapping products, done unsigned.
