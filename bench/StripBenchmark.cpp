@@ -7,7 +7,8 @@
 // key, each key with its touching keys from data/layouts/arabic.txt; every
 // key press is timed on its own, and the counters give the median and the
 // 99th percentile of one key press in microseconds, and the heap
-// allocations per key press after warm-up.
+// allocations per key press after warm-up. The commit rows time the step
+// after a committed word on the same data.
 //
 // Usage: kestarin_strip_bench [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -44,6 +45,7 @@ struct Data {
   std::vector<unsigned char> image;
   std::string pairs;                    // the pairs file
   std::vector<unsigned short> previous;  // the busiest previous word
+  std::vector<unsigned short> follower;  // its follower typed below
   std::vector<std::vector<int>> keys;    // kTypedLetters positions of kAlternatives codes
 };
 
@@ -73,6 +75,7 @@ const Data& data() {
       typed = words[p.second].utf16;
       break;
     }
+  d->follower.assign(typed.begin(), typed.end());
   KeyboardLayout layout;
   if (!layout.load(KESTARIN_SOURCE_DIR "/data/layouts/arabic.txt", &error)) abort();
   for (int i = 0; i < kTypedLetters; i++) {
@@ -86,11 +89,11 @@ const Data& data() {
 
 // The percentiles of the key press times, in microseconds.
 void report(benchmark::State& state, std::vector<double>& micros, long long allocations,
-            long long presses) {
+            long long presses, const char* allocationCounter = "allocs_per_press") {
   std::sort(micros.begin(), micros.end());
   state.counters["p50_us"] = micros[micros.size() / 2];
   state.counters["p99_us"] = micros[micros.size() * 99 / 100];
-  state.counters["allocs_per_press"] = presses > 0 ? double(allocations) / presses : 0;
+  state.counters[allocationCounter] = presses > 0 ? double(allocations) / presses : 0;
 }
 
 void StripKeyPress(benchmark::State& state) {
@@ -136,6 +139,45 @@ void StripNextWord(benchmark::State& state) {
   }
 }
 
+// The commit step on the busiest previous word: each iteration commits it
+// and then one of its followers, and each commit is timed on its own: it
+// learns the pair and the triple in memory, reads the followers of the
+// word committed (the busiest word's through the follower cache) and ranks
+// the strip before the first letter. Writes are held (they go in batches
+// at sentence ends and every 16 words, off this step), so the counters
+// give the median and 99th percentile of the in-memory step, and the heap
+// allocations per commit after warm-up.
+void StripCommitWord(benchmark::State& state) {
+  const Data& d = data();
+  std::string copy = kestarin_bench::copyOf(d.pairs, "strip-bench.db");
+  TypingSession session(d.image.data(), (int)d.image.size(), StripWeights::fitted());
+  session.open(copy.c_str());
+  session.holdWrites(true);
+  std::vector<double> micros;
+  micros.reserve(1 << 20);
+  long long allocations = 0, commits = 0;
+  int stamp = 30000;
+  bool warm = false;
+  for (auto _ : state) {
+    for (const std::vector<unsigned short>* word : {&d.previous, &d.follower}) {
+      if (warm) kestarin_test::HeapCounter::start();
+      auto start = std::chrono::steady_clock::now();
+      session.commitWord(word->data(), (int)word->size(), false, stamp);
+      auto end = std::chrono::steady_clock::now();
+      if (warm) {
+        allocations += kestarin_test::HeapCounter::stop();
+        commits++;
+      }
+      if (micros.size() < micros.capacity())
+        micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    warm = true;
+    benchmark::DoNotOptimize(session.strip().candidateCount());
+  }
+  session.flush();
+  report(state, micros, allocations, commits, "allocs_per_commit");
+}
+
 // The two dictionaries alone on the same keys: the main search with the
 // key presses so far and the context search after the same previous word.
 void DictionariesAlone(benchmark::State& state) {
@@ -172,6 +214,7 @@ void DictionariesAlone(benchmark::State& state) {
 
 BENCHMARK(StripKeyPress)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(StripNextWord)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(StripCommitWord)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The context dictionary alone before the first letter after the same word.
 void ContextNextWordAlone(benchmark::State& state) {

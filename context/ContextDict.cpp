@@ -65,6 +65,7 @@ ContextDict::ContextDict(int typedLetterMultiplier, int fullWordMultiplier,
       unwritten(nullptr),
       unwrittenSlots(0),
       unwrittenPairs(0),
+      changes(0),
       storageFailing(false),
       budgetEnd(0),
       unicodeHelper(new (std::nothrow) UnicodeHelper()) {
@@ -326,6 +327,7 @@ void ContextDict::load(int waitMs) {
     return;
   }
   loaded = true;
+  changes++;
   if (pairs.count > 0) {
     tree.buildBalancedTree(pairs.keys, pairs.starts, pairs.values, pairs.count, pairs.order);
     firstWords.rebuild(pairs.keys, pairs.starts, pairs.values, pairs.order, pairs.count, tree);
@@ -604,6 +606,7 @@ void ContextDict::setPairValue(unsigned index, int value) {
   const int oldValue = item->value;
   if (oldValue == value) return;
   item->value = value;
+  changes++;
   const int separator = WordPair::separatorOf(item->key.c_str(), item->key.length());
   if (separator < 0) return;
   const myString first(item->key, 0, static_cast<unsigned>(separator));
@@ -703,6 +706,7 @@ int ContextDict::learnPair(unsigned short* word1, int length1, unsigned short* w
   const int value = WordPair::packValue(recency, static_cast<int>(frequency));
   bool marked = false;
   if (tree.add(keyBytes, value) != nullptr) {
+    changes++;
     firstWords.learned(first, value, index != -1, oldValue, tree);
     marked = markUnwritten(tree.search(keyBytes), 1);
   }
@@ -960,9 +964,7 @@ bool ContextDict::checkadded(int id) {
 
 namespace kestarinconime {
 
-// Whether follower a ranks before follower b in followers(): the higher
-// frequency, then the later stamp, then the smaller word.
-static bool followerBefore(const ContextDict::PairFollower& a, const ContextDict::PairFollower& b) {
+bool ContextDict::followerRanksBefore(const PairFollower& a, const PairFollower& b) {
   if (a.frequency != b.frequency) return a.frequency > b.frequency;
   if (a.recency != b.recency) return a.recency > b.recency;
   for (int i = 0; i < a.length && i < b.length; i++) {
@@ -1008,11 +1010,11 @@ struct ContextDict::FollowerVisitor {
     candidate.recency = recency;
     if (count < maxOut) {
       out[count++] = candidate;
-      std::push_heap(out, out + count, followerBefore);
-    } else if (followerBefore(candidate, out[0])) {
-      std::pop_heap(out, out + count, followerBefore);
+      std::push_heap(out, out + count, followerRanksBefore);
+    } else if (followerRanksBefore(candidate, out[0])) {
+      std::pop_heap(out, out + count, followerRanksBefore);
       out[count - 1] = candidate;
-      std::push_heap(out, out + count, followerBefore);
+      std::push_heap(out, out + count, followerRanksBefore);
     }
   }
 };
@@ -1048,7 +1050,7 @@ int ContextDict::followers(const unsigned short* prevWord, int prevLength, PairF
   visitor.count = 0;
   visitor.total = 0;
   tree.visitMatches(tree.root, reinterpret_cast<const unsigned char*>(pattern), visitor);
-  std::sort_heap(out, out + visitor.count, followerBefore);
+  std::sort_heap(out, out + visitor.count, followerRanksBefore);
   for (int i = 0; i < visitor.count; i++) {
     unicodeHelper->Convert1256_2BToUnicode(out[i].word, out[i].length);
   }

@@ -189,6 +189,15 @@ class ContextDict {
   int followers(const unsigned short* prevWord, int prevLength, PairFollower* out, int maxOut,
                 long long* total);
 
+  // Whether follower a ranks before follower b in followers(): the higher
+  // frequency, then the later stamp, then the smaller word.
+  static bool followerRanksBefore(const PairFollower& a, const PairFollower& b);
+
+  // A number that moves whenever a learned pair's count or stamp changes or
+  // pairs are loaded (each learned pair moves it by one), so that a reader
+  // keeping followers() can tell that they are still what it read.
+  unsigned long long revision() const { return changes; }
+
  private:
   // The buffer rules applied to this object's per-search fields.
   RankedSuggestionBuffer buffer();
@@ -351,6 +360,8 @@ class ContextDict {
   unsigned* unwritten;
   unsigned unwrittenSlots;
   unsigned unwrittenPairs;
+  // What revision() returns.
+  unsigned long long changes;
   // Whether the latest load or write failed, and when the running call's
   // time budget ends.
   bool storageFailing;

@@ -36,6 +36,9 @@ SuggestionStrip::SuggestionStrip(StaticWordDictionary* main, const ImageWords* i
       tripleFollowerCount(0),
       tripleTotal(0),
       nowStamp(0),
+      sentenceStart(true),
+      startWeights(0),
+      startMix(weights.startWeight),
       typedCount(0),
       alternatives(1),
       corrections(main),
@@ -50,13 +53,14 @@ void SuggestionStrip::setContext(ContextDict* pairs, WordTripleDict* triples,
                                  const unsigned short* previous, int previousLength, int now) {
   nowStamp = now;
   if (previousLength < 0 || previous == nullptr) previousLength = 0;
+  sentenceStart = previousLength == 0;
   if (beforePreviousLength < 0 || beforePrevious == nullptr || previousLength == 0)
     beforePreviousLength = 0;
   pairFollowerCount = 0;
   pairTotal = 0;
   if (pairs != nullptr && previousLength > 0) {
     pairFollowerCount =
-        pairs->followers(previous, previousLength, pairFollowers, kMaxFollowers, &pairTotal);
+        followerCache.followers(pairs, previous, previousLength, pairFollowers, &pairTotal);
   }
   tripleFollowerCount = 0;
   tripleTotal = 0;
@@ -67,6 +71,51 @@ void SuggestionStrip::setContext(ContextDict* pairs, WordTripleDict* triples,
         previousLength > 0 ? previous : kEmpty, previousLength, tripleFollowers, kMaxFollowers,
         &tripleTotal);
   }
+}
+
+// The strip's words are lower case, as the dictionaries give them back; a
+// committed word may not be (a sentence's first word often is capitalised),
+// and would otherwise be offered beside its lower-case self.
+void SuggestionStrip::rememberWord(const unsigned short* word, int length, bool startedSentence) {
+  if (word == nullptr || length <= 0 || length > RecentWords::kMaxLength) return;
+  unsigned short lowered[RecentWords::kMaxLength];
+  for (int i = 0; i < length; i++) lowered[i] = helper.toLowerCase(word[i]);
+  recent.remember(lowered, length);
+  if (!startedSentence) return;
+  adaptStartMix(lowered, length);
+  starts.remember(lowered, length);
+}
+
+// One step of an on-line estimate of the recent starts' share (the EM
+// update of a two-part mixture, as a running mean): the share of the
+// sentence's first word that each part explained, weighed by the share it
+// has now. On text whose sentences often begin as the last ones did (a
+// list of messages) the share grows; on prose it falls towards 0, and the
+// learned counts of sentence starts take over. A word neither part knew
+// says nothing about the mix. The strip's context must be the sentence
+// start the word was committed at, as commitWord leaves it.
+void SuggestionStrip::adaptStartMix(const unsigned short* word, int length) {
+  if (!sentenceStart || tripleTotal <= 0 || starts.count() == 0) return;
+  double recentShare = 0, all = 0, weight = 1;
+  for (int age = 0; age < starts.count(); age++, weight *= scale.startDecay) {
+    const RecentStarts::Start& s = starts.start(age);
+    all += weight;
+    if (s.length == length && memcmp(s.units, word, sizeof(unsigned short) * length) == 0)
+      recentShare += weight;
+  }
+  if (all > 0) recentShare /= all;
+  double learnedShare = 0;
+  for (int i = 0; i < tripleFollowerCount; i++) {
+    const TripleFollower& f = tripleFollowers[i];
+    if (f.length == length && memcmp(f.word, word, sizeof(unsigned short) * length) == 0) {
+      learnedShare = f.frequency / static_cast<double>(tripleTotal);
+      break;
+    }
+  }
+  const double recentPart = startMix * recentShare;
+  const double explained = recentPart + (1 - startMix) * learnedShare;
+  if (explained <= 0) return;
+  startMix += scale.startAdaptation * (recentPart / explained - startMix);
 }
 
 SuggestionStrip::Pending* SuggestionStrip::add(const unsigned short* units, int length,
@@ -89,6 +138,7 @@ SuggestionStrip::Pending* SuggestionStrip::add(const unsigned short* units, int 
   p.pairCount = 0;
   p.tripleCount = 0;
   p.recentCount = 0;
+  p.startShare = 0;
   p.stamp = kNoStamp;
   p.substitutions = substitutions;
   p.edits = 0;
@@ -135,7 +185,10 @@ double SuggestionStrip::scoreOf(const Pending& p) const {
   }
   if (tripleTotal > 0) {
     double a3 = tripleTotal / (tripleTotal + scale.tripleConfidence * tripleFollowerCount);
-    probability = a3 * p.tripleCount / static_cast<double>(tripleTotal) + (1 - a3) * probability;
+    double level = p.tripleCount / static_cast<double>(tripleTotal);
+    if (startWeights > 0)
+      level = (1 - startMix) * level + startMix * p.startShare / startWeights;
+    probability = a3 * level + (1 - a3) * probability;
   }
   double score = log(probability) - scale.substitutionPenalty * p.substitutions -
                  scale.editPenalty * p.edits;
@@ -267,6 +320,21 @@ int SuggestionStrip::rank(const int* typedCodes, int typedLength, int maxAlterna
     if (substitutions < 0) continue;
     Pending* p = add(e.units, e.length, substitutions);
     if (p != nullptr) p->recentCount = e.count;
+  }
+
+  // At a sentence start, the words that began the session's last sentences
+  // and begin with the typed keys, each start weighing startDecay^age.
+  startWeights = 0;
+  if (sentenceStart) {
+    double weight = 1;
+    for (int age = 0; age < starts.count(); age++, weight *= scale.startDecay) {
+      startWeights += weight;
+      const RecentStarts::Start& s = starts.start(age);
+      int substitutions = substitutionsOf(s.units, s.length);
+      if (substitutions < 0) continue;
+      Pending* p = add(s.units, s.length, substitutions);
+      if (p != nullptr) p->startShare += weight;
+    }
   }
 
   // Before the first letter, the most frequent words of the image.

@@ -11,7 +11,8 @@
 // setContext() reads the followers of the words before the cursor once per
 // word; rank() runs once per key press over the typed keys. Neither
 // allocates: every buffer is a fixed member, so the object is large
-// (about 200 KB) and is meant to live on the heap, one per session.
+// (about 860 KB with its follower cache) and is meant to live on the
+// heap, one per session.
 // One object serves one call at a time.
 #ifndef KESTARINCONIME_STRIP_SUGGESTIONSTRIP_H
 #define KESTARINCONIME_STRIP_SUGGESTIONSTRIP_H
@@ -19,7 +20,9 @@
 #include "context/ContextDict.h"
 #include "correction/CorrectionSearch.h"
 #include "dictionary/StaticWordDictionary.h"
+#include "strip/FollowerCache.h"
 #include "strip/ImageWords.h"
+#include "strip/RecentStarts.h"
 #include "strip/RecentWords.h"
 #include "strip/StripWeights.h"
 #include "triples/WordTripleDict.h"
@@ -51,7 +54,7 @@ class SuggestionStrip {
   // The most words rank() returns.
   static const int kMaxCandidates = 16;
   // Followers kept per context level, the most frequent.
-  static const int kMaxFollowers = 256;
+  static const int kMaxFollowers = FollowerCache::kMaxFollowers;
   // Words asked of the main dictionary per key press.
   static const int kMainSlots = 48;
   // Words asked of the correction search per key press.
@@ -88,11 +91,28 @@ class SuggestionStrip {
   // of the main dictionary, for the last rank().
   bool typedIsStored() const { return typedStored; }
 
-  // Counts a committed word in the session's recent words.
-  void rememberWord(const unsigned short* word, int length) { recent.remember(word, length); }
+  // Tells the strip that pairs learned (previous, word) by learnPairDeferred,
+  // revisionBefore being pairs->revision() just before, so that the
+  // followers it keeps for busy previous words stay exact.
+  void pairLearned(ContextDict* pairs, unsigned long long revisionBefore,
+                   const unsigned short* previous, int previousLength, const unsigned short* word,
+                   int length) {
+    followerCache.learned(pairs, revisionBefore, previous, previousLength, word, length);
+  }
+
+  // Counts a committed word in the session's recent words, and records it
+  // as a sentence's first word when startedSentence.
+  void rememberWord(const unsigned short* word, int length, bool startedSentence);
 
   const StripWeights& weights() const { return scale; }
-  void setWeights(const StripWeights& weights) { scale = weights; }
+  // Sets the weights; the recent starts' share starts again from theirs.
+  void setWeights(const StripWeights& weights) {
+    scale = weights;
+    startMix = weights.startWeight;
+  }
+  // The recent starts' share at a sentence start as the session has
+  // estimated it so far (startWeight at first).
+  double startShare() const { return startMix; }
 
  private:
   // One word under consideration: where its units are, and its evidence.
@@ -103,6 +123,7 @@ class SuggestionStrip {
     int pairCount;      // after the previous word
     int tripleCount;    // after the previous two
     int recentCount;    // among the session's recent words
+    double startShare;  // share of the session's recent sentence starts
     int stamp;          // latest stamp of that evidence, or a very old one
     int substitutions;  // letters matched by a nearby key
     int edits;          // letters left out, doubled, extra or exchanged
@@ -118,6 +139,9 @@ class SuggestionStrip {
   int substitutionsOf(const unsigned short* word, int length) const;
   // The score of an entry on the one scale, in log units.
   double scoreOf(const Pending& p) const;
+  // Moves the recent starts' share towards how well they foretold word,
+  // a sentence's first word (lower case), against the learned starts.
+  void adaptStartMix(const unsigned short* word, int length);
   // The source label of an entry.
   int sourceOf(const Pending& p) const;
 
@@ -125,6 +149,9 @@ class SuggestionStrip {
   const ImageWords* topWords;
   StripWeights scale;
   mutable UnicodeHelper helper;
+
+  // The followers of the busiest previous words, read by setContext().
+  FollowerCache followerCache;
 
   // The context, from setContext().
   ContextDict::PairFollower pairFollowers[kMaxFollowers];
@@ -134,8 +161,15 @@ class SuggestionStrip {
   int tripleFollowerCount;
   long long tripleTotal;
   int nowStamp;
+  bool sentenceStart;  // no previous word
 
   RecentWords recent;
+  RecentStarts starts;
+  // The sum of the recent starts' weights in the running rank(), 0 when
+  // the recent starts take no part.
+  double startWeights;
+  // The recent starts' share at a sentence start (adaptStartMix).
+  double startMix;
 
   // The typed keys of the running rank(), lowered.
   int codes[kMaxCompiledWordLength * 32];

@@ -107,7 +107,9 @@ void TypingSession::learn(unsigned short* word, int length, int recency) {
   if (previous.length == 0) {
     triples->learn(kEmpty, 0, kEmpty, 0, word, length, recency);
   } else {
+    const unsigned long long before = pairs->revision();
     pairs->learnPairDeferred(previous.units, previous.length, word, length, recency);
+    ranked->pairLearned(pairs, before, previous.units, previous.length, word, length);
     triples->learn(beforePrevious.length > 0 ? beforePrevious.units : kEmpty,
                    beforePrevious.length, previous.units, previous.length, word, length, recency);
   }
@@ -121,7 +123,7 @@ int TypingSession::commitWord(const unsigned short* word, int length, bool sente
   setWord(committed, word, length);
   if (committed.length > 0) {
     learn(committed.units, committed.length, recency);
-    ranked->rememberWord(committed.units, committed.length);
+    ranked->rememberWord(committed.units, committed.length, previous.length == 0);
     lastRecency = recency;
     const long long now = clock();
     if (unwritten == 0) firstUnwrittenAt = now;

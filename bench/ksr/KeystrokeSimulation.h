@@ -9,6 +9,13 @@
 // letter from the first wrong one on, then the rest typed again without
 // errors, the predictor still asked after each letter.
 //
+// A typo is a touching key instead of the letter (a substitution) unless
+// more kinds are enabled; then each typo is one of the enabled kinds, drawn
+// alike: the letter left out (omission), typed twice (doubled), typed after
+// the next letter (swapped), or a touching key typed before it (inserted).
+// The keys planned for a word, typos included, are typed one by one; once
+// they are all typed a wrong word is fixed from its first wrong key.
+//
 // Keystroke saving rate = 1 - keys / characters, a word's characters being
 // its letters and the space after it. Typos are drawn from the seed, the
 // word's index and the letter's position alone, so every predictor of a run
@@ -51,7 +58,18 @@ struct WordOutcome {
   int characters;  // its letters and the space
   int tappedAt;    // letters typed when a shown word was tapped, -1 for none
   int source;      // the tapped word's source, -1 for none
-  bool typo;       // a wrong letter was typed
+  bool typo;       // its planned keys held a typo
+  std::vector<Letters> shownFirst;  // the words shown before its first letter
+};
+
+// The kinds of typo, as bits of a mask.
+enum TypoKind {
+  kTypoSubstitution = 1,
+  kTypoOmission = 2,
+  kTypoDoubled = 4,
+  kTypoSwapped = 8,
+  kTypoInserted = 16,
+  kEveryTypoKind = 31,
 };
 
 class KeystrokeSimulation {
@@ -59,8 +77,9 @@ class KeystrokeSimulation {
   // touching(c): the keys a finger that slipped off c's key presses.
   typedef std::vector<unsigned> (*TouchingKeys)(unsigned c, void* context);
 
+  // kinds: the TypoKind bits a typo may take (substitutions only when 0).
   KeystrokeSimulation(int slots, double typoRate, uint32_t seed, TouchingKeys touching,
-                      void* touchingContext);
+                      void* touchingContext, int kinds = kTypoSubstitution);
 
   // Types word number index of a text through predictor and returns what
   // it cost. nextStartsSentence goes to the predictor's commit.
@@ -72,12 +91,15 @@ class KeystrokeSimulation {
   bool typoAt(size_t index, size_t position, size_t count, size_t* choice) const;
 
  private:
+  // The keys a user types for word number index, its typos included.
+  Letters plannedKeys(const Letters& word, size_t index, bool* typo) const;
   // Whether the predictor now shows word; its source in *source.
   bool showsWord(KeystrokePredictor& predictor, const Letters& word, int* source);
 
   int slots;
   double typoRate;
   uint32_t seed;
+  int typoKinds;
   TouchingKeys touching;
   void* touchingContext;
   std::vector<Letters> shownWords;

@@ -6,7 +6,8 @@
 //
 // Usage: kestarin_ksr --set LANG,IMAGE,LAYOUT,TRAIN,TEST [--set ...]
 //                     [--words N] [--typos P] [--seed N] [--work DIR]
-//                     [--no-presage] [--fit [--passes N] [--only NAME,NAME]]
+//                     [--no-presage] [--every-typo-kind] [--log FILE] [--weight NAME=VALUE ...]
+//                     [--fit [--passes N] [--only NAME,NAME]]
 //
 // For each set: the training text is learned by the strip's session (every
 // word committed, as a user's history) and counted by the floor, and built
@@ -22,6 +23,20 @@
 // words of every set, typed without and with typos, each run starting from
 // the taught file and learning the words as it goes, as the evaluation does.
 // Nothing of the held-out text is read.
+//
+// --every-typo-kind adds a run (and a part of the fit's score) with typos
+// of every kind at rate P: a nearby key, a letter left out, doubled, swapped
+// with the next or preceded by an extra nearby key (KeystrokeSimulation.h),
+// which the strip mends with the correction search; its line is
+//   ksr-every-kind LANG TYPOS strip=X presage=Y floor=Z
+//
+// --weight NAME=VALUE sets one of the strip's weights (StripWeights) for the
+// evaluation, or as the fit's start, instead of the fitted value.
+//
+// --log FILE writes one line per typed word and predictor: language, typo
+// rate, predictor, word index, S at a sentence start (else -), the word,
+// the letters typed when it was tapped (-1: never), the tapped source, and
+// after a | the words shown before its first letter.
 //
 // Prints markdown tables, then one line per run:
 //   ksr LANG TYPOS strip=X presage=Y floor=Z
@@ -73,6 +88,21 @@ struct Options {
   bool fit = false;
   int passes = 1;
   std::string only;  // ",name,name,": the weights --fit may change, empty for all
+  std::string log;   // the per-word log, empty for none
+  StripWeights weights = StripWeights::fitted();  // the strip's, --weight changes them
+  bool everyTypoKind = false;  // a run with typos of every kind
+};
+
+std::string utf8Of(const Letters& letters) {
+  std::string out;
+  for (unsigned c : letters) appendUtf8(c, &out);
+  return out;
+}
+
+// Where typeText writes its per-word lines, and what names the run.
+struct WordLog {
+  FILE* file;
+  std::string run;  // "LANG TYPOS PREDICTOR"
 };
 
 // The words of text in the set's language, with the sentence starts.
@@ -224,9 +254,25 @@ void learnText(StripPredictor& predictor, const std::vector<TextWord>& words, si
   predictor.typing().holdWrites(false);
 }
 
+// One typing of a text: the typo rate and the kinds of typo (TypoKind bits).
+struct TypoRun {
+  double rate;
+  int kinds;
+  bool everyKind() const { return kinds != kTypoSubstitution; }
+};
+
+// The runs of an evaluation or a fit: no typos, substitutions at the rate,
+// and with --every-typo-kind every kind at the rate.
+std::vector<TypoRun> typoRuns(const Options& o) {
+  std::vector<TypoRun> runs = {{0.0, kTypoSubstitution}, {o.typos, kTypoSubstitution}};
+  if (o.everyTypoKind) runs.push_back({o.typos, kEveryTypoKind});
+  return runs;
+}
+
 RunTotals typeText(KeystrokePredictor& predictor, Set& set, const std::vector<TextWord>& words,
-                   size_t begin, size_t end, double typos, uint32_t seed) {
-  KeystrokeSimulation simulation(kSlots, typos, seed, &touchingOf, &set.keys);
+                   size_t begin, size_t end, const TypoRun& typos, uint32_t seed,
+                   const WordLog* log = nullptr) {
+  KeystrokeSimulation simulation(kSlots, typos.rate, seed, &touchingOf, &set.keys, typos.kinds);
   RunTotals totals;
   for (size_t i = begin; i < end; i++) {
     bool nextStarts = i + 1 >= end || words[i + 1].sentenceStart;
@@ -241,6 +287,13 @@ RunTotals typeText(KeystrokePredictor& predictor, Set& set, const std::vector<Te
       if (o.tappedAt == 0) totals.sentenceStartsBeforeFirst++;
     }
     if (o.source >= 0 && o.source < 4) totals.savedBySource[o.source] += o.characters - o.keys;
+    if (log != nullptr && log->file != nullptr) {
+      fprintf(log->file, "%s %zu %s %s %d %d |", log->run.c_str(), i,
+              words[i].sentenceStart ? "S" : "-", utf8Of(words[i].letters).c_str(), o.tappedAt,
+              o.source);
+      for (const Letters& w : o.shownFirst) fprintf(log->file, " %s", utf8Of(w).c_str());
+      fputc('\n', log->file);
+    }
   }
   return totals;
 }
@@ -297,7 +350,7 @@ bool copyFile(const std::string& from, const std::string& to) {
 double fitScore(std::vector<FitSet>& sets, const StripWeights& w, const Options& o) {
   double sum = 0;
   for (FitSet& f : sets) {
-    for (double typos : {0.0, o.typos}) {
+    for (const TypoRun& typos : typoRuns(o)) {
       const std::string copy = o.work + "/fit-" + f.set->lang + "-run.db";
       if (!copyFile(f.trained, copy)) abort();
       StripPredictor strip(*f.set, w, copy, false, static_cast<long long>(f.devBegin));
@@ -308,13 +361,49 @@ double fitScore(std::vector<FitSet>& sets, const StripWeights& w, const Options&
   return sum;
 }
 
+// The weights --fit searches and --weight sets, by name.
+struct WeightField {
+  const char* name;
+  double StripWeights::*field;
+};
+const WeightField kWeightFields[] = {
+    {"startWeight", &StripWeights::startWeight},
+    {"startDecay", &StripWeights::startDecay},
+    {"startAdaptation", &StripWeights::startAdaptation},
+    {"recentWeight", &StripWeights::recentWeight},
+    {"tripleConfidence", &StripWeights::tripleConfidence},
+    {"pairConfidence", &StripWeights::pairConfidence},
+    {"unigramTop", &StripWeights::unigramTop},
+    {"unigramScale", &StripWeights::unigramScale},
+    {"unstoredProbability", &StripWeights::unstoredProbability},
+    {"recencyWeight", &StripWeights::recencyWeight},
+    {"recencyHalfLife", &StripWeights::recencyHalfLife},
+    {"substitutionPenalty", &StripWeights::substitutionPenalty},
+    {"editPenalty", &StripWeights::editPenalty},
+    {"savingWeight", &StripWeights::savingWeight},
+};
+const size_t kWeightFieldCount = sizeof(kWeightFields) / sizeof(kWeightFields[0]);
+
 void printWeights(const StripWeights& w) {
-  printf("recentWeight=%g tripleConfidence=%g pairConfidence=%g unigramTop=%g unigramScale=%g "
-         "unstoredProbability=%g recencyWeight=%g recencyHalfLife=%g substitutionPenalty=%g "
-         "editPenalty=%g savingWeight=%g\n",
-         w.recentWeight, w.tripleConfidence, w.pairConfidence, w.unigramTop, w.unigramScale,
-         w.unstoredProbability, w.recencyWeight, w.recencyHalfLife, w.substitutionPenalty,
-         w.editPenalty, w.savingWeight);
+  for (size_t k = 0; k < kWeightFieldCount; k++)
+    printf("%s%s=%g", k > 0 ? " " : "", kWeightFields[k].name, w.*kWeightFields[k].field);
+  printf("\n");
+}
+
+// Sets the weight of "NAME=VALUE" in w. False for an unknown name or value.
+bool setWeight(const std::string& assignment, StripWeights* w) {
+  const size_t equals = assignment.find('=');
+  if (equals == std::string::npos) return false;
+  char* end = nullptr;
+  const double value = strtod(assignment.c_str() + equals + 1, &end);
+  if (end == assignment.c_str() + equals + 1 || *end != 0) return false;
+  for (size_t k = 0; k < kWeightFieldCount; k++) {
+    if (assignment.compare(0, equals, kWeightFields[k].name) == 0) {
+      w->*kWeightFields[k].field = value;
+      return true;
+    }
+  }
+  return false;
 }
 
 int fit(Options& o) {
@@ -329,28 +418,24 @@ int fit(Options& o) {
     f.devEnd = std::min(n, learned + o.words);
     f.trained = o.work + "/fit-" + s.lang + ".db";
     {
-      StripPredictor teacher(s, StripWeights::fitted(), f.trained, true, 0);
+      StripPredictor teacher(s, o.weights, f.trained, true, 0);
       learnText(teacher, s.trainWords, learned);
     }
     fprintf(stderr, "fit %s: %zu words learned, %zu development words\n", s.lang.c_str(), learned,
             f.devEnd - f.devBegin);
     sets.push_back(f);
   }
-  StripWeights best = StripWeights::fitted();
+  StripWeights best = o.weights;
   double bestScore = fitScore(sets, best, o);
-  printf("start: %.3f  ", bestScore / (2 * sets.size()));
+  const double runs = static_cast<double>(typoRuns(o).size() * sets.size());
+  printf("start: %.3f  ", bestScore / runs);
   printWeights(best);
-  const char* names[] = {"recentWeight", "tripleConfidence", "pairConfidence", "unigramTop",
-                         "unigramScale", "unstoredProbability", "recencyWeight", "recencyHalfLife",
-                         "substitutionPenalty", "editPenalty", "savingWeight"};
-  double* fields[] = {&best.recentWeight, &best.tripleConfidence, &best.pairConfidence, &best.unigramTop,
-                      &best.unigramScale,     &best.unstoredProbability, &best.recencyWeight,
-                      &best.recencyHalfLife,  &best.substitutionPenalty, &best.editPenalty, &best.savingWeight};
   const double factors[] = {0.5, 0.7, 1.4, 2};
   for (int pass = 0; pass < o.passes; pass++) {
-    for (size_t k = 0; k < sizeof(fields) / sizeof(fields[0]); k++) {
-      double* field = fields[k];
-      if (!o.only.empty() && o.only.find(std::string(",") + names[k] + ",") == std::string::npos)
+    for (size_t k = 0; k < kWeightFieldCount; k++) {
+      double* field = &(best.*kWeightFields[k].field);
+      if (!o.only.empty() &&
+          o.only.find(std::string(",") + kWeightFields[k].name + ",") == std::string::npos)
         continue;
       const double base = *field;
       double chosen = base;
@@ -364,7 +449,7 @@ int fit(Options& o) {
       }
       *field = chosen;
     }
-    printf("pass %d: %.3f  ", pass + 1, bestScore / (2 * sets.size()));
+    printf("pass %d: %.3f  ", pass + 1, bestScore / runs);
     printWeights(best);
     fflush(stdout);
   }
@@ -408,6 +493,22 @@ bool presageDatabase(const Set& set, const std::string& work, std::string* path)
 
 int evaluate(Options& o) {
   std::vector<std::string> lines;
+  FILE* logFile = nullptr;
+  if (!o.log.empty()) {
+    logFile = fopen(o.log.c_str(), "w");
+    if (logFile == nullptr) {
+      fprintf(stderr, "kestarin_ksr: cannot write %s\n", o.log.c_str());
+      return 1;
+    }
+  }
+  // The log names each run "LANG TYPOS PREDICTOR", TYPOS the rate with
+  // "-every-kind" after it for typos of every kind.
+  auto logOf = [&](const Set& s, const TypoRun& typos, const char* predictor) {
+    char run[80];
+    snprintf(run, sizeof run, "%s %.2f%s %s", s.lang.c_str(), typos.rate,
+             typos.everyKind() ? "-every-kind" : "", predictor);
+    return WordLog{logFile, run};
+  };
   for (Set& s : o.sets) {
     std::string database;
     bool havePresage = o.presage && presageDatabase(s, o.work, &database);
@@ -417,17 +518,19 @@ int evaluate(Options& o) {
     // The training text is learned once; each run starts from a copy.
     const std::string trained = o.work + "/strip-" + s.lang + "-trained.db";
     {
-      StripPredictor teacher(s, StripWeights::fitted(), trained, true, 0);
+      StripPredictor teacher(s, o.weights, trained, true, 0);
       learnText(teacher, s.trainWords, s.trainWords.size());
     }
-    for (double typos : {0.0, o.typos}) {
+    for (const TypoRun& typos : typoRuns(o)) {
       const std::string copy = o.work + "/strip-" + s.lang + ".db";
       if (!copyFile(trained, copy)) return 1;
-      StripPredictor strip(s, StripWeights::fitted(), copy, false,
+      StripPredictor strip(s, o.weights, copy, false,
                            static_cast<long long>(s.trainWords.size()));
-      RunTotals st = typeText(strip, s, s.testWords, 0, end, typos, o.seed);
+      const WordLog stripLog = logOf(s, typos, "strip");
+      RunTotals st = typeText(strip, s, s.testWords, 0, end, typos, o.seed, &stripLog);
       FloorPredictor floorPredictor(s.trainWords);
-      RunTotals fl = typeText(floorPredictor, s, s.testWords, 0, end, typos, o.seed);
+      const WordLog floorLog = logOf(s, typos, "floor");
+      RunTotals fl = typeText(floorPredictor, s, s.testWords, 0, end, typos, o.seed, &floorLog);
       RunTotals pr;
       bool ranPresage = false;
 #ifdef KESTARIN_KSR_PRESAGE
@@ -435,11 +538,14 @@ int evaluate(Options& o) {
         std::unique_ptr<KeystrokePredictor> presage(
             newPresagePredictor(database, true, o.work + "/presage-" + s.lang + ".xml"));
         if (presage == nullptr) return 1;
-        pr = typeText(*presage, s, s.testWords, 0, end, typos, o.seed);
+        const WordLog presageLog = logOf(s, typos, "presage");
+        pr = typeText(*presage, s, s.testWords, 0, end, typos, o.seed, &presageLog);
         ranPresage = true;
       }
 #endif
-      printf("#### %s, typos p=%.2f\n\n", s.lang.c_str(), typos);
+      printf("#### %s, typos p=%.2f%s\n\n", s.lang.c_str(), typos.rate,
+             typos.everyKind() ? " of every kind (nearby key, left out, doubled, swapped, extra)"
+                               : "");
       printf("| | KSR | words shown before the first letter | sentence starts shown before the first letter |\n");
       printf("|---|---|---|---|\n");
       auto row = [](const char* name, const RunTotals& t) {
@@ -468,12 +574,15 @@ int evaluate(Options& o) {
                both, stripOnly, presageOnly, neither);
       }
       printf("\n");
+      // The runs of every kind of typo have a line of their own name, so
+      // that the "ksr" lines stay what they were.
+      const char* prefix = typos.everyKind() ? "ksr-every-kind" : "ksr";
       char line[160];
       if (ranPresage)
-        snprintf(line, sizeof line, "ksr %s %.2f strip=%.1f presage=%.1f floor=%.1f", s.lang.c_str(), typos,
+        snprintf(line, sizeof line, "%s %s %.2f strip=%.1f presage=%.1f floor=%.1f", prefix, s.lang.c_str(), typos.rate,
                  st.ksr(), pr.ksr(), fl.ksr());
       else
-        snprintf(line, sizeof line, "ksr %s %.2f strip=%.1f presage=n/a floor=%.1f", s.lang.c_str(), typos,
+        snprintf(line, sizeof line, "%s %s %.2f strip=%.1f presage=n/a floor=%.1f", prefix, s.lang.c_str(), typos.rate,
                  st.ksr(), fl.ksr());
       lines.push_back(line);
       fflush(stdout);
@@ -481,13 +590,18 @@ int evaluate(Options& o) {
   }
   printf("\n");
   for (const std::string& l : lines) printf("%s\n", l.c_str());
+  if (logFile != nullptr && fclose(logFile) != 0) {
+    fprintf(stderr, "kestarin_ksr: cannot write %s\n", o.log.c_str());
+    return 1;
+  }
   return 0;
 }
 
 int usage() {
   fprintf(stderr,
           "usage: kestarin_ksr --set LANG,IMAGE,LAYOUT,TRAIN,TEST [--set ...] [--words N]\n"
-          "                    [--typos P] [--seed N] [--work DIR] [--no-presage] [--fit]\n");
+          "                    [--typos P] [--seed N] [--work DIR] [--no-presage] [--every-typo-kind]\n"
+          "                    [--log FILE] [--weight NAME=VALUE ...] [--fit [--passes N] [--only NAME,NAME]]\n");
   return 2;
 }
 
@@ -525,6 +639,12 @@ int main(int argc, char** argv) {
       o.seed = static_cast<uint32_t>(strtoul(argv[++i], nullptr, 10));
     } else if (a == "--work" && more) {
       o.work = argv[++i];
+    } else if (a == "--every-typo-kind") {
+      o.everyTypoKind = true;
+    } else if (a == "--weight" && more) {
+      if (!setWeight(argv[++i], &o.weights)) return usage();
+    } else if (a == "--log" && more) {
+      o.log = argv[++i];
     } else if (a == "--no-presage") {
       o.presage = false;
     } else if (a == "--fit") {

@@ -10,10 +10,13 @@
 #
 # Usage: bench/ksr/run.sh [WORDS]        (held-out words per language, default 3000)
 #        bench/ksr/run.sh --fit [WORDS]  (fits the strip's weights on the training texts only)
+# KSR_ARGS adds options of kestarin_ksr (e.g. KSR_ARGS="--weight startWeight=0").
 # Downloads about 80 MB of Debian packages once (apt-get download, into
 # build-ksr/downloads; unpacked with dpkg-deb, never installed). Ends with
-# one line per run, "ksr LANG TYPOS strip=X presage=Y floor=Z", and writes
-# the tables into docs/quality.md between its ksr markers.
+# one line per run, "ksr LANG TYPOS strip=X presage=Y floor=Z" (and
+# "ksr-every-kind ..." for the run with typos of every kind), and writes
+# the tables into docs/quality.md between its ksr markers; the per-word log
+# (kestarin_ksr --log) is build-ksr/ksr-work/words.log.
 set -eu
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -75,10 +78,10 @@ cd "$root"
 AR="ar,$work/ar.dict,data/layouts/arabic.txt,data/ar/corpus.txt,$work/ar-held.txt"
 EN="en,$work/en.dict,data/layouts/qwerty.txt,$work/en-train.txt,$work/en-held.txt"
 if [ "$MODE" = fit ]; then
-    "$K" --fit --set "$AR" --set "$EN" --words "$WORDS" --work "$work" --passes "${PASSES:-1}" ${ONLY:+--only "$ONLY"}
+    "$K" --fit --set "$AR" --set "$EN" --words "$WORDS" --work "$work" --passes "${PASSES:-1}" ${ONLY:+--only "$ONLY"} ${KSR_ARGS:-}
     exit 0
 fi
-"$K" --set "$AR" --set "$EN" --words "$WORDS" --work "$work" | tee "$work/report.md"
+"$K" --set "$AR" --set "$EN" --words "$WORDS" --work "$work" --log "$work/words.log" --every-typo-kind ${KSR_ARGS:-} | tee "$work/report.md"
 
 # The tables go into docs/quality.md between the markers.
 report="$work/report.md"

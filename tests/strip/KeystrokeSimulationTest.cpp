@@ -2,6 +2,7 @@
 // The keystroke accounting of the bench's typing model, against scripted
 // predictors.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include "KeystrokeSimulation.h"
 
@@ -29,12 +30,15 @@ class Scripted : public KeystrokePredictor {
       sources->push_back(2);
     }
   }
-  void press(unsigned c) override { typed.push_back(c); }
+  void press(unsigned c) override {
+    typed.push_back(c);
+    if (backspaces == 0) pressesBeforeFix++;
+  }
   void backspace() override { typed.pop_back(); backspaces++; }
   void commit(const Letters& w, bool) override { committed = w; typed.clear(); }
   Letters target, typed, committed;
   size_t after;
-  int asked = 0, backspaces = 0;
+  int asked = 0, backspaces = 0, pressesBeforeFix = 0;
 };
 
 std::vector<unsigned> oneNeighbour(unsigned c, void*) { return {c == 'x' ? 121u : 120u}; }
@@ -89,6 +93,51 @@ TEST(KeystrokeSimulationTest, TyposAreFixedByBackspacing) {
   WordOutcome r = sim.typeWord(q, letters("abcd"), 0, false);
   EXPECT_EQ(4 + 4 + 2 + 1, r.keys);
   EXPECT_EQ(2, r.tappedAt);
+}
+
+// Each kind of typo alone at rate 1 on "abcd" (the touching key of every
+// letter is x): the keys planned, then the fix from the first wrong key.
+TEST(KeystrokeSimulationTest, EveryKindOfTypoIsPlannedAndFixed) {
+  struct Case {
+    int kind;
+    const char* planned;
+    int backspaces;
+  } cases[] = {
+      {kTypoSubstitution, "xxxx", 4},
+      {kTypoOmission, "", 0},
+      {kTypoDoubled, "aabbccdd", 7},
+      {kTypoSwapped, "badc", 4},
+      {kTypoInserted, "xaxbxcxd", 8},
+  };
+  for (const Case& c : cases) {
+    KeystrokeSimulation sim(3, 1.0, 1, &oneNeighbour, nullptr, c.kind);
+    Scripted p("abcd", 99);
+    WordOutcome o = sim.typeWord(p, letters("abcd"), 0, false);
+    const int planned = static_cast<int>(strlen(c.planned));
+    const int retyped = 4 - (planned - c.backspaces);  // from the first wrong key on
+    EXPECT_TRUE(o.typo) << c.kind;
+    if (c.backspaces > 0) {
+      EXPECT_EQ(planned, p.pressesBeforeFix) << c.kind;
+    }
+    EXPECT_EQ(c.backspaces, p.backspaces) << c.kind;
+    EXPECT_EQ(planned + c.backspaces + retyped + 1, o.keys) << c.kind;
+    EXPECT_EQ(-1, o.tappedAt) << c.kind;
+    EXPECT_EQ(letters("abcd"), p.committed);
+  }
+  // With every kind enabled, plans longer and shorter than the word are
+  // drawn, and a word never shown costs its letters and the space plus
+  // each backspace and the key it undid.
+  KeystrokeSimulation all(3, 0.5, 3, &oneNeighbour, nullptr, kEveryTypoKind);
+  int longer = 0, shorter = 0;
+  for (size_t index = 0; index < 200; index++) {
+    Scripted p("abcdefgh", 99);
+    WordOutcome o = all.typeWord(p, letters("abcdefgh"), index, false);
+    EXPECT_EQ(9 + 2 * p.backspaces, o.keys);
+    longer += p.pressesBeforeFix > 8;
+    shorter += p.pressesBeforeFix < 8;
+  }
+  EXPECT_GT(longer, 10);
+  EXPECT_GT(shorter, 10);
 }
 
 // The typos depend on the seed, the word's index and the position only,

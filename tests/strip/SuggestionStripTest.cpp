@@ -73,6 +73,60 @@ TEST(SuggestionStripTest, SentenceStartShowsLearnedStartsThenTopWords) {
   EXPECT_EQ("you", f.words()[0]);
 }
 
+// The words that began the last sentences come back at the next start,
+// even against starts learned far more often (a capital is lowered), when
+// the user's sentences have begun as the ones before them (runs of three
+// sentences with one first word: the recent starts' share grows); they fade
+// as other sentences follow. Without the recent starts' weight the learned
+// counts alone keep them out.
+TEST(SuggestionStripTest, RecentSentenceStartsComeBack) {
+  for (bool withRecentStarts : {true, false}) {
+    StripFixture f(kEnglish);
+    if (!withRecentStarts) {
+      kestarinconime::StripWeights w = f.session->strip().weights();
+      w.startWeight = 0;
+      f.session->strip().setWeights(w);
+    }
+    const char* usual[] = {"the", "you", "and", "will"};
+    for (int i = 0; i < 120; i++) {
+      f.commit(usual[i / 3 % 4]);
+      f.commit("good", true);
+    }
+    if (withRecentStarts) {
+      EXPECT_GT(f.session->strip().startShare(), f.session->strip().weights().startWeight);
+    }
+    for (int i = 0; i < 2; i++) {
+      f.commit("Delete");
+      f.commit("file", true);
+    }
+    std::vector<std::string> words = f.words();
+    EXPECT_EQ(withRecentStarts, contains(words, "delete", 3)) << withRecentStarts;
+    EXPECT_FALSE(contains(words, "Delete", 16));
+    for (int i = 0; i < 6; i++) {
+      f.commit(usual[i % 4]);
+      f.commit("good", true);
+    }
+    EXPECT_FALSE(contains(f.words(), "delete", 3)) << withRecentStarts;
+  }
+}
+
+// Where the sentences do not begin as the last ones did, the recent starts'
+// share falls towards nothing and the learned starts rank alone.
+TEST(SuggestionStripTest, RecentStartsThatForetellNothingLoseTheirShare) {
+  StripFixture f(kEnglish);
+  const double first = f.session->strip().startShare();
+  EXPECT_GT(first, 0);
+  const char* usual[] = {"the", "you", "and", "will"};
+  for (int i = 0; i < 120; i++) {
+    f.commit(usual[i % 4]);
+    f.commit("good", true);
+  }
+  EXPECT_LT(f.session->strip().startShare(), first / 10);
+  f.commit("delete");
+  f.commit("file", true);
+  EXPECT_FALSE(contains(f.words(), "delete", 3));
+}
+
 // Two words of memory: after "and you" the word that followed them beats
 // the pair that follows "you" more often elsewhere.
 TEST(SuggestionStripTest, TripleOutranksMoreFrequentPair) {
