@@ -261,38 +261,6 @@ Vector<int> TernarySearchTree<T>::matchPatternVector(Vector<myString*>& patterns
   return result;
 }
 
-namespace {
-
-// The sorted input of a build held as a sorted vector of items, its keys
-// also copied in order into one block when that could be had.
-template <typename T>
-struct SortedItems {
-  const Vector<TstItem<T>>& items;
-  const char* keys;  // null: read the items' keys
-  const size_t* starts;
-  unsigned int count() const { return items.m_count; }
-  const char* key(unsigned int i) const {
-    return keys != nullptr ? keys + starts[i] : items.m_elements[i].key.c_str();
-  }
-  const T& value(unsigned int i) const { return items.m_elements[i].value; }
-};
-
-// The sorted input of a build held as the caller's arrays, with the sorted
-// order of their positions beside them.
-template <typename T>
-struct SortedArrays {
-  const char* keys;
-  const size_t* starts;
-  const T* values;
-  const unsigned int* order;
-  unsigned int n;
-  unsigned int count() const { return n; }
-  const char* key(unsigned int i) const { return keys + starts[order[i]]; }
-  const T& value(unsigned int i) const { return values[order[i]]; }
-};
-
-}  // namespace
-
 template <typename T>
 void TernarySearchTree<T>::buildBalancedTree(Vector<TstItem<T>>& source) {
   int n = static_cast<int>(source.m_count);
@@ -300,7 +268,7 @@ void TernarySearchTree<T>::buildBalancedTree(Vector<TstItem<T>>& source) {
   clear();
   sortItems(source);
   items.resize(static_cast<unsigned int>(n));
-  const SortedItems<T> sorted = {source, buildKeys, buildKeyStarts};
+  const SortedItems sorted = {source, buildKeys, buildKeyStarts};
   reserveBlocks(sorted);
   bool built = buildFromSorted(sorted);
   releaseBuildKeys();
@@ -341,7 +309,7 @@ void TernarySearchTree<T>::buildBalancedTree(char* keys, size_t* starts, T* valu
   free(sortedKeys);
   free(work);
   items.resize(n);
-  const SortedArrays<T> sorted = {keys, starts, values, order, n};
+  const SortedArrays sorted = {keys, starts, values, order, n};
   reserveBlocks(sorted);
   if (!buildFromSorted(sorted)) insertMedianFirst(sorted, 0, static_cast<int>(n) - 1);
 }

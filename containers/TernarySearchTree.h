@@ -12,6 +12,7 @@
 #define KESTARINCONIME_CONTAINERS_TERNARYSEARCHTREE_H
 
 #include <stddef.h>
+#include <string.h>
 
 #include "containers/TstItem.h"
 #include "containers/TstNode.h"
@@ -141,6 +142,39 @@ class TernarySearchTree {
   // sorted order is then at keys + starts[order[i]] with values[order[i]]
   // (order, n slots, is filled here). n 0 leaves the tree as it is.
   void buildBalancedTree(char* keys, size_t* starts, T* values, unsigned int n, unsigned int* order);
+  // The sorted input of a build as the build reads it, and as a caller
+  // reads it again after the build (FirstWordIndex::rebuild): count() keys
+  // in sorted order, key i zero-terminated at key(i), length(i) bytes long,
+  // with value(i).
+  //
+  // SortedItems: the items buildBalancedTree(items) sorted, their keys also
+  // copied in order into one block (keys + starts[i]) when the build could
+  // have one; with keys null the items' own keys are read.
+  struct SortedItems {
+    const Vector<TstItem<T>>& items;
+    const char* keys;
+    const size_t* starts;
+    unsigned int count() const { return items.m_count; }
+    const char* key(unsigned int i) const {
+      return keys != nullptr ? keys + starts[i] : items.m_elements[i].key.c_str();
+    }
+    unsigned int length(unsigned int i) const { return items.m_elements[i].key.length(); }
+    const T& value(unsigned int i) const { return items.m_elements[i].value; }
+  };
+  // SortedArrays: the arrays of buildBalancedTree(keys, starts, values, n,
+  // order), read through their sorted order.
+  struct SortedArrays {
+    const char* keys;
+    const size_t* starts;
+    const T* values;
+    const unsigned int* order;
+    unsigned int n;
+    unsigned int count() const { return n; }
+    const char* key(unsigned int i) const { return keys + starts[order[i]]; }
+    unsigned int length(unsigned int i) const { return static_cast<unsigned int>(strlen(key(i))); }
+    const T& value(unsigned int i) const { return values[order[i]]; }
+  };
+
   // Adds the sorted items at positions lo..hi, each range's median first.
   void buildBalancedTreeRecursive(Vector<TstItem<T>>& items, int lo, int hi);
   // Releases all nodes and items; the tree is empty again.

@@ -28,6 +28,18 @@ const long long kNoBound = 0x80000000LL;
 // A failed load is tried again after this many milliseconds at the earliest.
 const long long kLoadRetryInterval = 1000;
 
+// The recency and frequency term of the score of a pair with the word-pair
+// value value: (1000 / (currentRecency - recency) + frequency) * 2, in 32-bit
+// arithmetic that wraps. The scoring and the bound of the first-word index
+// both take it from here; currentRecency must differ from the pair's stamp
+// (the scoring moves the stamp on first, the bound asks only of older ones).
+uint32_t recencyAndFrequencyTerm(int currentRecency, int value) {
+  const int age = static_cast<int>(static_cast<uint32_t>(currentRecency) -
+                                   static_cast<uint32_t>(WordPair::recencyOf(value)));
+  const uint32_t recencyTerm = static_cast<uint32_t>(1000 / age);
+  return (recencyTerm + WordPair::frequencyOf(value)) * 2u;
+}
+
 }  // namespace
 
 // Builds the empty dictionary. The per-search fields are zeroed although
@@ -740,7 +752,7 @@ int ContextDict::getSuggestions(unsigned short* prevWord, int prevLength, int* t
   this->currentRecency = currentRecency;
   wordCount = 0;
 
-  if (typedLength > 0 && typedCodes[0] >= 'A' && typedCodes[0] <= 'Z') firstCapital = 1;
+  if (typedLength > 0 && UnicodeHelper::isAsciiCapital(typedCodes[0])) firstCapital = 1;
 
   // Each code as its key byte; 65535 stays the end of the alternatives, and
   // anything else outside the alphabet becomes a code no byte equals.
@@ -865,8 +877,10 @@ bool ContextDict::MatchVisitor::skip(const TstNode* node) const {
   const int mark = static_cast<int>(node->mark);
   const int recency = WordPair::recencyOf(mark);
   if (recency >= dict->currentRecency) return false;
-  long long term = 1000 / (static_cast<long long>(dict->currentRecency) - recency);
-  long long best = (term + static_cast<long long>(WordPair::frequencyOf(mark))) * 2 * multiplier;
+  // An older stamp: the term is exact, at most 2 x (1000 + 65535), and its
+  // product with a multiplier below 2^31 fits 64 bits.
+  const long long best =
+      static_cast<long long>(recencyAndFrequencyTerm(dict->currentRecency, mark)) * multiplier;
   return best < static_cast<long long>(dict->scores[dict->maxWords - 1]);
 }
 
@@ -903,20 +917,17 @@ void ContextDict::offerMatch(const TstItem<int>& item, bool hasPreviousWord, int
   addWord(candidate, static_cast<int>(length), score, id);
 }
 
-// score = ((1000 / (currentRecency - recency)) + frequency) * 2, times
+// score = ((1000 / (currentRecency - recency)) + frequency) * 2
+// (recencyAndFrequencyTerm), times
 // typedLetterMultiplier for each leading letter equal to the typed one, times
 // fullWordMultiplier when the word is as long as the typed input. The
 // arithmetic is 32-bit two's complement with wrapping products, done unsigned.
 int ContextDict::scoreCandidate(const char* candidate, unsigned length, int value) {
-  uint32_t frequency = WordPair::frequencyOf(value);
   int recency = WordPair::recencyOf(value);
   // A pair carrying the current stamp would divide by zero; the stamp moves
   // on for the rest of this search, so later pairs are scored against it.
   if (currentRecency == recency) currentRecency = recency + 1;
-  int age =
-      static_cast<int>(static_cast<uint32_t>(currentRecency) - static_cast<uint32_t>(recency));
-  uint32_t score = static_cast<uint32_t>(1000 / age);
-  score = (score + frequency) * 2u;
+  uint32_t score = recencyAndFrequencyTerm(currentRecency, value);
 
   for (unsigned k = 0; k < length && static_cast<int>(k) < typedLength; k++) {
     int byte = static_cast<unsigned char>(candidate[k]);

@@ -42,11 +42,11 @@
 #ifndef KESTARINCONIME_CONTEXT_CONTEXTDICT_H
 #define KESTARINCONIME_CONTEXT_CONTEXTDICT_H
 
+#include "containers/RankedSuggestionBuffer.h"
 #include "containers/TernarySearchTree.h"
 #include "containers/Vector.h"
-#include "context/FirstWordIndex.h"
 #include "containers/myString.h"
-#include "dictionary/RankedSuggestionBuffer.h"
+#include "context/FirstWordIndex.h"
 #include "storage/ContextDB.h"
 #include "storage/LearnedWord.h"
 #include "text/UnicodeHelper.h"

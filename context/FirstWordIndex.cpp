@@ -39,7 +39,8 @@ unsigned firstWordLength(const char* key, unsigned length) {
 
 }  // namespace
 
-FirstWordIndex::FirstWordIndex() : index(), pattern(), matches(), path(), marksValid(true) {}
+FirstWordIndex::FirstWordIndex()
+    : m_index(), m_pattern(), m_matches(), m_path(), m_marksValid(true) {}
 
 uint32_t FirstWordIndex::emptyMark() {
   return static_cast<uint32_t>(WordPair::packValue(-32768, 0));
@@ -48,7 +49,7 @@ uint32_t FirstWordIndex::emptyMark() {
 uint32_t FirstWordIndex::markOf(const TstNode* node) {
   int mark = static_cast<int>(emptyMark());
   if (node->splitChar == 0) {
-    if (node->itemIndex >= 0) mark = index.items.m_elements[node->itemIndex]->value;
+    if (node->itemIndex >= 0) mark = m_index.items.m_elements[node->itemIndex]->value;
   } else if (node->eqKid != nullptr) {
     mark = combine(mark, static_cast<int>(node->eqKid->mark));
   }
@@ -61,13 +62,13 @@ uint32_t FirstWordIndex::markOf(const TstNode* node) {
 // node is marked when it comes up the second time. When the work list
 // cannot grow the marks are not to be used until the next rebuild.
 void FirstWordIndex::markAll() {
-  marksValid = true;
+  m_marksValid = true;
   struct Visit {
     TstNode* node;
     bool childrenDone;
   };
   Vector<Visit> pending;
-  if (index.root != nullptr) pending.insert(Visit{index.root, false}, 0);
+  if (m_index.root != nullptr) pending.insert(Visit{m_index.root, false}, 0);
   while (pending.m_count > 0) {
     Visit visit = pending.m_elements[pending.m_count - 1];
     if (visit.childrenDone) {
@@ -83,7 +84,7 @@ void FirstWordIndex::markAll() {
       unsigned before = pending.m_count;
       pending.insert(Visit{child, false}, pending.m_count);
       if (pending.m_count == before) {
-        marksValid = false;
+        m_marksValid = false;
         return;
       }
     }
@@ -91,19 +92,21 @@ void FirstWordIndex::markAll() {
 }
 
 void FirstWordIndex::markPath(const unsigned char* key) {
-  if (!index.pathTo(key, path)) {
-    marksValid = false;
+  if (!m_index.pathTo(key, m_path)) {
+    m_marksValid = false;
     return;
   }
-  for (unsigned i = path.m_count; i > 0; i--) path.m_elements[i - 1]->mark = markOf(path.m_elements[i - 1]);
+  for (unsigned i = m_path.m_count; i > 0; i--) {
+    m_path.m_elements[i - 1]->mark = markOf(m_path.m_elements[i - 1]);
+  }
 #if KESTARIN_INVARIANTS_CHECKED
   // Every node of the path holds the key in its subtree, so its mark sums
   // up the key's value.
-  const int found = index.search(key);
+  const int found = m_index.search(key);
   if (found >= 0) {
-    const int value = index.items.m_elements[found]->value;
-    for (unsigned i = 0; i < path.m_count; i++) {
-      KESTARIN_ASSERT(covers(static_cast<int>(path.m_elements[i]->mark), value));
+    const int value = m_index.items.m_elements[found]->value;
+    for (unsigned i = 0; i < m_path.m_count; i++) {
+      KESTARIN_ASSERT(covers(static_cast<int>(m_path.m_elements[i]->mark), value));
     }
   }
 #endif
@@ -112,29 +115,6 @@ void FirstWordIndex::markPath(const unsigned char* key) {
 FirstWordIndex::~FirstWordIndex() {}
 
 namespace {
-
-// The sorted pairs of a rebuild held as the sorted items of the build.
-struct SortedItems {
-  const Vector<TstItem<int>>& items;
-  unsigned count() const { return items.m_count; }
-  const char* key(unsigned i) const { return items.m_elements[i].key.c_str(); }
-  unsigned length(unsigned i) const { return items.m_elements[i].key.length(); }
-  int value(unsigned i) const { return items.m_elements[i].value; }
-};
-
-// The sorted pairs of a rebuild held as the arrays of the build, read
-// through its sorted order.
-struct SortedArrays {
-  const char* keys;
-  const size_t* starts;
-  const int* values;
-  const unsigned* order;
-  unsigned n;
-  unsigned count() const { return n; }
-  const char* key(unsigned i) const { return keys + starts[order[i]]; }
-  unsigned length(unsigned i) const { return static_cast<unsigned>(strlen(key(i))); }
-  int value(unsigned i) const { return values[order[i]]; }
-};
 
 // Whether sorted key k is key[0 .. length-1] (keys hold no 0 byte).
 template <typename Sorted>
@@ -145,13 +125,13 @@ bool sameKey(const Sorted& sorted, unsigned k, const char* key, unsigned length)
 }  // namespace
 
 bool FirstWordIndex::rebuild(Vector<TstItem<int>>& sorted, TernarySearchTree<int>& pairs) {
-  const SortedItems items = {sorted};
+  const TernarySearchTree<int>::SortedItems items = {sorted, nullptr, nullptr};
   return rebuildFrom(items, pairs);
 }
 
 bool FirstWordIndex::rebuild(const char* keys, const size_t* starts, const int* values,
                              const unsigned* order, unsigned n, TernarySearchTree<int>& pairs) {
-  const SortedArrays arrays = {keys, starts, values, order, n};
+  const TernarySearchTree<int>::SortedArrays arrays = {keys, starts, values, order, n};
   return rebuildFrom(arrays, pairs);
 }
 
@@ -160,8 +140,8 @@ bool FirstWordIndex::rebuild(const char* keys, const size_t* starts, const int* 
 // first bytes are greater, whatever follows. One pass sums each run up.
 template <typename Sorted>
 bool FirstWordIndex::rebuildFrom(const Sorted& sorted, TernarySearchTree<int>& pairs) {
-  index.clear();
-  marksValid = true;
+  m_index.clear();
+  m_marksValid = true;
   Vector<TstItem<int>> words;
   const unsigned n = sorted.count();
   unsigned i = 0;
@@ -211,7 +191,7 @@ bool FirstWordIndex::rebuildFrom(const Sorted& sorted, TernarySearchTree<int>& p
     logError("FirstWordIndex::rebuild Failed allocating the words");
     return false;
   }
-  index.buildBalancedTree(words);
+  m_index.buildBalancedTree(words);
   markAll();
   return true;
 }
@@ -220,13 +200,13 @@ bool FirstWordIndex::learned(const myString& first, int value, bool hadValue, in
                              TernarySearchTree<int>& pairs) {
   if (first.length() == 0) return true;  // an empty first word is never offered
   const unsigned char* key = reinterpret_cast<const unsigned char*>(first.c_str());
-  int found = index.search(key);
+  int found = m_index.search(key);
   if (found < 0) {
-    bool added = index.add(key, value) != nullptr;
+    bool added = m_index.add(key, value) != nullptr;
     markPath(key);
     return added;
   }
-  int& held = index.items.m_elements[found]->value;
+  int& held = m_index.items.m_elements[found]->value;
   const int combined = combine(held, value);
   // A stamp replaced by an earlier one may have been the latest: then the
   // word's pairs say what the latest is now.
@@ -245,19 +225,19 @@ bool FirstWordIndex::learned(const myString& first, int value, bool hadValue, in
 }
 
 bool FirstWordIndex::summarise(const myString& first, TernarySearchTree<int>& pairs, int* value) {
-  pattern.clear();
-  pattern.append(first.c_str(), first.length());
-  pattern.append(WordPair::kSeparator);
-  pattern.append('*');
-  if (pattern.length() != first.length() + 2) return false;
-  matches.m_count = 0;
+  m_pattern.clear();
+  m_pattern.append(first.c_str(), first.length());
+  m_pattern.append(WordPair::kSeparator);
+  m_pattern.append('*');
+  if (m_pattern.length() != first.length() + 2) return false;
+  m_matches.m_count = 0;
   Vector<int>* target = pairs.resultTarget;
-  pairs.resultTarget = &matches;
-  pairs.partialMatchSearch(pairs.root, reinterpret_cast<const unsigned char*>(pattern.c_str()));
+  pairs.resultTarget = &m_matches;
+  pairs.partialMatchSearch(pairs.root, reinterpret_cast<const unsigned char*>(m_pattern.c_str()));
   pairs.resultTarget = target;
   bool any = false;
-  for (unsigned m = 0; m < matches.m_count; m++) {
-    int found = matches.m_elements[m];
+  for (unsigned m = 0; m < m_matches.m_count; m++) {
+    int found = m_matches.m_elements[m];
     if (found < 0) continue;
     int pairValue = pairs.items.m_elements[found]->value;
     *value = any ? combine(*value, pairValue) : pairValue;

@@ -55,13 +55,13 @@ class FirstWordIndex {
   // holds the word-pair value that sums up the words of its subtree (its
   // sides included): the latest stamp and the highest frequency there, so
   // that a search can leave out a subtree whose words cannot rank.
-  TernarySearchTree<int>& words() { return index; }
+  TernarySearchTree<int>& words() { return m_index; }
 
   // The mark of a subtree without words.
   static uint32_t emptyMark();
   // Whether the marks are up to date (false after a work list for them
   // could not be allocated, until the next rebuild).
-  bool marksUsable() const { return marksValid; }
+  bool marksUsable() const { return m_marksValid; }
 
  private:
   // rebuild over sorted.count() keys read as sorted.key(i), sorted.length(i)
@@ -79,11 +79,11 @@ class FirstWordIndex {
   // when the word has no pair or the walk cannot be made.
   bool summarise(const myString& first, TernarySearchTree<int>& pairs, int* value);
 
-  TernarySearchTree<int> index;
-  myString pattern;     // the walk's pattern, its block kept between calls
-  Vector<int> matches;  // the walk's matches, its block kept between calls
-  Vector<TstNode*> path;  // the nodes from the root to a key, for markPath
-  bool marksValid;
+  TernarySearchTree<int> m_index;  // the first words with their values
+  myString m_pattern;              // the walk's pattern, its block kept between calls
+  Vector<int> m_matches;           // the walk's matches, its block kept between calls
+  Vector<TstNode*> m_path;         // the nodes from the root to a key, for markPath
+  bool m_marksValid;               // marksUsable()
 };
 
 }  // namespace kestarinconime

@@ -121,7 +121,7 @@ int CorrectionSearch::getCorrections(int* typedCodes, int typedLength, unsigned 
         typedCodes + static_cast<size_t>(p) * static_cast<size_t>(maxAlternatives),
         maxAlternatives);
   }
-  if (typedLength > 0 && typedCodes[0] >= 0x41 && typedCodes[0] <= 0x5A) {
+  if (typedLength > 0 && UnicodeHelper::isAsciiCapital(typedCodes[0])) {
     m_firstCapital = true;
     typedCodes[0] = m_helper->toLowerCase(static_cast<unsigned short>(typedCodes[0]));
   }

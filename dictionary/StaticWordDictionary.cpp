@@ -215,6 +215,19 @@ void StaticWordDictionary::closeWork(int budget) {
   if (entryBudget < 0) entryBudget = 0;
 }
 
+inline int StaticWordDictionary::codeWeight(int j) const {
+  return j == 0 ? typedLetterMultiplier : kNeighbourWeight;
+}
+
+inline unsigned short StaticWordDictionary::typedLetter(int inputIndex, int character) const {
+  const unsigned short c = static_cast<unsigned short>(character);
+  return inputIndex == 0 && firstCapital == 1 ? unicodeHelper->toUpperCaseCodePage(c) : c;
+}
+
+inline int StaticWordDictionary::typedWordScore(int multiplier, int frequency) const {
+  return wrappingProduct(wrappingProduct(fullWordMultiplier, multiplier), frequency);
+}
+
 bool StaticWordDictionary::isValidWordRec(int pos, unsigned short* word, int index, int length) {
   if (index < 0 || index >= length) return false;
   int target = word[index];
@@ -242,16 +255,17 @@ bool StaticWordDictionary::isValidWord(unsigned short* word, int length) {
   return found;
 }
 
-bool StaticWordDictionary::checkadded(int id) {
-  RankedSuggestionBuffer buffer = {scores,    outWords, maxWords,     maxWordLength,
-                                   &wordCount, addedIds, unicodeHelper};
-  return buffer.checkadded(id);
+// Inline: every offer of a walk builds the view.
+inline RankedSuggestionBuffer StaticWordDictionary::buffer(long long* steps) {
+  RankedSuggestionBuffer view = {scores,    outWords, maxWords,      maxWordLength,
+                                 &wordCount, addedIds, unicodeHelper, steps};
+  return view;
 }
 
+bool StaticWordDictionary::checkadded(int id) { return buffer(nullptr).checkadded(id); }
+
 bool StaticWordDictionary::addWord(unsigned short* word, int length, int score, int id) {
-  RankedSuggestionBuffer buffer = {scores,    outWords, maxWords,     maxWordLength,
-                                   &wordCount, addedIds, unicodeHelper};
-  return buffer.addWord(word, length, score, id);
+  return buffer(nullptr).addWord(word, length, score, id);
 }
 
 // The buffer's steps are taken from the walk's budget (at most a few
@@ -259,9 +273,7 @@ bool StaticWordDictionary::addWord(unsigned short* word, int length, int score, 
 // then ends the walk.
 void StaticWordDictionary::offer(int length, int score, int id) {
   long long steps = 0;
-  RankedSuggestionBuffer buffer = {scores,    outWords,      maxWords, maxWordLength,
-                                   &wordCount, addedIds, unicodeHelper, &steps};
-  buffer.addWord(word, length, score, id);
+  buffer(&steps).addWord(word, length, score, id);
   work.offerSteps += steps;
   entryBudget -= static_cast<int>(steps);
 }
@@ -299,7 +311,7 @@ int StaticWordDictionary::getSuggestions(int* typedCodes, int typedLength,
   }
   // A capital first key is looked up as its small letter and the words
   // found are given back capitalised.
-  if (typedLength > 0 && typedCodes[0] >= 0x41 && typedCodes[0] <= 0x5A) {
+  if (typedLength > 0 && UnicodeHelper::isAsciiCapital(typedCodes[0])) {
     firstCapital = 1;
     typedCodes[0] = unicodeHelper->toLowerCase(static_cast<unsigned short>(typedCodes[0]));
   }
@@ -376,16 +388,11 @@ void StaticWordDictionary::getWordsRec(int pos, int depth, int maxDepth, bool co
           work.comparisons += j;
           if (listedEarlier(codes, j)) continue;
         }
-        const int weight = j == 0 ? typedLetterMultiplier : kNeighbourWeight;
-        word[depth] = (inputIndex == 0 && firstCapital == 1)
-                          ? unicodeHelper->toUpperCaseCodePage(c)
-                          : c;
-        const int nextMultiplier = wrappingProduct(multiplier, weight);
+        word[depth] = typedLetter(inputIndex, entry.character);
+        const int nextMultiplier = wrappingProduct(multiplier, codeWeight(j));
         if (inputIndex + 1 == typedLength) {
           if (entry.terminal && !sameAsTyped(word, depth + 1)) {
-            int score = wrappingProduct(wrappingProduct(fullWordMultiplier, nextMultiplier),
-                                        entry.frequency);
-            offer(depth + 1, score, id);
+            offer(depth + 1, typedWordScore(nextMultiplier, entry.frequency), id);
           }
           // A completion below the deepest level would return at once; not
           // calling it keeps the cost of this match to its counted comparison.
@@ -492,120 +499,140 @@ inline bool StaticWordDictionary::listsCode(const int* codes, int character) con
   return false;
 }
 
+// The fast walk in named steps: openFastNode finds where the scan of a
+// node starts, the scan reads only the character of an entry that takes no
+// part, and every entry that does is taken by takeFastMatch (a typed code)
+// or passed over (an apostrophe the user did not type). The walk below a
+// node's last wanted entry is the last thing the node does: it continues
+// in this frame (FastTail), as in completeRec.
 void StaticWordDictionary::fastWordsRec(int pos, int depth, int maxDepth, int multiplier,
                                         int inputIndex) {
+  // Held here: the scan reads it for every entry.
   const unsigned char* bytes = image;
-  // The index of the node that the next round walks, when it is the child
-  // of the root entry just taken (rootEntry, levelOneEntries).
-  const unsigned short* nextOffsets = nullptr;
-  // The walk below a node's last wanted entry is the last thing the node
-  // does: it continues in this frame, as in completeRec.
+  // The index of the node's entries when it is a root child reached
+  // through rootEntry (levelOneEntries), else null.
+  const unsigned short* offsets = nullptr;
   for (;;) {
-    const unsigned short* offsets = nextOffsets;
-    nextOffsets = nullptr;
     if (inputIndex >= typedLength) {
       fastCompleteRec(pos, depth, maxDepth, multiplier, false);
       return;
     }
     if (depth > maxDepth) return;
-    const int n = descrambleImageByte(bytes[pos], pos);
-    int cursor = pos + 1;
-    const int* codes =
-        typedCodes + static_cast<size_t>(inputIndex) * static_cast<size_t>(maxAlternatives);
-    // A node holds each character once, so every entry that takes part
-    // uses up one target; the entries after the last one would match
-    // nothing.
-    int wanted = matchTargets[inputIndex];
-    const bool single = maxAlternatives == 1 || codes[1] <= 0;
-    // An apostrophe the user did not type is passed over, even when it is
-    // listed as a nearby key.
-    const bool passesApostrophe = codes[0] != kApostrophe;
-    int next = 0;
-    int nextDepth = depth + 1;
-    int nextMultiplier = multiplier;
-    int nextIndex = inputIndex;
-    int first = 0;
-    if (single && wanted == 1 && !(passesApostrophe && imageCheck.hasApostrophe)) {
-      // One entry can take part, the one of the key pressed: found through
-      // the index in the root and its children, by a tight scan below, it
-      // is the loop's only round.
-      if (pos == 0 && codes[0] < kImageEscapeByte) {
-        cursor = rootEntry[codes[0]];
-        if (cursor == 0) return;
-        const int row = levelOneRow[codes[0]];
-        if (row != 0 && levelOneEntries != nullptr) {
-          nextOffsets = levelOneEntries + static_cast<size_t>(row - 1) * kImageEscapeByte;
-        }
-      } else if (offsets != nullptr && codes[0] < kImageEscapeByte) {
-        if (offsets[codes[0]] == 0) return;
-        cursor = pos + offsets[codes[0]];
-      } else {
-        cursor = findImageEntry(bytes, cursor, n, codes[0]);
-        if (cursor < 0) return;
-      }
-      first = n - 1;
-    }
-    for (int i = first; i < n && wanted > 0; i++) {
-      // Most entries match nothing: their character and size are enough.
+    FastNode node;
+    FastTail tail = {0, multiplier, inputIndex, nullptr};
+    if (!openFastNode(pos, inputIndex, offsets, &node, &tail.offsets)) return;
+    for (int i = node.first; i < node.entries && node.wanted > 0; i++) {
       int after;
-      const int character = decodeImageEntryCharacter(bytes, cursor, &after);
-      const bool passedOver = passesApostrophe && character == kApostrophe;
-      const bool listed =
-          !passedOver && (single ? character == codes[0] : listsCode(codes, character));
-      if (!listed && !passedOver) {
-        cursor = after;
+      const int character = decodeImageEntryCharacter(bytes, node.cursor, &after);
+      const bool passedOver = node.passesApostrophe && character == kApostrophe;
+      if (!passedOver && !fastListed(node, character)) {
+        // Most entries match nothing: their character and size are enough.
+        node.cursor = after;
         continue;
       }
       Entry entry;
-      cursor = decodeImageEntry(bytes, cursor, &entry);
-      const int id = cursor;
-      const unsigned short c = static_cast<unsigned short>(entry.character);
-      wanted--;
-
-      if (!listed) {
-        // An apostrophe the user did not type: passed over without using
-        // up a typed position.
-        word[depth] = c;
-        if (entry.address == 0) continue;
-        if (wanted == 0) {
-          next = entry.address;
-        } else {
-          fastWordsRec(entry.address, depth + 1, maxDepth, multiplier, inputIndex);
-        }
-        continue;
-      }
-      // The codes of a position are distinct: the first that matches is the only one.
-      int j = 0;
-      while (codes[j] != entry.character) j++;
-      const int weight = j == 0 ? typedLetterMultiplier : kNeighbourWeight;
-      word[depth] = (inputIndex == 0 && firstCapital == 1) ? unicodeHelper->toUpperCaseCodePage(c)
-                                                           : c;
-      const int matchedMultiplier = wrappingProduct(multiplier, weight);
-      if (inputIndex + 1 == typedLength) {
-        if (entry.terminal && !sameAsTyped(word, depth + 1)) {
-          int score = wrappingProduct(wrappingProduct(fullWordMultiplier, matchedMultiplier),
-                                      entry.frequency);
-          addWord(word, depth + 1, score, id);
-        }
+      node.cursor = decodeImageEntry(bytes, node.cursor, &entry);
+      const bool last = --node.wanted == 0;
+      if (passedOver) {
+        // Passed over without using up a typed position; a word ending at
+        // the apostrophe is not offered.
+        word[depth] = static_cast<unsigned short>(entry.character);
         if (entry.address != 0) {
-          fastCompleteRec(entry.address, depth + 1, maxDepth, matchedMultiplier, false);
+          fastDescend(entry.address, depth + 1, maxDepth, multiplier, inputIndex, last, &tail);
         }
-      } else if (entry.address != 0) {
-        if (wanted == 0) {
-          next = entry.address;
-          nextMultiplier = matchedMultiplier;
-          nextIndex = inputIndex + 1;
-        } else {
-          fastWordsRec(entry.address, depth + 1, maxDepth, matchedMultiplier, inputIndex + 1);
-        }
+      } else {
+        takeFastMatch(entry, node.cursor, node.codes, depth, maxDepth, multiplier, inputIndex, last,
+                      &tail);
       }
     }
-    if (next == 0) return;
-    pos = next;
-    depth = nextDepth;
-    multiplier = nextMultiplier;
-    inputIndex = nextIndex;
+    if (tail.pos == 0) return;
+    pos = tail.pos;
+    depth++;
+    multiplier = tail.multiplier;
+    inputIndex = tail.inputIndex;
+    offsets = tail.offsets;
   }
+}
+
+// A node holds each character once, so every entry that takes part uses up
+// one of the position's targets, and the entries after the last one would
+// match nothing. When one entry alone can take part, the one of the key
+// pressed (one code, no apostrophe in the image to pass over), it is found
+// at once: through rootEntry at the root, through offsets in a root child
+// reached through it, by a tight scan elsewhere; the loop's only round
+// then reads it.
+inline bool StaticWordDictionary::openFastNode(int pos, int inputIndex,
+                                               const unsigned short* offsets, FastNode* node,
+                                               const unsigned short** childOffsets) const {
+  const int* codes =
+      typedCodes + static_cast<size_t>(inputIndex) * static_cast<size_t>(maxAlternatives);
+  node->codes = codes;
+  node->entries = descrambleImageByte(image[pos], pos);
+  node->first = 0;
+  node->cursor = pos + 1;
+  node->wanted = matchTargets[inputIndex];
+  node->single = maxAlternatives == 1 || codes[1] <= 0;
+  // An apostrophe the user did not type is passed over, even when it is
+  // listed as a nearby key.
+  node->passesApostrophe = codes[0] != kApostrophe;
+  if (!node->single || node->wanted != 1 || (node->passesApostrophe && imageCheck.hasApostrophe)) {
+    return true;
+  }
+  const int code = codes[0];
+  if (pos == 0 && code < kImageEscapeByte) {
+    node->cursor = rootEntry[code];
+    if (node->cursor == 0) return false;
+    const int row = levelOneRow[code];
+    if (row != 0 && levelOneEntries != nullptr) {
+      *childOffsets = levelOneEntries + static_cast<size_t>(row - 1) * kImageEscapeByte;
+    }
+  } else if (offsets != nullptr && code < kImageEscapeByte) {
+    if (offsets[code] == 0) return false;
+    node->cursor = pos + offsets[code];
+  } else {
+    node->cursor = findImageEntry(image, node->cursor, node->entries, code);
+    if (node->cursor < 0) return false;
+  }
+  node->first = node->entries - 1;
+  return true;
+}
+
+inline bool StaticWordDictionary::fastListed(const FastNode& node, int character) const {
+  return node.single ? character == node.codes[0] : listsCode(node.codes, character);
+}
+
+// Inline, as the loop's body it came from: a call per match costs several
+// per cent of a search that matches many entries.
+inline void StaticWordDictionary::takeFastMatch(const Entry& entry, int id, const int* codes,
+                                                int depth, int maxDepth, int multiplier,
+                                                int inputIndex, bool last, FastTail* tail) {
+  // The first code that matches is the one the position lists first (a
+  // code listed again is walked once: prepareFastWalk).
+  int j = 0;
+  while (codes[j] != entry.character) j++;
+  word[depth] = typedLetter(inputIndex, entry.character);
+  const int matchedMultiplier = wrappingProduct(multiplier, codeWeight(j));
+  if (inputIndex + 1 == typedLength) {
+    if (entry.terminal && !sameAsTyped(word, depth + 1)) {
+      addWord(word, depth + 1, typedWordScore(matchedMultiplier, entry.frequency), id);
+    }
+    if (entry.address != 0) {
+      fastCompleteRec(entry.address, depth + 1, maxDepth, matchedMultiplier, false);
+    }
+  } else if (entry.address != 0) {
+    fastDescend(entry.address, depth + 1, maxDepth, matchedMultiplier, inputIndex + 1, last, tail);
+  }
+}
+
+inline void StaticWordDictionary::fastDescend(int child, int depth, int maxDepth, int multiplier,
+                                              int inputIndex, bool last, FastTail* tail) {
+  if (!last) {
+    fastWordsRec(child, depth, maxDepth, multiplier, inputIndex);
+    return;
+  }
+  tail->pos = child;
+  tail->multiplier = multiplier;
+  tail->inputIndex = inputIndex;
 }
 
 // Like completeRec, over a checked image. Entries stand in order of the best

@@ -28,7 +28,7 @@
 
 #include "dictionary/ImageChecker.h"
 #include "dictionary/ImageFormat.h"
-#include "dictionary/RankedSuggestionBuffer.h"
+#include "containers/RankedSuggestionBuffer.h"
 #include "text/UnicodeHelper.h"
 
 namespace kestarinconime {
@@ -111,7 +111,8 @@ class StaticWordDictionary {
   // The work budget of one walk over this image (see kEntryBudgetBase).
   int walkBudget() const;
 
-  // Ranked suggestion buffer over this object's fields (RankedSuggestionBuffer.h).
+  // Ranked suggestion buffer over this object's fields
+  // (containers/RankedSuggestionBuffer.h).
   bool checkadded(int id);
   bool addWord(unsigned short* word, int length, int score, int id);
 
@@ -197,6 +198,17 @@ class StaticWordDictionary {
   bool nodeFits(int pos, int n) const;
   // readEntry for a node that nodeFits: the same result, fewer checks.
   bool readEntryInNode(int* pos, Entry* entry);
+  // The rules both walks score a typed position by. The weight of the
+  // position's j-th code: the typed-letter multiplier for the key pressed,
+  // kNeighbourWeight for a nearby key.
+  int codeWeight(int j) const;
+  // The unit an entry's character gives the word at typed position
+  // inputIndex: raised at the first position when the first key was a
+  // capital (toUpperCaseCodePage), else the character itself.
+  unsigned short typedLetter(int inputIndex, int character) const;
+  // The score of a word that ends at the last typed position: the
+  // full-word multiplier x multiplier x frequency, products wrapping.
+  int typedWordScore(int multiplier, int frequency) const;
   // The completion walk: getWordsRec once every typed position is consumed.
   void completeRec(int pos, int depth, int maxDepth, int multiplier);
   // A fresh work budget for one walk over this image; also clears work.
@@ -208,6 +220,9 @@ class StaticWordDictionary {
   // Offers word[0 .. length-1] with the given score to the buffer; the id is
   // the image offset just past the entry.
   void offer(int length, int score, int id);
+  // The ranked buffer over this object's fields, for one call; with steps
+  // not null it adds the steps of each offer there.
+  RankedSuggestionBuffer buffer(long long* steps);
 
   // The fast walk of a checked image. Fills matchTargets for the typed
   // positions a walk can reach and returns true, or returns false when a
@@ -224,6 +239,48 @@ class StaticWordDictionary {
   bool listsCode(const int* codes, int character) const;
   // getWordsRec over a checked image: the same offers in the same order.
   void fastWordsRec(int pos, int depth, int maxDepth, int multiplier, int inputIndex);
+  // One node of fastWordsRec at a typed position: the position's codes,
+  // the node's entry count, the first entry its scan reads (its index and
+  // image offset; the offset then moves on entry by entry) and how many of
+  // its entries can still take part (matchTargets).
+  struct FastNode {
+    const int* codes;
+    int entries;
+    int first;
+    int cursor;
+    int wanted;
+    bool single;            // one code, no nearby key listed
+    bool passesApostrophe;  // an apostrophe is passed over, never matched
+  };
+  // Where fastWordsRec goes on in the same frame after a node: the child to
+  // walk (pos 0: none) with its multiplier and typed position, and the
+  // index of the child's entries when openFastNode had one (else null).
+  struct FastTail {
+    int pos;
+    int multiplier;
+    int inputIndex;
+    const unsigned short* offsets;
+  };
+  // Sets node up for the scan of the node at pos at typed position
+  // inputIndex. offsets is the index of the node's entries or null; when
+  // the one entry that can take part is found through the root's index,
+  // *childOffsets is set to the index of its child's entries (when there
+  // is one). Returns false when no entry of the node can take part.
+  bool openFastNode(int pos, int inputIndex, const unsigned short* offsets, FastNode* node,
+                    const unsigned short** childOffsets) const;
+  // Whether character is one of the node's typed codes.
+  bool fastListed(const FastNode& node, int character) const;
+  // Takes an entry (id: the offset just past it) that matches a code of
+  // typed position inputIndex, at codes: its letter goes into word[depth]
+  // with the code's weight; at the last typed position its word is offered
+  // and its completions walked, before it the walk goes on below it (left
+  // to tail when last says it is the node's last wanted entry).
+  void takeFastMatch(const Entry& entry, int id, const int* codes, int depth, int maxDepth,
+                     int multiplier, int inputIndex, bool last, FastTail* tail);
+  // Walks the child at depth now, or, when last is set, leaves it to the
+  // next round of the calling frame through tail.
+  void fastDescend(int child, int depth, int maxDepth, int multiplier, int inputIndex, bool last,
+                   FastTail* tail);
   // completeRec over a checked image: the same offers in the same order,
   // leaving out only candidates that the full buffer would refuse.
   // firstJudged says that the entry leading to pos was found able to rank,

@@ -279,8 +279,8 @@ int ContextDB::readFromDB(RowSink& sink, int busyTimeoutMs) {
   while ((result = statement.step()) == SQLResultRow) {
     statement.getColumnTextW(column[kColumnWord1], word1);
     statement.getColumnTextW(column[kColumnWord2], word2);
-    if (word1.length() > (unsigned)kMaxPairWordLength ||
-        word2.length() > (unsigned)kMaxPairWordLength) {
+    if (word1.length() > static_cast<unsigned>(kMaxPairWordLength) ||
+        word2.length() > static_cast<unsigned>(kMaxPairWordLength)) {
       logError("ContextDB::readFromDB:row %lld skipped: a word longer than %d letters",
                statement.getColumnInt64(column[kColumnId]), kMaxPairWordLength);
       continue;

@@ -3,9 +3,12 @@
 // memory. The word-pair key of the pair (first, second) is the first word's
 // code page bytes, ";", the second word's bytes; the word-pair value packs
 // the recency stamp and the frequency in 32 bits as
-// (recency << 16) + frequency. The context dictionary and the word-pair
-// table build, split, pack and unpack pairs only through here; the tests
-// write the values they expect out in full, so a change here shows in them.
+// (recency << 16) + frequency. It lives in storage/, below both of its
+// users: the context dictionary (context/) builds and splits keys and packs
+// and unpacks values only through here, and the word-pair table (ContextDB,
+// beside it) splits the keys of the pairs it writes and caps the counts it
+// reads at kMaxFrequency. The tests write the values they expect out in
+// full, so a change here shows in them.
 #ifndef KESTARINCONIME_STORAGE_WORDPAIR_H
 #define KESTARINCONIME_STORAGE_WORDPAIR_H
 

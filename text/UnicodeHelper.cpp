@@ -44,7 +44,7 @@ constexpr ByteTable makeByteTable() {
   ByteTable table{};
   for (const CodePageRun& run : kRuns) {
     for (int c = run.firstCodePoint; c <= run.lastCodePoint; c++) {
-      table.codePoint[c - run.difference - kFirstByte] = (unsigned short)c;
+      table.codePoint[c - run.difference - kFirstByte] = static_cast<unsigned short>(c);
     }
   }
   return table;
@@ -65,7 +65,7 @@ constexpr CodePointTable makeCodePointTable() {
   CodePointTable table{};
   for (const CodePageRun& run : kRuns) {
     for (int c = run.firstCodePoint; c <= run.lastCodePoint; c++) {
-      table.byte[c - kRuns[0].firstCodePoint] = (unsigned char)(c - run.difference);
+      table.byte[c - kRuns[0].firstCodePoint] = static_cast<unsigned char>(c - run.difference);
     }
   }
   return table;
@@ -80,8 +80,9 @@ unsigned short baseOf(unsigned short c) {
 }  // namespace
 
 int UnicodeHelper::UnicodeToAnsi1256(int code) {
-  const unsigned offset = (unsigned)code - (unsigned)kRuns[0].firstCodePoint;
-  if (offset > (unsigned)(kLastCodePoint - kRuns[0].firstCodePoint)) return code;
+  const unsigned offset =
+      static_cast<unsigned>(code) - static_cast<unsigned>(kRuns[0].firstCodePoint);
+  if (offset > static_cast<unsigned>(kLastCodePoint - kRuns[0].firstCodePoint)) return code;
   const int byte = kCodePointTable.byte[offset];
   return byte != 0 ? byte : code;
 }
@@ -98,13 +99,13 @@ void UnicodeHelper::ConvertUnicodeTo1256_2B(int* codes, int count) {
 
 void UnicodeHelper::ConvertUnicodeTo1256_2B(unsigned short* units, int count) {
   for (int i = 0; i < count; i++) {
-    units[i] = (unsigned short)UnicodeToAnsi1256(units[i]);
+    units[i] = static_cast<unsigned short>(UnicodeToAnsi1256(units[i]));
   }
 }
 
 void UnicodeHelper::ConvertUnicodeTo1256(unsigned short* source, char* dest, int count) {
   for (int i = 0; i < count; i++) {
-    dest[i] = (char)(unsigned char)(UnicodeToAnsi1256(source[i]) & 0xFF);
+    dest[i] = static_cast<char>(static_cast<unsigned char>(UnicodeToAnsi1256(source[i]) & 0xFF));
   }
 }
 
@@ -116,8 +117,8 @@ void UnicodeHelper::Convert1256_2BToUnicode(unsigned short* units, int count) {
   // Ansi1256ToUnicode written out: the searches run every unit of their
   // result slots through here.
   for (int i = 0; i < count; i++) {
-    unsigned offset = (unsigned)units[i] - (unsigned)kFirstByte;
-    if (offset <= (unsigned)(kLastByte - kFirstByte)) {
+    unsigned offset = static_cast<unsigned>(units[i]) - static_cast<unsigned>(kFirstByte);
+    if (offset <= static_cast<unsigned>(kLastByte - kFirstByte)) {
       unsigned short codePoint = kByteTable.codePoint[offset];
       if (codePoint != 0) units[i] = codePoint;
     }
@@ -133,13 +134,13 @@ int UnicodeHelper::wideStrLen(unsigned short* text) {
 
 unsigned short UnicodeHelper::toLowerCase(unsigned short c) {
   unsigned short base = baseOf(c);
-  if (base >= 0x41 && base <= 0x5A) return (unsigned short)(c | 0x20);
+  if (isAsciiCapital(base)) return static_cast<unsigned short>(c | 0x20);
   return c;
 }
 
 unsigned short UnicodeHelper::toUpperCase(unsigned short c) {
   unsigned short base = baseOf(c);
-  if (base >= 0x61 && base <= 0x7A) return (unsigned short)(c & 0xFFDF);
+  if (base >= 0x61 && base <= 0x7A) return static_cast<unsigned short>(c & 0xFFDF);
   return c;
 }
 
@@ -157,14 +158,14 @@ unsigned short UnicodeHelper::toUpperCaseCodePage(unsigned short c) {
 }
 
 unsigned short UnicodeHelper::toAnsiAndLowerCase(unsigned short c) {
-  unsigned short mapped = (unsigned short)UnicodeToAnsi1256(c);
+  unsigned short mapped = static_cast<unsigned short>(UnicodeToAnsi1256(c));
   if (mapped != c) return mapped;
   return toLowerCase(c);
 }
 
 void UnicodeHelper::ConvertUnicodeTo1256_Lower(unsigned short* source, char* dest, int count) {
   for (int i = 0; i < count; i++) {
-    dest[i] = (char)(unsigned char)(toAnsiAndLowerCase(source[i]) & 0xFF);
+    dest[i] = static_cast<char>(static_cast<unsigned char>(toAnsiAndLowerCase(source[i]) & 0xFF));
   }
 }
 
@@ -174,7 +175,7 @@ void UnicodeHelper::ConvertUnicodeTo1256_2B_Lower(unsigned short* units, int cou
 
 void UnicodeHelper::ConvertUnicodeTo1256_2B_Lower(int* codes, int count) {
   for (int i = 0; i < count; i++) {
-    codes[i] = (int)toAnsiAndLowerCase((unsigned short)(codes[i] & 0xFFFF));
+    codes[i] = static_cast<int>(toAnsiAndLowerCase(static_cast<unsigned short>(codes[i] & 0xFFFF)));
   }
 }
 

@@ -36,8 +36,15 @@ class UnicodeHelper {
   // Number of units before the first zero unit; 0 for a null pointer.
   int wideStrLen(unsigned short* text);
 
-  // c with bit 0x20 set when c's base character is an ASCII capital,
-  // otherwise c. A bit operation, not a Unicode case mapping.
+  // Whether code is an ASCII capital, 'A' (0x41) to 'Z' (0x5A). The one
+  // test of a capital first key: a search whose first typed code is one
+  // looks it up as its small letter and raises the first letter of the
+  // words it finds (both dictionaries and the correction search ask here).
+  static bool isAsciiCapital(int code) { return code >= 0x41 && code <= 0x5A; }
+
+  // c with bit 0x20 set when c's base character is an ASCII capital
+  // (isAsciiCapital), otherwise c. A bit operation, not a Unicode case
+  // mapping.
   unsigned short toLowerCase(unsigned short c);
   // c with bit 0x20 cleared when c's base character is an ASCII small
   // letter, otherwise c. Reads c as a code point even when it holds a code

@@ -9,18 +9,18 @@ namespace {
 // Appends code point cp (at most U+10FFFF, not a surrogate) as UTF-16.
 void appendUnits(unsigned long cp, std::vector<unsigned short>* units) {
   if (cp < 0x10000) {
-    units->push_back((unsigned short)cp);
+    units->push_back(static_cast<unsigned short>(cp));
   } else {
     cp -= 0x10000;
-    units->push_back((unsigned short)(0xD800 + (cp >> 10)));
-    units->push_back((unsigned short)(0xDC00 + (cp & 0x3FF)));
+    units->push_back(static_cast<unsigned short>(0xD800 + (cp >> 10)));
+    units->push_back(static_cast<unsigned short>(0xDC00 + (cp & 0x3FF)));
   }
 }
 
 }  // namespace
 
 unsigned decodeUtf8(const char* text, size_t size, size_t* pos) {
-  const unsigned char* p = (const unsigned char*)text;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   size_t i = *pos;
   unsigned char lead = p[i];
   int extra;
@@ -40,7 +40,7 @@ unsigned decodeUtf8(const char* text, size_t size, size_t* pos) {
     return kInvalidCodePoint;
   }
   *pos = i + 1;
-  if (size - i <= (size_t)extra) return kInvalidCodePoint;
+  if (size - i <= static_cast<size_t>(extra)) return kInvalidCodePoint;
   for (int k = 1; k <= extra; k++) {
     unsigned char next = p[i + k];
     if ((next & 0xC0) != 0x80) return kInvalidCodePoint;
@@ -53,19 +53,19 @@ unsigned decodeUtf8(const char* text, size_t size, size_t* pos) {
 
 void appendUtf8(unsigned cp, std::string* out) {
   if (cp < 0x80) {
-    out->push_back((char)cp);
+    out->push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
-    out->push_back((char)(0xC0 | (cp >> 6)));
-    out->push_back((char)(0x80 | (cp & 0x3F)));
+    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   } else if (cp < 0x10000) {
-    out->push_back((char)(0xE0 | (cp >> 12)));
-    out->push_back((char)(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back((char)(0x80 | (cp & 0x3F)));
+    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   } else {
-    out->push_back((char)(0xF0 | (cp >> 18)));
-    out->push_back((char)(0x80 | ((cp >> 12) & 0x3F)));
-    out->push_back((char)(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back((char)(0x80 | (cp & 0x3F)));
+    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
 

@@ -24,7 +24,7 @@
 # to 2 minutes (a fault in a header that most of the tree includes rebuilds
 # most of it; a killed fault stops ctest at its first failure, a surviving
 # one runs the whole suite, about 40 seconds): about an hour for the first
-# 100 faults of the list, two to three hours for all 253 (at a load of
+# 100 faults of the list, two to three hours for all 270 (at a load of
 # 20). Select faults by name to re-check a few.
 set -u
 cd "$(dirname "$0")/.."

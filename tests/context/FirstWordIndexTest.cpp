@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "context/ContextDict.h"
-#include "dictionary/RankedSuggestionBuffer.h"
+#include "containers/RankedSuggestionBuffer.h"
 #include "storage/WordPair.h"
 #include "support/TempDir.h"
 #include "tests/context/ContextTestSupport.h"

@@ -292,4 +292,27 @@ TEST(SuggestionSearchTest, TypedCodesAreConvertedAndTheCapitalLoweredInPlace) {
   EXPECT_EQ(loaded.dictionary.firstCapital, 1);
 }
 
+// The dictionary's own addWord and checkadded run the ranked buffer's rules
+// (containers/RankedSuggestionBuffer.h) on its fields.
+TEST(RankedSuggestionBufferTest, StaticWordDictionaryForwardsToTheBuffer) {
+  kestarinconime::StaticWordDictionary dictionary(nullptr, 2, 2, 0);
+  int scores[3] = {0, 0, 0};
+  unsigned short words[3 * 4] = {};
+  dictionary.scores = scores;
+  dictionary.outWords = words;
+  dictionary.maxWords = 3;
+  dictionary.maxWordLength = 4;
+  dictionary.wordCount = 0;
+  unsigned short w1[] = {'a', 'b'};
+  unsigned short w2[] = {0xE1};
+  EXPECT_TRUE(dictionary.addWord(w1, 2, 5, 10));
+  EXPECT_TRUE(dictionary.addWord(w2, 1, 5, 11));
+  EXPECT_FALSE(dictionary.addWord(w2, 1, 9, 10));
+  EXPECT_TRUE(dictionary.checkadded(11));
+  EXPECT_EQ(dictionary.wordCount, 2);
+  EXPECT_EQ(words[0], 0xE1);
+  EXPECT_EQ(words[4], 'a');
+  EXPECT_EQ(scores[0], 5);
+}
+
 }  // namespace

@@ -151,6 +151,24 @@ TEST(UnicodeHelperTest, CaseFoldingExamples) {
   }
 }
 
+// A capital first key is A to Z and nothing else: not the codes beside the
+// ends, not a small letter, not a capital the base-character table folds
+// (A-grave), not an Arabic letter in either form, not a code whose low 16
+// bits are a capital.
+TEST(UnicodeHelperTest, OnlyAToZIsAnAsciiCapital) {
+  struct Case {
+    int code;
+    bool capital;
+  } cases[] = {
+      {0x40, false},   {'A', true},      {'M', true},      {'Z', true},     {0x5B, false},
+      {'a', false},    {'z', false},     {0x00C0, false},  {0x0627, false}, {0xC7, false},
+      {0x10041, false}, {-0x41, false},  {0, false},       {0xFFFF, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnicodeHelper::isAsciiCapital(c.code), c.capital) << std::hex << c.code;
+  }
+}
+
 TEST(UnicodeHelperTest, ToAnsiAndLowerCase) {
   UnicodeHelper helper;
   EXPECT_EQ(helper.toAnsiAndLowerCase(0x0644), 0xE1);

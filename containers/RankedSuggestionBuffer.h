@@ -27,8 +27,8 @@
 // arrival. Slots from wordCount on hold score 0 and an empty string. No word
 // is held twice: a word offered again under another id keeps the better of
 // its two scores.
-#ifndef KESTARINCONIME_DICTIONARY_RANKEDSUGGESTIONBUFFER_H
-#define KESTARINCONIME_DICTIONARY_RANKEDSUGGESTIONBUFFER_H
+#ifndef KESTARINCONIME_CONTAINERS_RANKEDSUGGESTIONBUFFER_H
+#define KESTARINCONIME_CONTAINERS_RANKEDSUGGESTIONBUFFER_H
 
 #include <string.h>
 
@@ -301,4 +301,4 @@ struct RankedSuggestionBuffer {
 
 }  // namespace kestarinconime
 
-#endif  // KESTARINCONIME_DICTIONARY_RANKEDSUGGESTIONBUFFER_H
+#endif  // KESTARINCONIME_CONTAINERS_RANKEDSUGGESTIONBUFFER_H

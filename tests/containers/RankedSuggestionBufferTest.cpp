@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 // The ranked suggestion buffer: order, ties, refusals, the identity list and
 // the limits, for 16-bit words (main dictionary) and bytes (context twin).
-#include "dictionary/RankedSuggestionBuffer.h"
+#include "containers/RankedSuggestionBuffer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "dictionary/StaticWordDictionary.h"
-
 namespace {
 
 using kestarinconime::RankedSuggestionBuffer;
-using kestarinconime::StaticWordDictionary;
 
 // A buffer over arrays of its own, zeroed as an owner does before a search.
 class TestBuffer {
@@ -230,28 +227,6 @@ TEST(RankedSuggestionBufferTest, BytesAreWidenedByZeroExtension) {
   EXPECT_EQ(buffer.units()[1], 0x00C7);
   EXPECT_EQ(buffer.units()[2], 'x');
   EXPECT_EQ(buffer.units()[3], 0);
-}
-
-// The dictionary's own addWord and checkadded run the same rules on its fields.
-TEST(RankedSuggestionBufferTest, StaticWordDictionaryForwardsToTheBuffer) {
-  StaticWordDictionary dictionary(nullptr, 2, 2, 0);
-  int scores[3] = {0, 0, 0};
-  unsigned short words[3 * 4] = {};
-  dictionary.scores = scores;
-  dictionary.outWords = words;
-  dictionary.maxWords = 3;
-  dictionary.maxWordLength = 4;
-  dictionary.wordCount = 0;
-  unsigned short w1[] = {'a', 'b'};
-  unsigned short w2[] = {0xE1};
-  EXPECT_TRUE(dictionary.addWord(w1, 2, 5, 10));
-  EXPECT_TRUE(dictionary.addWord(w2, 1, 5, 11));
-  EXPECT_FALSE(dictionary.addWord(w2, 1, 9, 10));
-  EXPECT_TRUE(dictionary.checkadded(11));
-  EXPECT_EQ(dictionary.wordCount, 2);
-  EXPECT_EQ(words[0], 0xE1);
-  EXPECT_EQ(words[4], 'a');
-  EXPECT_EQ(scores[0], 5);
 }
 
 // A held word of the candidate's length is tested at its last unit before
