@@ -226,7 +226,8 @@ void BM_TypingErrors(benchmark::State& state) {
     next = (next + 1) % cases.size();
   }
   state.counters["words"] = benchmark::Counter((double)found / (double)state.iterations());
-  if (corrections) state.counters["work"] = benchmark::Counter((double)work / (double)state.iterations());
+  if (corrections)
+    state.counters["work"] = benchmark::Counter((double)work / (double)state.iterations());
 }
 
 #ifdef KESTARIN_HAVE_HUNSPELL

@@ -91,14 +91,17 @@ bool loadKeys(const std::string& path) {
   size_t bytes = 0;
   for (const std::string& k : gKeys.all) bytes += k.size();
   fprintf(stderr,
-          "kestarin_tst_bench: %s: %zu running words; %d distinct consecutive pairs used as keys, %zu more "
+          "kestarin_tst_bench: %s: %zu running words; %d distinct consecutive pairs used as keys, "
+          "%zu more "
           "pairs of words drawn at random from the text; mean key length %.1f bytes\n",
           path.c_str(), words.size(), gKeys.fromText, gKeys.all.size() - gKeys.fromText,
           static_cast<double>(bytes) / gKeys.all.size());
   return gKeys.all.size() == kMaxKeys;
 }
 
-const unsigned char* u(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.c_str()); }
+const unsigned char* u(const std::string& s) {
+  return reinterpret_cast<const unsigned char*>(s.c_str());
+}
 
 // The first n keys, shuffled with a fixed seed: the lookup order.
 std::vector<std::string> shuffledKeys(int n) {
@@ -261,7 +264,8 @@ void BM_MapBuild(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<std::pair<std::string, int>>* pairs = new std::vector<std::pair<std::string, int>>();
+    std::vector<std::pair<std::string, int>>* pairs =
+        new std::vector<std::pair<std::string, int>>();
     for (int i = 0; i < n; i++) pairs->emplace_back(gKeys.all[i], i);
     state.ResumeTiming();
     std::map<std::string, int>* map = new std::map<std::string, int>(pairs->begin(), pairs->end());

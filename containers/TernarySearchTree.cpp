@@ -114,8 +114,8 @@ TstNode* TernarySearchTree<T>::add(const unsigned char* key) {
   TstNode* end = nullptr;
   TstNode* chain = makeChain(key, &end);
   if (chain == nullptr) {
-    kestarinconime::logError("TernarySearchTree::add Failed allocating node, tree item count was %d",
-                             itemCount);
+    kestarinconime::logError(
+        "TernarySearchTree::add Failed allocating node, tree item count was %d", itemCount);
     return nullptr;
   }
   if (parent == nullptr) {
@@ -156,8 +156,8 @@ TstNode* TernarySearchTree<T>::add(const unsigned char* key, const T& value) {
   if (item == nullptr || item->key.m_capacity == 0) {
     // A key whose copy failed is as useless as no item at all.
     releaseItem(item);
-    kestarinconime::logError("TernarySearchTree::add1 Failed allocating item, tree item count was %d",
-                             itemCount);
+    kestarinconime::logError(
+        "TernarySearchTree::add1 Failed allocating item, tree item count was %d", itemCount);
     node->itemIndex = -1;
     itemCount = static_cast<int>(items.m_count);
     return nullptr;
@@ -435,8 +435,8 @@ bool makeItems(const Sorted& sorted, const BuildWork& work, unsigned int groupCo
     item->key = sorted.key(group.start);
     item->value = sorted.value(group.lastPosition);
     if (item->key.m_capacity == 0) {
-      kestarinconime::logError("TernarySearchTree::add1 Failed allocating item, tree item count was %d",
-                               index);
+      kestarinconime::logError(
+          "TernarySearchTree::add1 Failed allocating item, tree item count was %d", index);
       return false;
     }
     items.insert(item, items.m_count);
@@ -522,11 +522,11 @@ bool TernarySearchTree<T>::buildFromSorted(const Sorted& sorted) {
   if (nodeBlock == nullptr || itemBlock == nullptr) return false;
   const unsigned int n = sorted.count();
   BuildWork work(n, itemBlockSize);
-  const bool built =
-      work.allocated() && rankArrivals(n, work.rank) &&
-      groupKeys(sorted, work.rank, work.groups, itemBlockSize) == itemBlockSize &&
-      makeItems(sorted, work, itemBlockSize, itemBlock, items) &&
-      buildNodes(sorted, work.groups, itemBlockSize, nodeBlock, nodeBlockSize, &nodeBlockUsed, &root);
+  const bool built = work.allocated() && rankArrivals(n, work.rank) &&
+                     groupKeys(sorted, work.rank, work.groups, itemBlockSize) == itemBlockSize &&
+                     makeItems(sorted, work, itemBlockSize, itemBlock, items) &&
+                     buildNodes(sorted, work.groups, itemBlockSize, nodeBlock, nodeBlockSize,
+                                &nodeBlockUsed, &root);
   if (!built) {
     abandonBuild();
     return false;

@@ -141,7 +141,8 @@ class TernarySearchTree {
   // order) when memory allows, and are not kept; either way the i-th key in
   // sorted order is then at keys + starts[order[i]] with values[order[i]]
   // (order, n slots, is filled here). n 0 leaves the tree as it is.
-  void buildBalancedTree(char* keys, size_t* starts, T* values, unsigned int n, unsigned int* order);
+  void buildBalancedTree(char* keys, size_t* starts, T* values, unsigned int n,
+                         unsigned int* order);
   // The sorted input of a build as the build reads it, and as a caller
   // reads it again after the build (FirstWordIndex::rebuild): count() keys
   // in sorted order, key i zero-terminated at key(i), length(i) bytes long,

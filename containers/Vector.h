@@ -123,7 +123,8 @@ class Vector {
   static void copyElements(T* to, const T* from, unsigned int n) {
     if (n == 0) return;
     if constexpr (std::is_trivially_copyable<T>::value) {
-      memcpy(static_cast<void*>(to), static_cast<const void*>(from), static_cast<size_t>(n) * sizeof(T));
+      memcpy(static_cast<void*>(to), static_cast<const void*>(from),
+             static_cast<size_t>(n) * sizeof(T));
     } else {
       for (unsigned int i = 0; i < n; i++) to[i] = from[i];
     }

@@ -290,7 +290,8 @@ short* myString::c_strW() {
   kestarinconime::UnicodeHelper helper;
   const char* text = c_str();
   for (unsigned int i = 0; i < m_length; i++) {
-    m_wideData[i] = static_cast<short>(helper.Ansi1256ToUnicode(static_cast<unsigned char>(text[i])));
+    m_wideData[i] =
+        static_cast<short>(helper.Ansi1256ToUnicode(static_cast<unsigned char>(text[i])));
   }
   m_wideData[m_length] = 0;
   return m_wideData;
@@ -386,7 +387,8 @@ void myString::remove(unsigned int pos, unsigned int count) {
 }
 
 // remove, then insert at the same position.
-myString& myString::replace(unsigned int pos, unsigned int count, const char* text, unsigned int n) {
+myString& myString::replace(unsigned int pos, unsigned int count, const char* text,
+                            unsigned int n) {
   remove(pos, count);
   insert(pos, text, n);
   return *this;

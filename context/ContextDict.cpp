@@ -127,8 +127,15 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
  public:
   explicit LoadedPairs(ContextDict& dict)
       : dict(dict),
-        keys(nullptr), keyBytes(0), keyCapacity(0), starts(nullptr), values(nullptr), order(nullptr),
-        deltas(nullptr), count(0), slots(0) {}
+        keys(nullptr),
+        keyBytes(0),
+        keyCapacity(0),
+        starts(nullptr),
+        values(nullptr),
+        order(nullptr),
+        deltas(nullptr),
+        count(0),
+        slots(0) {}
   ~LoadedPairs() {
     free(keys);
     free(starts);
@@ -148,7 +155,8 @@ class ContextDict::LoadedPairs : public ContextDB::RowSink {
       logError("ContextDict::buildListFromFileDB:a row with a frequency below 1 skipped");
       return true;
     }
-    WordConversion conversion = dict.convertWord(row.units1, static_cast<int>(row.unitCount1), first);
+    WordConversion conversion =
+        dict.convertWord(row.units1, static_cast<int>(row.unitCount1), first);
     if (conversion == kWordConverted)
       conversion = dict.convertWord(row.units2, static_cast<int>(row.unitCount2), second);
     if (conversion == kWordNoMemory) {
@@ -312,7 +320,8 @@ void ContextDict::load(int waitMs) {
     lastFailedLoad = clock();
     storageFailing = true;
     if (!loaded) {
-      logError("ContextDict::buildListFromFileDB:load failed, nothing is written until it succeeds");
+      logError(
+          "ContextDict::buildListFromFileDB:load failed, nothing is written until it succeeds");
     }
     return;
   }
@@ -351,7 +360,8 @@ class ContextDict::DuplicateBatch : public ContextDB::PairBatch {
   // The tree already holds the sum; the file's count now agrees, plus what
   // is still unwritten (taken only when above the tree's, as for a write).
   void stored(unsigned i, unsigned frequency) override {
-    unsigned total = frequency + (indexes[i] < dict.unwrittenSlots ? dict.unwritten[indexes[i]] : 0);
+    unsigned total =
+        frequency + (indexes[i] < dict.unwrittenSlots ? dict.unwritten[indexes[i]] : 0);
     if (total > WordPair::kMaxFrequency) total = WordPair::kMaxFrequency;
     const int value = dict.tree.items[indexes.m_elements[i]]->value;
     if (total <= WordPair::frequencyOf(value)) return;
@@ -383,7 +393,8 @@ void ContextDict::foldDuplicateRows(const LoadedPairs& pairs, int waitMs) {
       if (frequency > WordPair::kMaxFrequency) frequency = WordPair::kMaxFrequency;
       const int index = tree.search(reinterpret_cast<const unsigned char*>(key));
       if (index >= 0) {
-        setPairValue(static_cast<unsigned>(index), WordPair::packValue(recency, static_cast<int>(frequency)));
+        setPairValue(static_cast<unsigned>(index),
+                     WordPair::packValue(recency, static_cast<int>(frequency)));
         const unsigned before = batch.indexes.m_count;
         batch.indexes.insert(static_cast<unsigned>(index), before);
         batch.stamps.insert(recency, batch.stamps.m_count);
@@ -409,7 +420,8 @@ void ContextDict::retryLoadWhenDue(int waitMs) {
 // them. The room for them is made before anything changes.
 bool ContextDict::mergeUnwrittenPairs(LoadedPairs& pairs) {
   if (unwrittenPairs == 0) return true;
-  const unsigned itemCount = tree.items.m_count < unwrittenSlots ? tree.items.m_count : unwrittenSlots;
+  const unsigned itemCount =
+      tree.items.m_count < unwrittenSlots ? tree.items.m_count : unwrittenSlots;
   size_t unwrittenBytes = 0;
   for (unsigned j = 0; j < itemCount; j++) {
     if (unwritten[j] > 0) unwrittenBytes += static_cast<size_t>(tree.items[j]->key.length()) + 1;
@@ -449,7 +461,8 @@ bool ContextDict::mergeUnwrittenPairs(LoadedPairs& pairs) {
 
 // The rebuild numbered the items afresh; the marks follow their keys.
 void ContextDict::remarkUnwritten(const UnwrittenKeys& saved) {
-  if (unwritten != nullptr) memset(unwritten, 0, static_cast<size_t>(unwrittenSlots) * sizeof(unsigned));
+  if (unwritten != nullptr)
+    memset(unwritten, 0, static_cast<size_t>(unwrittenSlots) * sizeof(unsigned));
   unwrittenPairs = 0;
   const char* key = saved.keys;
   for (unsigned i = 0; i < saved.n; i++) {
@@ -465,12 +478,14 @@ bool ContextDict::reserveMarks(unsigned slots) {
   unsigned capacity = unwrittenSlots > 0 ? unwrittenSlots : 64;
   while (capacity < slots && capacity < 0x80000000u) capacity *= 2;
   if (capacity < slots) capacity = slots;
-  unsigned* grown = static_cast<unsigned*>(realloc(unwritten, static_cast<size_t>(capacity) * sizeof(unsigned)));
+  unsigned* grown =
+      static_cast<unsigned*>(realloc(unwritten, static_cast<size_t>(capacity) * sizeof(unsigned)));
   if (grown == nullptr) {
     logError("ContextDict::AddWordPair:Failed allocating %u unwritten marks", capacity);
     return false;
   }
-  memset(grown + unwrittenSlots, 0, static_cast<size_t>(capacity - unwrittenSlots) * sizeof(unsigned));
+  memset(grown + unwrittenSlots, 0,
+         static_cast<size_t>(capacity - unwrittenSlots) * sizeof(unsigned));
   unwritten = grown;
   unwrittenSlots = capacity;
   return true;
@@ -506,7 +521,8 @@ class ContextDict::UnwrittenBatch : public ContextDB::PairBatch {
   UnwrittenBatch(ContextDict& dict, bool toSideFile)
       : dict(dict),
         toSideFile(toSideFile),
-        indexes(static_cast<unsigned*>(malloc(static_cast<size_t>(dict.unwrittenPairs) * sizeof(unsigned)))),
+        indexes(static_cast<unsigned*>(
+            malloc(static_cast<size_t>(dict.unwrittenPairs) * sizeof(unsigned)))),
         n(0) {
     if (indexes == nullptr) return;
     for (unsigned j = 0; j < dict.unwrittenSlots && n < dict.unwrittenPairs; j++) {
@@ -536,7 +552,8 @@ class ContextDict::UnwrittenBatch : public ContextDB::PairBatch {
     if (toSideFile) return;
     const int value = dict.tree.items[index]->value;
     if (frequency <= WordPair::frequencyOf(value)) return;
-    dict.setPairValue(index, WordPair::packValue(WordPair::recencyOf(value), static_cast<int>(frequency)));
+    dict.setPairValue(index,
+                      WordPair::packValue(WordPair::recencyOf(value), static_cast<int>(frequency)));
   }
 
  private:
@@ -584,7 +601,8 @@ void ContextDict::writeUnwritten(int waitMs) {
   if (unwrittenPairs == 0) return;
   UnwrittenBatch batch(*this, false);
   if (!batch.ready()) {
-    logError("ContextDict::AddWordPair:Failed allocating the list of %u unwritten pairs", unwrittenPairs);
+    logError("ContextDict::AddWordPair:Failed allocating the list of %u unwritten pairs",
+             unwrittenPairs);
     return;
   }
   storageFailing = replaced ? !contextDB.addPairsToNewFile(batch, waitMs)
@@ -862,7 +880,8 @@ int ContextDict::search(const myString& previousWord) {
 void ContextDict::MatchVisitor::prepareBound() {
   if (dict->typedLetterMultiplier < 1 || dict->fullWordMultiplier < 1) return;
   long long product = dict->fullWordMultiplier;
-  for (int p = 0; p < dict->typedLength && product < kNoBound; p++) product *= dict->typedLetterMultiplier;
+  for (int p = 0; p < dict->typedLength && product < kNoBound; p++)
+    product *= dict->typedLetterMultiplier;
   if (product >= kNoBound) return;
   multiplier = product;
   bounded = true;
@@ -899,7 +918,8 @@ void ContextDict::offerMatch(const TstItem<int>& item, bool hasPreviousWord, int
   // A first word of the index is its whole key.
   unsigned start = 0;
   unsigned length = item.key.length();
-  if (hasPreviousWord) WordPair::offeredWord(item.key.c_str(), item.key.length(), true, &start, &length);
+  if (hasPreviousWord)
+    WordPair::offeredWord(item.key.c_str(), item.key.length(), true, &start, &length);
   if (static_cast<long long>(length) >= static_cast<long long>(maxWordLength)) return;
   // With nothing typed an empty second word would be an empty suggestion.
   if (length == 0 && typedLength == 0) return;

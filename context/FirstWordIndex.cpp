@@ -17,8 +17,9 @@ namespace {
 int combine(int a, int b) {
   int recency = WordPair::recencyOf(a) > WordPair::recencyOf(b) ? WordPair::recencyOf(a)
                                                                  : WordPair::recencyOf(b);
-  unsigned frequency = WordPair::frequencyOf(a) > WordPair::frequencyOf(b) ? WordPair::frequencyOf(a)
-                                                                           : WordPair::frequencyOf(b);
+  unsigned frequency = WordPair::frequencyOf(a) > WordPair::frequencyOf(b)
+                           ? WordPair::frequencyOf(a)
+                           : WordPair::frequencyOf(b);
   return WordPair::packValue(recency, static_cast<int>(frequency));
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The bridge's process-wide state: the table of open dictionaries behind
-// the handles Java holds, and the context dictionaries they share. Nothing else of the library outlives a native
-// call.
+// the handles Java holds, and the context dictionaries they share. Nothing else of the library
+// outlives a native call.
 #ifndef KESTARINCONIME_JNI_BRIDGESTATE_H
 #define KESTARINCONIME_JNI_BRIDGESTATE_H
 

@@ -113,7 +113,8 @@ class PairAdder {
       long long frequency = select.getColumnInt64(1);
       // A row another program wrote may hold anything; it counts as 0..65535.
       if (frequency < 0) frequency = 0;
-      if (frequency > static_cast<long long>(WordPair::kMaxFrequency)) frequency = WordPair::kMaxFrequency;
+      if (frequency > static_cast<long long>(WordPair::kMaxFrequency))
+        frequency = WordPair::kMaxFrequency;
       sum += static_cast<unsigned long long>(frequency);
       const int stamp = select.getColumnInt(2);
       if (laterRecency && stamp > recency) recency = stamp;
@@ -287,12 +288,15 @@ int ContextDB::readFromDB(RowSink& sink, int busyTimeoutMs) {
     }
     long long frequency = statement.getColumnInt64(column[kColumnFrequency]);
     if (frequency < 0) frequency = 0;
-    if (frequency > static_cast<long long>(WordPair::kMaxFrequency)) frequency = WordPair::kMaxFrequency;
+    if (frequency > static_cast<long long>(WordPair::kMaxFrequency))
+      frequency = WordPair::kMaxFrequency;
     // The stored units as they are, for the word rules of the dictionary;
     // a word that is no text (NULL) or holds more units than the narrowed
     // form shows (after a 0 unit) skips the row.
-    const int count1 = statement.getColumnTextUnits(column[kColumnWord1], units1, kMaxPairWordLength);
-    const int count2 = statement.getColumnTextUnits(column[kColumnWord2], units2, kMaxPairWordLength);
+    const int count1 =
+        statement.getColumnTextUnits(column[kColumnWord1], units1, kMaxPairWordLength);
+    const int count2 =
+        statement.getColumnTextUnits(column[kColumnWord2], units2, kMaxPairWordLength);
     if (count1 < 0 || count2 < 0) {
       logError("ContextDB::readFromDB:row %lld skipped: a word that is not a text of at most %d "
                "letters",
@@ -458,7 +462,8 @@ int ContextDB::mergeAttached(SQLiteDatabase& database) {
       rows.getColumnTextW(1, second);
       long long frequency = rows.getColumnInt64(2);
       if (frequency <= 0) continue;
-      if (frequency > static_cast<long long>(WordPair::kMaxFrequency)) frequency = WordPair::kMaxFrequency;
+      if (frequency > static_cast<long long>(WordPair::kMaxFrequency))
+        frequency = WordPair::kMaxFrequency;
       unsigned total = 0;
       if (!adder.add(first, second, static_cast<unsigned>(frequency), rows.getColumnInt(3), true,
                      &total)) {

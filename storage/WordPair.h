@@ -29,7 +29,8 @@ class WordPair {
   // beyond 16 bits keeps its low 16 bits, a frequency beyond 16 bits carries
   // into the recency half, and nothing overflows.
   static int packValue(int recency, int frequency) {
-    return static_cast<int>((static_cast<uint32_t>(recency) << 16) + static_cast<uint32_t>(frequency));
+    return static_cast<int>((static_cast<uint32_t>(recency) << 16) +
+                            static_cast<uint32_t>(frequency));
   }
   // The frequency of a value: its low 16 bits, unsigned.
   static unsigned frequencyOf(int value) { return static_cast<uint32_t>(value) & 0xFFFF; }

@@ -37,7 +37,8 @@ void ImageWords::offer(const unsigned short* path, int length, int frequency, in
       slot = parent;
     }
   } else {
-    if (!ranksAfter(words[0].frequency, words[0].length, orders[0], frequency, length, order)) return;
+    if (!ranksAfter(words[0].frequency, words[0].length, orders[0], frequency, length, order))
+      return;
     slot = 0;
     for (;;) {
       int child = 2 * slot + 1;
@@ -137,7 +138,8 @@ int ImageWords::build(const unsigned char* imageBytes, int length) {
 }
 
 int ImageWords::frequency(const unsigned short* word, int length) const {
-  if (image == nullptr || word == nullptr || length <= 0 || length > kMaxCompiledWordLength) return 0;
+  if (image == nullptr || word == nullptr || length <= 0 || length > kMaxCompiledWordLength)
+    return 0;
   int pos = 0;
   for (int i = 0; i < length; i++) {
     int character = helper.UnicodeToAnsi1256(helper.toLowerCase(word[i]));

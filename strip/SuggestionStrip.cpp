@@ -126,7 +126,8 @@ SuggestionStrip::Pending* SuggestionStrip::add(const unsigned short* units, int 
     int held = slotsByWord[slot];
     if (held == 0) break;
     Pending& p = pool[held - 1];
-    if (p.length == length && memcmp(p.units, units, sizeof(unsigned short) * length) == 0) return &p;
+    if (p.length == length && memcmp(p.units, units, sizeof(unsigned short) * length) == 0)
+      return &p;
     slot = (slot + 1) & (kIndexSize - 1);
   }
   if (poolCount >= kPoolSize) return nullptr;
@@ -263,7 +264,8 @@ int SuggestionStrip::rank(const int* typedCodes, int typedLength, int maxAlterna
       if (p == nullptr) continue;
       int frequency = mainScores[i];
       if (doubled) frequency >>= (typedLength - substitutions);
-      if (frequency <= 0 || frequency > kTopFrequency) frequency = topWords->frequency(word, length);
+      if (frequency <= 0 || frequency > kTopFrequency)
+        frequency = topWords->frequency(word, length);
       p->frequency = frequency;
     }
   }

@@ -185,7 +185,8 @@ bool BidiText::endsRightToLeft(const std::string& line) {
   return rtl;
 }
 
-std::string BidiText::applyWithCursor(Mode mode, const std::string& line, const std::string& cursor) {
+std::string BidiText::applyWithCursor(Mode mode, const std::string& line,
+                                      const std::string& cursor) {
   if (mode == kOff || !endsRightToLeft(line)) return apply(mode, line + cursor);
   // The last run closes after its last letter; the spaces after it and the
   // cursor go inside, before the closing character, so that they take the

@@ -43,9 +43,9 @@ class BidiText {
   // plain text). On one, by what the environment tells of it:
   // KESTARIN_BIDI (off, isolate, visual or marks) first; mlterm (MLTERM):
   // kMarks; Konsole (KONSOLE_VERSION) and VTE 0.58 or later
-  // (VTE_VERSION >= 5800) do bidi: kIsolate; xterm (XTERM_VERSION) and the Linux console (TERM=linux) do
-  // not: kVisual; any other terminal: kIsolate. getenv is the environment
-  // to read (a stand-in in tests).
+  // (VTE_VERSION >= 5800) do bidi: kIsolate; xterm (XTERM_VERSION) and the Linux console
+  // (TERM=linux) do not: kVisual; any other terminal: kIsolate. getenv is the environment to read
+  // (a stand-in in tests).
   static Mode detect(bool isTerminal, const char* (*getenv)(const char*));
 
   // line as mode writes it (see Mode). line is UTF-8 without line ends;

@@ -114,7 +114,8 @@ bool KeyboardLayout::parse(const std::string& text, const std::string& name, std
     }
     char* end = NULL;
     double offset = strtod(f[1].c_str(), &end);
-    if (end == f[1].c_str() || *end != '\0' || !std::isfinite(offset) || offset < 0 || offset > 100) {
+    if (end == f[1].c_str() || *end != '\0' || !std::isfinite(offset) || offset < 0 ||
+        offset > 100) {
       *error = where + "bad row offset \"" + f[1] + "\"";
       clear();
       return false;
@@ -129,7 +130,8 @@ bool KeyboardLayout::parse(const std::string& text, const std::string& name, std
         if (ok) letters.erase(letters.begin() + 1);
       }
       for (size_t k = 0; ok && k < letters.size(); k++) {
-        if (letters[k] <= ' ' || letters[k] == '/' || m_keyByLetter.count(letters[k]) != 0) ok = false;
+        if (letters[k] <= ' ' || letters[k] == '/' || m_keyByLetter.count(letters[k]) != 0)
+          ok = false;
       }
       if (!ok || letters.empty()) {
         *error = where + "bad key \"" + f[i] + "\" (one letter, or a letter, \"/\" and "
@@ -176,9 +178,11 @@ std::vector<int> KeyboardLayout::alternatives(unsigned c, bool withNeighbours) c
   std::vector<unsigned> candidates;
   if (k >= 0) candidates = m_keys[k].letters;
   std::map<unsigned, std::vector<unsigned>>::const_iterator also = m_alsoByLetter.find(c);
-  if (also != m_alsoByLetter.end()) candidates.insert(candidates.end(), also->second.begin(), also->second.end());
+  if (also != m_alsoByLetter.end())
+    candidates.insert(candidates.end(), also->second.begin(), also->second.end());
   if (k >= 0 && withNeighbours) {
-    for (int t : touching(k)) candidates.insert(candidates.end(), m_keys[t].letters.begin(), m_keys[t].letters.end());
+    for (int t : touching(k))
+      candidates.insert(candidates.end(), m_keys[t].letters.begin(), m_keys[t].letters.end());
   }
   for (unsigned letter : candidates) {
     // A typed capital stands for its key's small letter already.
@@ -192,7 +196,8 @@ std::vector<int> KeyboardLayout::alternatives(unsigned c, bool withNeighbours) c
 std::vector<int> KeyboardLayout::firstAlternatives(unsigned c, bool withNeighbours) const {
   std::vector<int> out = alternatives(c, withNeighbours);
   if (c < 'A' || c > 'Z') return out;
-  std::map<unsigned, std::vector<unsigned>>::const_iterator also = m_alsoByLetter.find(c + ('a' - 'A'));
+  std::map<unsigned, std::vector<unsigned>>::const_iterator also =
+      m_alsoByLetter.find(c + ('a' - 'A'));
   if (also == m_alsoByLetter.end()) return out;
   if (std::find(also->second.begin(), also->second.end(), c) != also->second.end()) {
     out.insert(out.begin() + 1, static_cast<int>(c));
@@ -230,10 +235,12 @@ std::vector<unsigned> KeyboardLayout::touchingKeys(unsigned c) const {
 // Lays the alternatives of each typed letter out as the dictionaries expect.
 void KeyboardLayout::typedCodes(const std::vector<unsigned>& typed, int maxAlternatives,
                 bool withNeighbours, int filler, std::vector<int>* codes) const {
-  codes->assign(typed.size() * static_cast<size_t>(maxAlternatives > 0 ? maxAlternatives : 0), filler);
+  codes->assign(typed.size() * static_cast<size_t>(maxAlternatives > 0 ? maxAlternatives : 0),
+                filler);
   if (maxAlternatives <= 0) return;
   for (size_t p = 0; p < typed.size(); p++) {
-    std::vector<int> alt = p == 0 ? firstAlternatives(typed[p], withNeighbours) : alternatives(typed[p], withNeighbours);
+    std::vector<int> alt = p == 0 ? firstAlternatives(typed[p], withNeighbours)
+                                  : alternatives(typed[p], withNeighbours);
     for (size_t j = 0; j < alt.size() && j < static_cast<size_t>(maxAlternatives); j++) {
       (*codes)[p * maxAlternatives + j] = alt[j];
     }

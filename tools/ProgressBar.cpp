@@ -18,7 +18,8 @@ ProgressBar::~ProgressBar() {
 }
 
 // Writes "label [####      ]  40%" into out; done is clamped to 0..total.
-void ProgressBar::format(const char* label, long done, long total, int width, char* out, size_t size) {
+void ProgressBar::format(const char* label, long done, long total, int width, char* out,
+                         size_t size) {
   if (done < 0) done = 0;
   if (total <= 0) total = 1;
   if (done > total) done = total;

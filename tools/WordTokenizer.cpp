@@ -48,8 +48,9 @@ const PresentationRun kPresentationRuns[] = {
 const unsigned short kLamAlefAlefs[] = {0x0622, 0x0623, 0x0625, 0x0627};
 // The marks of U+FE70..U+FE7F; the tail fragment U+FE73 and the unassigned
 // U+FE75 are given as themselves.
-const unsigned short kPresentationMarks[] = {0x064B, 0x064B, 0x064C, 0xFE73, 0x064D, 0xFE75, 0x064E, 0x064E,
-                                             0x064F, 0x064F, 0x0650, 0x0650, 0x0651, 0x0651, 0x0652, 0x0652};
+const unsigned short kPresentationMarks[] = {0x064B, 0x064B, 0x064C, 0xFE73, 0x064D, 0xFE75,
+                                             0x064E, 0x064E, 0x064F, 0x064F, 0x0650, 0x0650,
+                                             0x0651, 0x0651, 0x0652, 0x0652};
 
 // Appends c and, when it is not 0, the second letter of a ligature read
 // with it (fromPresentationForm).

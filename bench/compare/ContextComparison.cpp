@@ -310,7 +310,8 @@ void ContextComparison::registerBenchmarks(RatioReport* report) {
          "next words after a word with " + std::to_string(facts.followers) + " followers, 1 letter",
          0},
         {"busiest/typed:0", facts.busiest, 0,
-         "next words after a word with " + std::to_string(facts.followers) + " followers, none typed",
+         "next words after a word with " + std::to_string(facts.followers) +
+             " followers, none typed",
          0},
     };
     for (const NextWordCase& c : nextCases) {
@@ -321,7 +322,8 @@ void ContextComparison::registerBenchmarks(RatioReport* report) {
         std::vector<unsigned short> words((size_t)kMaxWords * kMaxWordLength);
         std::vector<int> scores(kMaxWords);
         long long found = 0;
-        for (auto _ : state) found += nextWordSearch(&dict, c.previous, c.letter, words.data(), scores.data());
+        for (auto _ : state)
+          found += nextWordSearch(&dict, c.previous, c.letter, words.data(), scores.data());
         state.counters["words"] = (double)found / (double)state.iterations();
       })->Unit(benchmark::kMicrosecond);
       report->addLimit(c.label + ", " + std::to_string(pairs) + " pairs", name, c.limit);
@@ -409,7 +411,8 @@ void ContextComparison::registerBenchmarks(RatioReport* report) {
              "(none typed), %lld without a previous word (1 letter); new and malloc counted: %s",
              allocationsPerSearch(&dict, q.previous, q.letters[0]),
              allocationsPerSearch(&dict, facts.busiest, 0), facts.followers,
-             allocationsPerSearch(&dict, u"", facts.letter), HeapCounter::countsMalloc() ? "yes" : "new only");
+             allocationsPerSearch(&dict, u"", facts.letter),
+             HeapCounter::countsMalloc() ? "yes" : "new only");
     report->addFigure("context heap allocations per search after warm-up, " +
                           std::to_string(m_sizes[s]) + " pairs",
                       text);

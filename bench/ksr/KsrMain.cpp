@@ -127,7 +127,8 @@ std::vector<TextWord> wordsOf(const std::string& text, bool arabic,
       }
       TextWord w;
       size_t pos = 0;
-      while (pos < stored.size()) w.letters.push_back(decodeUtf8(stored.data(), stored.size(), &pos));
+      while (pos < stored.size())
+        w.letters.push_back(decodeUtf8(stored.data(), stored.size(), &pos));
       w.sentenceStart = start;
       start = false;
       out.push_back(w);
@@ -208,13 +209,14 @@ class FloorPredictor : public KeystrokePredictor {
     } else {
       auto lo = std::lower_bound(words.begin(), words.end(), std::make_pair(typed, 0LL));
       for (auto it = lo; it != words.end(); ++it) {
-        if (it->first.size() < typed.size() || !std::equal(typed.begin(), typed.end(), it->first.begin())) break;
+        if (it->first.size() < typed.size() ||
+            !std::equal(typed.begin(), typed.end(), it->first.begin()))
+          break;
         best.push_back(std::make_pair(it->second, static_cast<size_t>(it - words.begin())));
       }
       std::stable_sort(best.begin(), best.end(),
-                       [](const std::pair<long long, size_t>& a, const std::pair<long long, size_t>& b) {
-                         return a.first > b.first;
-                       });
+                       [](const std::pair<long long, size_t>& a,
+                          const std::pair<long long, size_t>& b) { return a.first > b.first; });
     }
     for (size_t i = 0; i < best.size() && static_cast<int>(i) < maxShown; i++) {
       out->push_back(words[best[i].second].first);
@@ -546,7 +548,9 @@ int evaluate(Options& o) {
       printf("#### %s, typos p=%.2f%s\n\n", s.lang.c_str(), typos.rate,
              typos.everyKind() ? " of every kind (nearby key, left out, doubled, swapped, extra)"
                                : "");
-      printf("| | KSR | words shown before the first letter | sentence starts shown before the first letter |\n");
+      printf(
+          "| | KSR | words shown before the first letter | sentence starts shown before the first "
+          "letter |\n");
       printf("|---|---|---|---|\n");
       auto row = [](const char* name, const RunTotals& t) {
         printf("| %s | %.1f%% | %.1f%% | %.1f%% (of %lld) |\n", name, t.ksr(),
@@ -559,7 +563,8 @@ int evaluate(Options& o) {
       row("unigram floor", fl);
       printf("\nStrip keystrokes saved by source of the tapped word (share of the characters):");
       for (int k = 0; k < 4; k++)
-        printf(" %s %.1f%%;", kSourceNames[k], st.characters ? 100.0 * st.savedBySource[k] / st.characters : 0);
+        printf(" %s %.1f%%;", kSourceNames[k],
+               st.characters ? 100.0 * st.savedBySource[k] / st.characters : 0);
       printf("\n");
       if (ranPresage) {
         long long both = 0, stripOnly = 0, presageOnly = 0, neither = 0;
@@ -570,8 +575,10 @@ int evaluate(Options& o) {
           else if (b) presageOnly++;
           else neither++;
         }
-        printf("\nOverlap (words on which keys were saved): both %lld, strip only %lld, Presage only %lld, neither %lld.\n",
-               both, stripOnly, presageOnly, neither);
+        printf(
+            "\nOverlap (words on which keys were saved): both %lld, strip only %lld, Presage only "
+            "%lld, neither %lld.\n",
+            both, stripOnly, presageOnly, neither);
       }
       printf("\n");
       // The runs of every kind of typo have a line of their own name, so
@@ -579,11 +586,11 @@ int evaluate(Options& o) {
       const char* prefix = typos.everyKind() ? "ksr-every-kind" : "ksr";
       char line[160];
       if (ranPresage)
-        snprintf(line, sizeof line, "%s %s %.2f strip=%.1f presage=%.1f floor=%.1f", prefix, s.lang.c_str(), typos.rate,
-                 st.ksr(), pr.ksr(), fl.ksr());
+        snprintf(line, sizeof line, "%s %s %.2f strip=%.1f presage=%.1f floor=%.1f", prefix,
+                 s.lang.c_str(), typos.rate, st.ksr(), pr.ksr(), fl.ksr());
       else
-        snprintf(line, sizeof line, "%s %s %.2f strip=%.1f presage=n/a floor=%.1f", prefix, s.lang.c_str(), typos.rate,
-                 st.ksr(), fl.ksr());
+        snprintf(line, sizeof line, "%s %s %.2f strip=%.1f presage=n/a floor=%.1f", prefix,
+                 s.lang.c_str(), typos.rate, st.ksr(), fl.ksr());
       lines.push_back(line);
       fflush(stdout);
     }
@@ -598,10 +605,12 @@ int evaluate(Options& o) {
 }
 
 int usage() {
-  fprintf(stderr,
-          "usage: kestarin_ksr --set LANG,IMAGE,LAYOUT,TRAIN,TEST [--set ...] [--words N]\n"
-          "                    [--typos P] [--seed N] [--work DIR] [--no-presage] [--every-typo-kind]\n"
-          "                    [--log FILE] [--weight NAME=VALUE ...] [--fit [--passes N] [--only NAME,NAME]]\n");
+  fprintf(
+      stderr,
+      "usage: kestarin_ksr --set LANG,IMAGE,LAYOUT,TRAIN,TEST [--set ...] [--words N]\n"
+      "                    [--typos P] [--seed N] [--work DIR] [--no-presage] [--every-typo-kind]\n"
+      "                    [--log FILE] [--weight NAME=VALUE ...] [--fit [--passes N] [--only "
+      "NAME,NAME]]\n");
   return 2;
 }
 

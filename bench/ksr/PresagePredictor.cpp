@@ -101,30 +101,31 @@ KeystrokePredictor* newPresagePredictor(const std::string& database, bool recenc
     fprintf(stderr, "presage: cannot write %s\n", configPath.c_str());
     return nullptr;
   }
-  fprintf(f,
-          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
-          "<Presage>\n"
-          " <PredictorRegistry><LOGGER>ERROR</LOGGER><PREDICTORS>NgramPredictor%s</PREDICTORS>"
-          "</PredictorRegistry>\n"
-          " <ContextTracker><LOGGER>ERROR</LOGGER><SLIDING_WINDOW_SIZE>80</SLIDING_WINDOW_SIZE>"
-          "<LOWERCASE_MODE>yes</LOWERCASE_MODE><ONLINE_LEARNING>no</ONLINE_LEARNING>"
-          "</ContextTracker>\n"
-          " <Selector><LOGGER>ERROR</LOGGER><SUGGESTIONS>3</SUGGESTIONS>"
-          "<REPEAT_SUGGESTIONS>yes</REPEAT_SUGGESTIONS>"
-          "<GREEDY_SUGGESTION_THRESHOLD>0</GREEDY_SUGGESTION_THRESHOLD></Selector>\n"
-          " <PredictorActivator><LOGGER>ERROR</LOGGER><PREDICT_TIME>1000</PREDICT_TIME>"
-          "<MAX_PARTIAL_PREDICTION_SIZE>60</MAX_PARTIAL_PREDICTION_SIZE>"
-          "<COMBINATION_POLICY>Meritocracy</COMBINATION_POLICY></PredictorActivator>\n"
-          " <ProfileManager><LOGGER>ERROR</LOGGER><AUTOPERSIST>false</AUTOPERSIST></ProfileManager>\n"
-          " <Predictors>\n"
-          "  <NgramPredictor><PREDICTOR>SmoothedNgramPredictor</PREDICTOR><LOGGER>ERROR</LOGGER>"
-          "<DBFILENAME>%s</DBFILENAME><DELTAS>0.01 0.1 0.89</DELTAS><LEARN>false</LEARN>"
-          "<DatabaseConnector><LOGGER>ERROR</LOGGER></DatabaseConnector></NgramPredictor>\n"
-          "  <RecencyPredictor><PREDICTOR>RecencyPredictor</PREDICTOR><LOGGER>ERROR</LOGGER>"
-          "<LAMBDA>1</LAMBDA><N_0>1</N_0><CUTOFF_THRESHOLD>20</CUTOFF_THRESHOLD></RecencyPredictor>\n"
-          " </Predictors>\n"
-          "</Presage>\n",
-          recency ? " RecencyPredictor" : "", database.c_str());
+  fprintf(
+      f,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+      "<Presage>\n"
+      " <PredictorRegistry><LOGGER>ERROR</LOGGER><PREDICTORS>NgramPredictor%s</PREDICTORS>"
+      "</PredictorRegistry>\n"
+      " <ContextTracker><LOGGER>ERROR</LOGGER><SLIDING_WINDOW_SIZE>80</SLIDING_WINDOW_SIZE>"
+      "<LOWERCASE_MODE>yes</LOWERCASE_MODE><ONLINE_LEARNING>no</ONLINE_LEARNING>"
+      "</ContextTracker>\n"
+      " <Selector><LOGGER>ERROR</LOGGER><SUGGESTIONS>3</SUGGESTIONS>"
+      "<REPEAT_SUGGESTIONS>yes</REPEAT_SUGGESTIONS>"
+      "<GREEDY_SUGGESTION_THRESHOLD>0</GREEDY_SUGGESTION_THRESHOLD></Selector>\n"
+      " <PredictorActivator><LOGGER>ERROR</LOGGER><PREDICT_TIME>1000</PREDICT_TIME>"
+      "<MAX_PARTIAL_PREDICTION_SIZE>60</MAX_PARTIAL_PREDICTION_SIZE>"
+      "<COMBINATION_POLICY>Meritocracy</COMBINATION_POLICY></PredictorActivator>\n"
+      " <ProfileManager><LOGGER>ERROR</LOGGER><AUTOPERSIST>false</AUTOPERSIST></ProfileManager>\n"
+      " <Predictors>\n"
+      "  <NgramPredictor><PREDICTOR>SmoothedNgramPredictor</PREDICTOR><LOGGER>ERROR</LOGGER>"
+      "<DBFILENAME>%s</DBFILENAME><DELTAS>0.01 0.1 0.89</DELTAS><LEARN>false</LEARN>"
+      "<DatabaseConnector><LOGGER>ERROR</LOGGER></DatabaseConnector></NgramPredictor>\n"
+      "  <RecencyPredictor><PREDICTOR>RecencyPredictor</PREDICTOR><LOGGER>ERROR</LOGGER>"
+      "<LAMBDA>1</LAMBDA><N_0>1</N_0><CUTOFF_THRESHOLD>20</CUTOFF_THRESHOLD></RecencyPredictor>\n"
+      " </Predictors>\n"
+      "</Presage>\n",
+      recency ? " RecencyPredictor" : "", database.c_str());
   fclose(f);
   Predictor* p = new Predictor();
   if (!p->start(configPath)) {

@@ -30,16 +30,16 @@
 // its suggestions (marks dropped) in order. Times are per call, measured
 // with the steady clock around the search or the hunspell calls alone.
 // --misses writes every top-3 miss of the search, one per line: the error
-// kind (or "complete-N", or "corrections-KIND" for the correction search), the word, what was typed, whether the dictionary
-// holds the word, its list frequency (0 when the list lacks it) and the
-// candidates the search gave, tab-separated, for finding what to mend.
+// kind (or "complete-N", or "corrections-KIND" for the correction search), the word, what was
+// typed, whether the dictionary holds the word, its list frequency (0 when the list lacks it) and
+// the candidates the search gave, tab-separated, for finding what to mend.
 //
 // Prints a markdown report on standard output, ending in one line per
 // error kind: "top3 LANG KIND search=X corrections=Y hunspell=Z" (percent;
 // hunspell only with --hunspell) and "time LANG KIND search=.. ms
 // corrections=.. ms (median .. ms, p99 .. ms) hunspell=.. ms", the means
-// per call and, for the correction search, the median and 99th percentile. Exit code 0, 1 when a file
-// cannot be read, 2 on bad usage.
+// per call and, for the correction search, the median and 99th percentile. Exit code 0, 1 when a
+// file cannot be read, 2 on bad usage.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -139,10 +139,12 @@ class Search {
   // Up to maxWords suggestions for typed, with the nearby keys, from the
   // dictionary's search or (corrections) the correction search; adds the
   // time of the search call to *seconds.
-  std::vector<Units> suggest(const Units& typed, int maxWords, double* seconds, bool corrections = false) {
+  std::vector<Units> suggest(const Units& typed, int maxWords, double* seconds,
+                             bool corrections = false) {
     std::vector<unsigned> letters(typed.begin(), typed.end());
     size_t width = 1;
-    for (unsigned c : letters) width = std::max(width, m_layout.firstAlternatives(c, true).size() + 1);
+    for (unsigned c : letters)
+      width = std::max(width, m_layout.firstAlternatives(c, true).size() + 1);
     std::vector<int> codes;
     m_layout.typedCodes(letters, static_cast<int>(width), true, 0, &codes);
     codes.push_back(0);
@@ -152,11 +154,13 @@ class Search {
     int count;
     if (corrections) {
       kestarinconime::CorrectionSearch search(&m_dictionary);
-      count = search.getCorrections(codes.data(), static_cast<int>(typed.size()), out.data(), scores.data(),
-                                    nullptr, kMaxWordLength, maxWords, static_cast<int>(width));
+      count = search.getCorrections(codes.data(), static_cast<int>(typed.size()), out.data(),
+                                    scores.data(), nullptr, kMaxWordLength, maxWords,
+                                    static_cast<int>(width));
     } else {
-      count = m_dictionary.getSuggestions(codes.data(), static_cast<int>(typed.size()), out.data(), scores.data(),
-                                          kMaxWordLength, maxWords, static_cast<int>(width));
+      count = m_dictionary.getSuggestions(codes.data(), static_cast<int>(typed.size()), out.data(),
+                                          scores.data(), kMaxWordLength, maxWords,
+                                          static_cast<int>(width));
     }
     *seconds += std::chrono::duration<double>(Clock::now() - start).count();
     std::vector<Units> words;
@@ -177,8 +181,9 @@ class Search {
 
 // The noisy form of word for one error kind; the random draws come from rng,
 // an inserted letter from letters.
-Units makeNoise(ErrorKind kind, const Units& word, double rate, const kestarinconime::KeyboardLayout& layout,
-                const Units& letters, std::mt19937* rng) {
+Units makeNoise(ErrorKind kind, const Units& word, double rate,
+                const kestarinconime::KeyboardLayout& layout, const Units& letters,
+                std::mt19937* rng) {
   Units noisy = word;
   std::uniform_real_distribution<double> coin(0.0, 1.0);
   if (kind == kSubstitution) {
@@ -186,13 +191,15 @@ Units makeNoise(ErrorKind kind, const Units& word, double rate, const kestarinco
       if (coin(*rng) >= rate) continue;
       std::vector<unsigned> near = layout.touchingKeys(noisy[i]);
       if (near.empty()) continue;
-      noisy[i] = static_cast<unsigned short>(near[std::uniform_int_distribution<size_t>(0, near.size() - 1)(*rng)]);
+      noisy[i] = static_cast<unsigned short>(
+          near[std::uniform_int_distribution<size_t>(0, near.size() - 1)(*rng)]);
     }
     return noisy;
   }
   if (kind == kInsertion) {
     size_t at = std::uniform_int_distribution<size_t>(0, noisy.size())(*rng);
-    unsigned short letter = letters[std::uniform_int_distribution<size_t>(0, letters.size() - 1)(*rng)];
+    unsigned short letter =
+        letters[std::uniform_int_distribution<size_t>(0, letters.size() - 1)(*rng)];
     noisy.insert(noisy.begin() + static_cast<long>(at), letter);
     return noisy;
   }
@@ -306,12 +313,13 @@ std::string perWord(double seconds, long calls) {
 }
 
 // One line of the --misses file.
-void writeMiss(FILE* out, const std::string& kind, const Units& word, const Units& typed, bool held, int frequency,
-               const std::vector<Units>& candidates) {
+void writeMiss(FILE* out, const std::string& kind, const Units& word, const Units& typed, bool held,
+               int frequency, const std::vector<Units>& candidates) {
   std::string w, t, c;
   kestarinconime::utf16ToUtf8(word.data(), static_cast<int>(word.size()), &w);
   kestarinconime::utf16ToUtf8(typed.data(), static_cast<int>(typed.size()), &t);
-  fprintf(out, "%s\t%s\t%s\t%s\t%d", kind.c_str(), w.c_str(), t.c_str(), held ? "held" : "absent", frequency);
+  fprintf(out, "%s\t%s\t%s\t%s\t%d", kind.c_str(), w.c_str(), t.c_str(), held ? "held" : "absent",
+          frequency);
   for (size_t i = 0; i < candidates.size() && i < 3; i++) {
     c.clear();
     kestarinconime::utf16ToUtf8(candidates[i].data(), static_cast<int>(candidates[i].size()), &c);
@@ -330,13 +338,17 @@ int main(int argc, char** argv) {
   std::string image, layoutText, text, train, list;
   kestarinconime::KeyboardLayout layout;
   std::string error;
-  if (!TextFile::read(o.dict, &image) || image.empty()) return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.dict), 1;
-  if (!layout.load(o.layout, &error)) return fprintf(stderr, "kestarin_quality_eval: %s\n", error.c_str()), 1;
-  if (!TextFile::read(o.text, &text)) return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.text), 1;
+  if (!TextFile::read(o.dict, &image) || image.empty())
+    return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.dict), 1;
+  if (!layout.load(o.layout, &error))
+    return fprintf(stderr, "kestarin_quality_eval: %s\n", error.c_str()), 1;
+  if (!TextFile::read(o.text, &text))
+    return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.text), 1;
   if (o.train != nullptr && !TextFile::read(o.train, &train)) {
     return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.train), 1;
   }
-  if (o.list != nullptr && !TextFile::read(o.list, &list)) return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.list), 1;
+  if (o.list != nullptr && !TextFile::read(o.list, &list))
+    return fprintf(stderr, "kestarin_quality_eval: cannot read %s\n", o.list), 1;
 
   // The held-out words, lines shared with the training text left out.
   std::unordered_set<std::string> trainLines;
@@ -347,7 +359,8 @@ int main(int argc, char** argv) {
   for (std::string line : TextFile::splitLines(text)) {
     lines++;
     // The typographic apostrophe of "don’t" is the keyboard's ASCII one.
-    for (size_t at = line.find("\xE2\x80\x99"); at != std::string::npos; at = line.find("\xE2\x80\x99", at)) {
+    for (size_t at = line.find("\xE2\x80\x99"); at != std::string::npos;
+         at = line.find("\xE2\x80\x99", at)) {
       line.replace(at, 3, "'");
     }
     if (trainLines.count(line) != 0) {
@@ -364,7 +377,8 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (tokens.empty()) return fprintf(stderr, "kestarin_quality_eval: %s holds no word to test\n", o.text), 1;
+  if (tokens.empty())
+    return fprintf(stderr, "kestarin_quality_eval: %s holds no word to test\n", o.text), 1;
 
   // The list's words and which of them the training text counted
   // (a frequency above the floor of 1).
@@ -380,8 +394,12 @@ int main(int argc, char** argv) {
 
   // Every step-th token, so that the sample spreads over the whole text.
   std::vector<std::string> sample;
-  double step = tokens.size() > static_cast<size_t>(o.words) ? static_cast<double>(tokens.size()) / o.words : 1.0;
-  for (double at = 0; static_cast<size_t>(at) < tokens.size() && static_cast<long>(sample.size()) < o.words; at += step) {
+  double step = tokens.size() > static_cast<size_t>(o.words)
+                    ? static_cast<double>(tokens.size()) / o.words
+                    : 1.0;
+  for (double at = 0;
+       static_cast<size_t>(at) < tokens.size() && static_cast<long>(sample.size()) < o.words;
+       at += step) {
     sample.push_back(tokens[static_cast<size_t>(at)]);
   }
 
@@ -400,13 +418,15 @@ int main(int argc, char** argv) {
       }
     }
     std::sort(letters.begin(), letters.end());
-    if (letters.empty()) return fprintf(stderr, "kestarin_quality_eval: no tested letter is on the layout\n"), 1;
+    if (letters.empty())
+      return fprintf(stderr, "kestarin_quality_eval: no tested letter is on the layout\n"), 1;
   }
 
   Search search(&image, layout);
 #ifdef KESTARIN_HAVE_HUNSPELL
   Hunspell* hunspell = o.aff != nullptr ? new (std::nothrow) Hunspell(o.aff, o.dic) : nullptr;
-  if (o.aff != nullptr && hunspell == nullptr) return fprintf(stderr, "kestarin_quality_eval: out of memory\n"), 1;
+  if (o.aff != nullptr && hunspell == nullptr)
+    return fprintf(stderr, "kestarin_quality_eval: out of memory\n"), 1;
 #endif
   std::mt19937 rng(o.seed);
   KindFigures ours[kErrorKinds];
@@ -457,8 +477,8 @@ int main(int argc, char** argv) {
         writeMiss(missesFile, kErrorNames[k], word, noisy, held, frequency, candidates);
       }
       if (missesFile != nullptr && (correctedRank < 0 || correctedRank >= 3)) {
-        writeMiss(missesFile, std::string("corrections-") + kErrorNames[k], word, noisy, held, frequency,
-                  correctedCandidates);
+        writeMiss(missesFile, std::string("corrections-") + kErrorNames[k], word, noisy, held,
+                  frequency, correctedCandidates);
       }
 #ifdef KESTARIN_HAVE_HUNSPELL
       if (hunspell != nullptr) {
@@ -490,21 +510,25 @@ int main(int argc, char** argv) {
       if (rankOf(candidates, word) >= 0) {
         completion[n - 2].found++;
       } else if (missesFile != nullptr) {
-        writeMiss(missesFile, "complete-" + std::to_string(n), word, prefix, held, frequency, candidates);
+        writeMiss(missesFile, "complete-" + std::to_string(n), word, prefix, held, frequency,
+                  candidates);
       }
     }
   }
 
   printf("| | |\n|---|---|\n");
-  printf("| held-out lines | %ld (%ld shared with the training text, left out) |\n", lines, sharedLines);
-  printf("| held-out words | %zu running words, %zu tested (%zu distinct) |\n", tokens.size(), sample.size(),
-         distinct.size());
+  printf("| held-out lines | %ld (%ld shared with the training text, left out) |\n", lines,
+         sharedLines);
+  printf("| held-out words | %zu running words, %zu tested (%zu distinct) |\n", tokens.size(),
+         sample.size(), distinct.size());
   printf("| tested words the dictionary holds | %.1f%% |\n", 100.0 * inDictionary / sample.size());
   if (o.list != nullptr) {
     printf("| tested words the list counted in its training text (frequency > 1) | %.1f%% |\n",
            100.0 * counted / sample.size());
   }
-  printf("\n| typing error | words changed | top-1 | top-3 | top-5 | top-3 misses not in the dictionary | time per search |");
+  printf(
+      "\n| typing error | words changed | top-1 | top-3 | top-5 | top-3 misses not in the "
+      "dictionary | time per search |");
 #ifdef KESTARIN_HAVE_HUNSPELL
   if (hunspell != nullptr) printf(" hunspell top-1 | top-3 | top-5 | time per word |");
 #endif
@@ -516,9 +540,10 @@ int main(int argc, char** argv) {
   for (int k = 0; k < kErrorKinds; k++) {
     const KindFigures& f = ours[k];
     long misses = f.top[1].tries - f.top[1].found;
-    printf("| %s | %ld of %ld | %s | %s | %s | %ld of %ld | %s |", kErrorNames[k], f.changed, f.top[0].tries,
-           f.top[0].percent().c_str(), f.top[1].percent().c_str(), f.top[2].percent().c_str(),
-           f.missesNotInDictionary, misses, perWord(f.seconds, f.calls).c_str());
+    printf("| %s | %ld of %ld | %s | %s | %s | %ld of %ld | %s |", kErrorNames[k], f.changed,
+           f.top[0].tries, f.top[0].percent().c_str(), f.top[1].percent().c_str(),
+           f.top[2].percent().c_str(), f.missesNotInDictionary, misses,
+           perWord(f.seconds, f.calls).c_str());
 #ifdef KESTARIN_HAVE_HUNSPELL
     if (hunspell != nullptr) {
       const KindFigures& h = theirs[k];
@@ -528,24 +553,31 @@ int main(int argc, char** argv) {
 #endif
     printf("\n");
   }
-  printf("\n| correction search | words changed | top-1 | top-3 | top-5 | top-3 misses not in the dictionary | time per search |\n");
+  printf(
+      "\n| correction search | words changed | top-1 | top-3 | top-5 | top-3 misses not in the "
+      "dictionary | time per search |\n");
   printf("|---|---|---|---|---|---|---|\n");
   for (int k = 0; k < kErrorKinds; k++) {
     const KindFigures& f = corrected[k];
-    printf("| %s | %ld of %ld | %s | %s | %s | %ld of %ld | %s |\n", kErrorNames[k], f.changed, f.top[0].tries,
-           f.top[0].percent().c_str(), f.top[1].percent().c_str(), f.top[2].percent().c_str(),
-           f.missesNotInDictionary, f.top[1].tries - f.top[1].found, perWord(f.seconds, f.calls).c_str());
+    printf("| %s | %ld of %ld | %s | %s | %s | %ld of %ld | %s |\n", kErrorNames[k], f.changed,
+           f.top[0].tries, f.top[0].percent().c_str(), f.top[1].percent().c_str(),
+           f.top[2].percent().c_str(), f.missesNotInDictionary, f.top[1].tries - f.top[1].found,
+           perWord(f.seconds, f.calls).c_str());
   }
-  printf("\n| completion, top-3 | after 2 letters | after 3 letters | after 4 letters | time per search |\n");
+  printf(
+      "\n| completion, top-3 | after 2 letters | after 3 letters | after 4 letters | time per "
+      "search |\n");
   printf("|---|---|---|---|---|\n");
-  printf("| words longer than that | %s of %ld | %s of %ld | %s of %ld | %s |\n", completion[0].percent().c_str(),
-         completion[0].tries, completion[1].percent().c_str(), completion[1].tries, completion[2].percent().c_str(),
-         completion[2].tries, perWord(completionSeconds, completionCalls).c_str());
+  printf("| words longer than that | %s of %ld | %s of %ld | %s of %ld | %s |\n",
+         completion[0].percent().c_str(), completion[0].tries, completion[1].percent().c_str(),
+         completion[1].tries, completion[2].percent().c_str(), completion[2].tries,
+         perWord(completionSeconds, completionCalls).c_str());
   // One line per kind for scripts and the issue tracker.
   const char* lang = o.arabic ? "ar" : "en";
   printf("\n");
   for (int k = 0; k < kErrorKinds; k++) {
-    std::string top3 = std::string("top3 ") + lang + " " + kErrorNames[k] + " search=" + ours[k].top[1].percent() +
+    std::string top3 = std::string("top3 ") + lang + " " + kErrorNames[k] +
+                       " search=" + ours[k].top[1].percent() +
                        " corrections=" + corrected[k].top[1].percent();
     std::string time = std::string("time ") + lang + " " + kErrorNames[k] + " search=" +
                        perWord(ours[k].seconds, ours[k].calls) +

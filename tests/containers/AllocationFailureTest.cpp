@@ -51,7 +51,8 @@ TEST(MyStringOutOfMemory, ConstructorsLeaveNoBlock) {
       {"copy", kMalloc, [](const myString& s, const short*) { return myString(s); }},
       {"substring", kMalloc, [](const myString& s, const short*) { return myString(s, 1, 2); }},
       {"char", kCalloc, [](const myString&, const short*) { return myString('x'); }},
-      {"count", kMalloc | kRealloc, [](const myString&, const short*) { return myString(3u, 'x'); }},
+      {"count", kMalloc | kRealloc,
+       [](const myString&, const short*) { return myString(3u, 'x'); }},
       {"int", kMalloc, [](const myString&, const short*) { return myString(-5); }},
       {"long long", kMalloc, [](const myString&, const short*) { return myString(7LL); }},
       {"utf-16", kMalloc, [](const myString&, const short* w) { return myString(w); }},
@@ -102,12 +103,18 @@ TEST(MyStringOutOfMemory, AssignmentsLeaveNoBlock) {
     void (*assign)(myString&, const myString&, const short*);
   };
   const Case cases[] = {
-      {"string, malloc", nullptr, kMalloc, [](myString& s, const myString& r, const short*) { s = r; }},
-      {"string, realloc", "ab", kRealloc, [](myString& s, const myString& r, const short*) { s = r; }},
-      {"text, malloc", nullptr, kMalloc, [](myString& s, const myString&, const short*) { s = "long enough"; }},
-      {"text, realloc", "ab", kRealloc, [](myString& s, const myString&, const short*) { s = "long enough"; }},
-      {"utf-16, malloc", nullptr, kMalloc, [](myString& s, const myString&, const short* w) { s = w; }},
-      {"utf-16, realloc", "ab", kRealloc, [](myString& s, const myString&, const short* w) { s = w; }},
+      {"string, malloc", nullptr, kMalloc,
+       [](myString& s, const myString& r, const short*) { s = r; }},
+      {"string, realloc", "ab", kRealloc,
+       [](myString& s, const myString& r, const short*) { s = r; }},
+      {"text, malloc", nullptr, kMalloc,
+       [](myString& s, const myString&, const short*) { s = "long enough"; }},
+      {"text, realloc", "ab", kRealloc,
+       [](myString& s, const myString&, const short*) { s = "long enough"; }},
+      {"utf-16, malloc", nullptr, kMalloc,
+       [](myString& s, const myString&, const short* w) { s = w; }},
+      {"utf-16, realloc", "ab", kRealloc,
+       [](myString& s, const myString&, const short* w) { s = w; }},
       {"char", "ab", kCalloc, [](myString& s, const myString&, const short*) { s = 'x'; }},
       {"reserve", "ab", kMalloc, [](myString& s, const myString&, const short*) { s.reserve(64); }},
   };
@@ -182,14 +189,51 @@ TEST(MyStringAllocationSizes, ExactRequests) {
       {"text constructor", [] { myString s("abc"); }, {{kMalloc, 4}}},
       {"char constructor", [] { myString s('x'); }, {{kCalloc, 2}}},
       {"number constructor", [] { myString s(-5); }, {{kMalloc, 3}}},
-      {"append text to none", [] { myString s; s.append("abc", 3); }, {{kMalloc, 8}}},
-      {"append char when full", [] { myString s("ab"); s.append('c'); }, {{kMalloc, 3}, {kRealloc, 4}}},
-      {"insert", [] { myString s("cd"); s.insert(0, "ab", 2); }, {{kMalloc, 3}, {kRealloc, 5}}},
-      {"assign larger", [] { myString s("ab"); s = "abcd"; }, {{kMalloc, 3}, {kRealloc, 5}}},
-      {"reserve", [] { myString s; s.reserve(64); }, {{kMalloc, 64}}},
-      {"squeeze", [] { myString s; s.reserve(64); s.squeeze(); }, {{kMalloc, 64}, {kRealloc, 1}}},
-      {"c_strW", [] { myString s("ab"); s.c_strW(); }, {{kMalloc, 3}, {kMalloc, 6}}},
-      {"operator+", [] { myString s = "ab" + myString("c"); },
+      {"append text to none",
+       [] {
+         myString s;
+         s.append("abc", 3);
+       },
+       {{kMalloc, 8}}},
+      {"append char when full",
+       [] {
+         myString s("ab");
+         s.append('c');
+       },
+       {{kMalloc, 3}, {kRealloc, 4}}},
+      {"insert",
+       [] {
+         myString s("cd");
+         s.insert(0, "ab", 2);
+       },
+       {{kMalloc, 3}, {kRealloc, 5}}},
+      {"assign larger",
+       [] {
+         myString s("ab");
+         s = "abcd";
+       },
+       {{kMalloc, 3}, {kRealloc, 5}}},
+      {"reserve",
+       [] {
+         myString s;
+         s.reserve(64);
+       },
+       {{kMalloc, 64}}},
+      {"squeeze",
+       [] {
+         myString s;
+         s.reserve(64);
+         s.squeeze();
+       },
+       {{kMalloc, 64}, {kRealloc, 1}}},
+      {"c_strW",
+       [] {
+         myString s("ab");
+         s.c_strW();
+       },
+       {{kMalloc, 3}, {kMalloc, 6}}},
+      {"operator+",
+       [] { myString s = "ab" + myString("c"); },
        {{kMalloc, 2}, {kMalloc, 3}, {kMalloc, 8}, {kMalloc, 4}}},
   };
   for (const Case& c : cases) {
@@ -220,11 +264,18 @@ TEST(VectorOutOfMemory, FailuresLogAndKeepTheVector) {
     unsigned int count, capacity;
   };
   const Case cases[] = {
-      {"insert1", [](Vector<int>& v) { v.insert(9, v.m_count); }, "vector::insert1 Failed allocating 32 bytes", 4, 4},
-      {"insert2", [](Vector<int>& v) { const int x[] = {7, 8}; v.insert(x, 2, 0); },
+      {"insert1", [](Vector<int>& v) { v.insert(9, v.m_count); },
+       "vector::insert1 Failed allocating 32 bytes", 4, 4},
+      {"insert2",
+       [](Vector<int>& v) {
+         const int x[] = {7, 8};
+         v.insert(x, 2, 0);
+       },
        "vector::insert2 Failed allocating 40 bytes", 4, 4},
-      {"resize up", [](Vector<int>& v) { v.resize(100); }, "vector::resize Failed allocating 400 bytes", 4, 4},
-      {"resize down", [](Vector<int>& v) { v.resize(2); }, "vector::resize Failed allocating 8 bytes", 2, 4},
+      {"resize up", [](Vector<int>& v) { v.resize(100); },
+       "vector::resize Failed allocating 400 bytes", 4, 4},
+      {"resize down", [](Vector<int>& v) { v.resize(2); },
+       "vector::resize Failed allocating 8 bytes", 2, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,9 +331,10 @@ TEST(VectorOutOfMemory, FirstInsertAndClassElements) {
   EXPECT_EQ(bytes.m_capacity, 0u);
   const size_t stringBlock = sizeof(myString);
   EXPECT_EQ(capture.messages(),
-            (std::vector<std::string>{"vector::insert1 Failed allocating " + std::to_string(stringBlock) + " bytes",
-                                      "vector::insert1 Failed allocating 8 bytes",
-                                      "vector::resize Failed allocating 5 bytes"}));
+            (std::vector<std::string>{
+                "vector::insert1 Failed allocating " + std::to_string(stringBlock) + " bytes",
+                "vector::insert1 Failed allocating 8 bytes",
+                "vector::resize Failed allocating 5 bytes"}));
 }
 
 TEST(VectorAllocationSizes, GrowthRequests) {
@@ -326,13 +378,17 @@ TEST(TernarySearchTreeOutOfMemory, ItemFailuresKeepCountEqualToItems) {
     size_t size;
     std::vector<std::string> lines;
   };
-  const std::string itemLine = "TernarySearchTree::add1 Failed allocating item, tree item count was 3";
+  const std::string itemLine =
+      "TernarySearchTree::add1 Failed allocating item, tree item count was 3";
   const Case cases[] = {
       {"item", kNew, sizeof(TstItem<int>), {itemLine}},
       {"key copy", kMalloc, 4, {itemLine}},  // "abc" and its terminator
       // Four pointers: 32 bytes on a 64-bit processor, 16 on a 32-bit one.
-      {"item list", kNewArray, 4 * sizeof(TstItem<int>*),
-       {"vector::insert1 Failed allocating " + std::to_string(4 * sizeof(TstItem<int>*)) + " bytes"}},
+      {"item list",
+       kNewArray,
+       4 * sizeof(TstItem<int>*),
+       {"vector::insert1 Failed allocating " + std::to_string(4 * sizeof(TstItem<int>*)) +
+        " bytes"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,7 +424,8 @@ TEST(TernarySearchTreeOutOfMemory, NodeFailureLeavesTreeAsItWas) {
       EXPECT_EQ(tree.add(u("xyz"), 5), nullptr);
     }
     EXPECT_EQ(capture.messages(),
-              std::vector<std::string>{"TernarySearchTree::add Failed allocating node, tree item count was 2"});
+              std::vector<std::string>{
+                  "TernarySearchTree::add Failed allocating node, tree item count was 2"});
     EXPECT_EQ(tree.lastFoundIndex, -1);
     expectConsistentTree(tree, 2);
     EXPECT_EQ(tree.search(u("xyz")), -1);
@@ -398,7 +455,8 @@ TEST(TernarySearchTreeOutOfMemory, MatchingUnderFailure) {
   }
   EXPECT_EQ(found.m_count, 1u);
   EXPECT_EQ(found.m_elements[0], 0);
-  EXPECT_EQ(capture.messages(), std::vector<std::string>{"vector::insert1 Failed allocating 8 bytes"});
+  EXPECT_EQ(capture.messages(),
+            std::vector<std::string>{"vector::insert1 Failed allocating 8 bytes"});
 }
 
 TEST(TernarySearchTreeOutOfMemory, BalancedBuildWithoutPresizedItems) {
@@ -465,8 +523,8 @@ struct KeyArrays {
     order.resize(keys.size());
   }
   void build(Tree& tree) {
-    tree.buildBalancedTree(&block[0], starts.data(), values.data(), static_cast<unsigned int>(starts.size()),
-                           order.data());
+    tree.buildBalancedTree(&block[0], starts.data(), values.data(),
+                           static_cast<unsigned int>(starts.size()), order.data());
   }
 };
 
@@ -475,12 +533,14 @@ struct KeyArrays {
 // list), the build takes another way to the same tree; only a key copy and
 // the item list log a line.
 TEST(TernarySearchTreeOutOfMemory, BuildFromArraysGivesTheSameTreeWhateverFails) {
-  const std::vector<std::string> keys = {"db", "b", "a;x", "ca", "e",  "b",   "abc", "a;y",
-                                         "ab", "d", "cab", "a;x", "ee", "abcd", "f;g", "abcdefghijklmnopq"};
+  const std::vector<std::string> keys = {
+      "db", "b", "a;x", "ca",  "e",  "b",    "abc", "a;y",
+      "ab", "d", "cab", "a;x", "ee", "abcd", "f;g", "abcdefghijklmnopq"};
   Tree reference;
   KeyArrays(keys).build(reference);
   const std::string expected = shapeOf(reference);
-  const std::string itemLine = "TernarySearchTree::add1 Failed allocating item, tree item count was ";
+  const std::string itemLine =
+      "TernarySearchTree::add1 Failed allocating item, tree item count was ";
   int failed = 0;
   for (int nth = 1; nth < 200; nth++) {
     SCOPED_TRACE(nth);
@@ -497,7 +557,8 @@ TEST(TernarySearchTreeOutOfMemory, BuildFromArraysGivesTheSameTreeWhateverFails)
     failed++;
     EXPECT_EQ(shapeOf(tree), expected);
     for (const std::string& line : capture.messages()) {
-      EXPECT_TRUE(line.compare(0, itemLine.size(), itemLine) == 0 || line.compare(0, 8, "vector::") == 0)
+      EXPECT_TRUE(line.compare(0, itemLine.size(), itemLine) == 0 ||
+                  line.compare(0, 8, "vector::") == 0)
           << line;
     }
   }

@@ -83,7 +83,8 @@ TEST(MyStringConstruct, Substring) {
     const char* text;
   };
   const Case cases[] = {
-      {1, 100, "ello"}, {0, 5, "hello"}, {1, 3, "ell"}, {5, 3, ""}, {9, 3, ""}, {0, 0, ""}, {4, 1, "o"},
+      {1, 100, "ello"}, {0, 5, "hello"}, {1, 3, "ell"}, {5, 3, ""},
+      {9, 3, ""},       {0, 0, ""},      {4, 1, "o"},
   };
   myString source("hello");
   for (const Case& c : cases) {
@@ -321,7 +322,8 @@ TEST(MyStringEdit, RemoveAndReplace) {
     const char* result;
   };
   const Case cases[] = {
-      {1, 2, "ade"}, {1, 0, "a"}, {3, 10, "abc"}, {5, 1, "abcde"}, {0, 5, ""}, {0, 1, "bcde"}, {4, 1, "abcd"},
+      {1, 2, "ade"}, {1, 0, "a"},    {3, 10, "abc"}, {5, 1, "abcde"},
+      {0, 5, ""},    {0, 1, "bcde"}, {4, 1, "abcd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pos) + "," + std::to_string(c.count));
@@ -359,7 +361,8 @@ TEST(MyStringEdit, Trim) {
       {"", true, nullptr, ""},        {"ab", true, "b", "ab"},         {"ab", false, "a", "ab"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.start) + (c.atStart ? " start " : " end ") + (c.what ? c.what : "(null)"));
+    SCOPED_TRACE(std::string(c.start) + (c.atStart ? " start " : " end ") +
+                 (c.what ? c.what : "(null)"));
     myString s(c.start);
     if (c.atStart) {
       s.trimStart(c.what);
@@ -389,7 +392,8 @@ TEST(MyStringSearch, IndexOf) {
   };
   myString s("w1;w2");
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.pattern ? c.pattern : "(null)") + " from " + std::to_string(c.start));
+    SCOPED_TRACE(std::string(c.pattern ? c.pattern : "(null)") + " from " +
+                 std::to_string(c.start));
     EXPECT_EQ(s.indexOf(c.pattern, c.start, c.m), c.expected);
   }
   myString none;
@@ -414,7 +418,8 @@ TEST(MyStringSearch, BoyerMooreFindsLeftmostMatch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + c.pattern);
-    EXPECT_EQ(any.BoyerMooreSearch(c.text, c.pattern, static_cast<unsigned int>(strlen(c.pattern))), c.expected);
+    EXPECT_EQ(any.BoyerMooreSearch(c.text, c.pattern, static_cast<unsigned int>(strlen(c.pattern))),
+              c.expected);
   }
   // Compare with a plain scan on every pattern cut from a text with repeats.
   const std::string hay = "abaabbabababbbaabab";
@@ -422,7 +427,8 @@ TEST(MyStringSearch, BoyerMooreFindsLeftmostMatch) {
     for (size_t len = 1; from + len <= hay.size() && len <= 5; len++) {
       std::string needle = hay.substr(from, len);
       int expected = static_cast<int>(hay.find(needle));
-      EXPECT_EQ(any.BoyerMooreSearch(hay.c_str(), needle.c_str(), static_cast<unsigned int>(len)), expected)
+      EXPECT_EQ(any.BoyerMooreSearch(hay.c_str(), needle.c_str(), static_cast<unsigned int>(len)),
+                expected)
           << needle;
     }
   }

@@ -124,7 +124,8 @@ TEST(RankedSuggestionBufferTest, InAFullBufferOnlyTheFirstMaxWordsIdsAreRecorded
   EXPECT_FALSE(buffer.add("bb", 9, 2));  // dropped, but its id was recorded
   EXPECT_FALSE(buffer.view().checkadded(4));
   EXPECT_TRUE(buffer.add("dd", 7, 4));  // unrecorded: compared again on its new score
-  EXPECT_EQ(buffer.held(), (Held{"dd:7", "aa:5"})) << "the word is held once, with its better score";
+  EXPECT_EQ(buffer.held(), (Held{"dd:7", "aa:5"}))
+      << "the word is held once, with its better score";
 }
 
 // A word offered again under another id: the better score stays, in its own
@@ -140,23 +141,33 @@ TEST(RankedSuggestionBufferTest, AWordHeldAlreadyKeepsTheBetterScore) {
     Held expected;
     std::vector<bool> taken;
   } cases[] = {
-      {"a lower score is refused", {{"ab", 9}, {"cd", 5}, {"ab", 4}}, {"ab:9", "cd:5"}, {true, true, false}},
+      {"a lower score is refused",
+       {{"ab", 9}, {"cd", 5}, {"ab", 4}},
+       {"ab:9", "cd:5"},
+       {true, true, false}},
       {"an equal score is refused", {{"ab", 9}, {"ab", 9}}, {"ab:9"}, {true, false}},
       {"a higher score moves the word up",
        {{"cd", 8}, {"ef", 6}, {"ab", 3}, {"ab", 7}},
        {"cd:8", "ab:7", "ef:6"},
        {true, true, true, true}},
-      {"a higher score in place", {{"cd", 8}, {"ab", 3}, {"ab", 5}}, {"cd:8", "ab:5"}, {true, true, true}},
+      {"a higher score in place",
+       {{"cd", 8}, {"ab", 3}, {"ab", 5}},
+       {"cd:8", "ab:5"},
+       {true, true, true}},
       {"to the top of a full buffer",
        {{"aa", 9}, {"bb", 8}, {"cc", 7}, {"cc", 10}, {"dd", 1}},
        {"cc:10", "aa:9", "bb:8"},
        {true, true, true, true, false}},
-      {"a prefix of a held word is another word", {{"abc", 5}, {"ab", 5}, {"abcd", 5}},
-       {"ab:5", "abc:5", "abcd:5"}, {true, true, true}},
+      {"a prefix of a held word is another word",
+       {{"abc", 5}, {"ab", 5}, {"abcd", 5}},
+       {"ab:5", "abc:5", "abcd:5"},
+       {true, true, true}},
       // xy is written over the slot abcdef moved out of, whose "def" stays
       // behind its zero: xycdef ends like that slot and is still another word.
-      {"units left behind a shorter word", {{"abcdef", 9}, {"xy", 10}, {"xycdef", 8}, {"xy", 20}},
-       {"xy:20", "abcdef:9", "xycdef:8"}, {true, true, true, true}},
+      {"units left behind a shorter word",
+       {{"abcdef", 9}, {"xy", 10}, {"xycdef", 8}, {"xy", 20}},
+       {"xy:20", "abcdef:9", "xycdef:8"},
+       {true, true, true, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,7 +272,8 @@ TEST(RankedSuggestionBufferTest, CountsTheStepsOfEveryOffer) {
       // scanned, the units measured on ties, the units moved.
       {"first word: a slot compared, 2 units copied", "ab", 50, 3, 1 + 0 + 0 + 1 + 0},
       {"second, below it: 1 id, 2 slots", "cd", 40, 4, 1 + 1 + 1 + 2 + 0},
-      {"on top: 2 ids, 1 slot, 2 slots moved", "ef", 60, 5, 1 + 2 + (2 + 4 / 4) + 1 + (2 * width + 3) / 16},
+      {"on top: 2 ids, 1 slot, 2 slots moved", "ef", 60, 5,
+       1 + 2 + (2 + 4 / 4) + 1 + (2 * width + 3) / 16},
       {"an id taken before", "gh", 70, 4, 1 + 3},
       {"a tie measures the held word, 2 slots move", "ijk", 60, 6,
        1 + 3 + (3 + 6 / 4) + 2 + 3 / 4 + (2 * width + 4) / 16},

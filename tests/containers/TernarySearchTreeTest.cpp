@@ -449,7 +449,8 @@ TEST(TernarySearchTreeBuild, SameTreeAsMedianFirstInsertion) {
   tree.add(u(keys[5].first), 77);  // an item of the build takes a new value
   reference.add(u(keys[5].first), 77);
   EXPECT_TRUE(sameTree(tree, reference));
-  EXPECT_EQ(keysOf(tree, tree.matchPattern(u("ne"))), keysOf(reference, reference.matchPattern(u("ne"))));
+  EXPECT_EQ(keysOf(tree, tree.matchPattern(u("ne"))),
+            keysOf(reference, reference.matchPattern(u("ne"))));
   tree.clear();
   EXPECT_EQ(tree.root, nullptr);
   EXPECT_EQ(tree.search(u(keys[0].first)), -1);
@@ -471,7 +472,8 @@ TEST(TernarySearchTreeBuild, SameTreeAsMedianFirstInsertion) {
   std::vector<unsigned int> order(keys.size());
   Tree fromArrays;
   fromArrays.add(u("replaced"), 1);
-  fromArrays.buildBalancedTree(&block[0], starts.data(), values.data(), (unsigned)keys.size(), order.data());
+  fromArrays.buildBalancedTree(&block[0], starts.data(), values.data(), (unsigned)keys.size(),
+                               order.data());
   Tree built;
   built.buildBalancedTree(source);
   EXPECT_TRUE(sameTree(fromArrays, built));

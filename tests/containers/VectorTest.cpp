@@ -142,8 +142,8 @@ TEST(VectorAccess, LogsOutOfRangeAndMissingBlock) {
   EXPECT_EQ(none.getElements(), nullptr);
   none.sort();
   EXPECT_EQ(capture.messages(),
-            (std::vector<std::string>{"vector::[]OP:[3,3]", "vector::[]OP:[0,0]", "vector::getElements",
-                                      "vector::sort:0"}));
+            (std::vector<std::string>{"vector::[]OP:[3,3]", "vector::[]OP:[0,0]",
+                                      "vector::getElements", "vector::sort:0"}));
   EXPECT_EQ(none.m_count, 0u);
   EXPECT_EQ(none.m_elements, nullptr);
 

@@ -51,7 +51,8 @@ TEST_F(ContextAllocationFailureTest, PairWithoutItemIsReportedBySearchAndInserte
     learn(dict, u"x", u"ac", 91);
     EXPECT_EQ(fail.failures(), 1);
   }
-  EXPECT_TRUE(capture.contains("TernarySearchTree::add1 Failed allocating item, tree item count was 2"));
+  EXPECT_TRUE(
+      capture.contains("TernarySearchTree::add1 Failed allocating item, tree item count was 2"));
   EXPECT_EQ(pairValue(dict, "x;ac"), -2);  // no item to read
 
   Query q;
@@ -60,7 +61,8 @@ TEST_F(ContextAllocationFailureTest, PairWithoutItemIsReportedBySearchAndInserte
   capture.clear();
   Answer a = ask(dict, q);
   // 'x;ab' is match 1, 'x;ac' match 2.
-  EXPECT_EQ(capture.messages(), std::vector<std::string>{"ContextDict::getSuggestions2:Match=2 Not found"});
+  EXPECT_EQ(capture.messages(),
+            std::vector<std::string>{"ContextDict::getSuggestions2:Match=2 Not found"});
   EXPECT_EQ(a.suggestions, (std::vector<Suggestion>{{u"ab", (1000 / 10 + 1) * 2}}));
 
   learn(dict, u"x", u"ac", 95);
@@ -79,7 +81,8 @@ TEST_F(ContextAllocationFailureTest, WordThatCannotBeConvertedLearnsNothing) {
     learn(dict, u"alpha", u"b", 3);
     EXPECT_EQ(fail.failures(), 1);
   }
-  EXPECT_EQ(capture.messages(), std::vector<std::string>{"ContextDict::AddWordPair:Failed allocating the words"});
+  EXPECT_EQ(capture.messages(),
+            std::vector<std::string>{"ContextDict::AddWordPair:Failed allocating the words"});
   EXPECT_EQ(pairCount(dict), 0);
   EXPECT_TRUE(readRows(path).empty());
   learn(dict, u"alpha", u"b", 3);
@@ -102,8 +105,9 @@ TEST_F(ContextAllocationFailureTest, SearchWithoutItsPreviousWordReportsAndFinds
   }
   EXPECT_EQ(a.result, 0);
   EXPECT_TRUE(a.restIsZero);
-  EXPECT_EQ(capture.messages(),
-            std::vector<std::string>{"ContextDict::getSuggestions1:Failed allocating the previous word"});
+  EXPECT_EQ(
+      capture.messages(),
+      std::vector<std::string>{"ContextDict::getSuggestions1:Failed allocating the previous word"});
 }
 
 // The patterns of a search are built in one block kept between searches
@@ -143,7 +147,8 @@ TEST(ContextLoadAllocationFailureTest, LoadWithoutRoomForItsPairsFailsAndALaterO
     std::string line;
   } cases[] = {
       {"keys", 16384, "ContextDict::buildListFromFileDB:Failed allocating 16384 bytes of keys"},
-      {"pairs", 1024 * sizeof(size_t), "ContextDict::buildListFromFileDB:Failed allocating 1024 pairs"},
+      {"pairs", 1024 * sizeof(size_t),
+       "ContextDict::buildListFromFileDB:Failed allocating 1024 pairs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,9 +167,11 @@ TEST(ContextLoadAllocationFailureTest, LoadWithoutRoomForItsPairsFailsAndALaterO
       dict.initData(path.c_str());
       EXPECT_EQ(fail.failures(), 1);
     }
-    EXPECT_EQ(capture.messages(),
-              (std::vector<std::string>{
-                  c.line, "ContextDict::buildListFromFileDB:load failed, nothing is written until it succeeds"}));
+    EXPECT_EQ(
+        capture.messages(),
+        (std::vector<std::string>{
+            c.line,
+            "ContextDict::buildListFromFileDB:load failed, nothing is written until it succeeds"}));
     EXPECT_FALSE(dict.isLoaded());
     learn(dict, u"x", u"cd", 7);  // kept in memory
     EXPECT_EQ(readRows(path).size(), 1u);

@@ -31,8 +31,10 @@ using kestarin_test::show;
 using kestarin_test::Suggestion;
 using kestarin_test::typed;
 
-const char kOutsideLine[] = "ContextDict::AddWordPair:a word outside the alphabet, pair not learned";
-const char kTooLongLine[] = "ContextDict::AddWordPair:a word longer than 128 units, pair not learned";
+const char kOutsideLine[] =
+    "ContextDict::AddWordPair:a word outside the alphabet, pair not learned";
+const char kTooLongLine[] =
+    "ContextDict::AddWordPair:a word longer than 128 units, pair not learned";
 
 // Every row of the file as one line each, for comparing whole tables.
 std::string describeRows(const std::vector<Row>& rows) {
@@ -259,9 +261,10 @@ TEST(ContextLongRowTest, FileWithAOneMegabyteWordLoadsTheOtherPairs) {
 TEST(ContextForeignRowTest, RowsOfOtherSoftwareLoadByTheRulesOfLearning) {
   kestarin_test::TempDir dir;
   const std::string path = dir.file("pairs.db");
-  kestarin_test::execSql(path,
-                         "CREATE TABLE wordpairs (recency INTEGER NOT NULL, frequency INTEGER NOT "
-                         "NULL, word2 TEXT NOT NULL, word1 TEXT NOT NULL, _id INTEGER PRIMARY KEY)");
+  kestarin_test::execSql(
+      path,
+      "CREATE TABLE wordpairs (recency INTEGER NOT NULL, frequency INTEGER NOT "
+      "NULL, word2 TEXT NOT NULL, word1 TEXT NOT NULL, _id INTEGER PRIMARY KEY)");
   kestarin_test::execSql(path,
                          "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
                          "('في', 'بيت', 3, 7), ('في', 'پدر', 2, 7), ('في', '*', 2, 7), "
@@ -270,9 +273,12 @@ TEST(ContextForeignRowTest, RowsOfOtherSoftwareLoadByTheRulesOfLearning) {
   kestarin_test::LogCapture capture;
   ContextDict dict(1, 1);
   dict.initData(path.c_str());
-  const std::string outside = "ContextDict::buildListFromFileDB:a row with a word outside the alphabet skipped";
-  const std::string below = "ContextDict::buildListFromFileDB:a row with a frequency below 1 skipped";
-  EXPECT_EQ(capture.messages(), (std::vector<std::string>{outside, outside, outside, below, below}));
+  const std::string outside =
+      "ContextDict::buildListFromFileDB:a row with a word outside the alphabet skipped";
+  const std::string below =
+      "ContextDict::buildListFromFileDB:a row with a frequency below 1 skipped";
+  EXPECT_EQ(capture.messages(),
+            (std::vector<std::string>{outside, outside, outside, below, below}));
   EXPECT_EQ(pairCount(dict), 2);
   EXPECT_EQ(pairValue(dict, "x;z"), (7 << 16) + 65535);
   Query q;
@@ -300,9 +306,10 @@ TEST(ContextForeignRowTest, DuplicateRowsOfAPairAreMergedAtLoad) {
   kestarin_test::TempDir dir;
   const std::string path = dir.file("pairs.db");
   kestarin_test::execSql(path, kestarin_test::kCreateTable);
-  kestarin_test::execSql(path,
-                         "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
-                         "('a', 'b', 3, 5), ('c', 'd', 1, 1), ('a', 'b', 2, 9), ('a', 'b', 65000, 2)");
+  kestarin_test::execSql(
+      path,
+      "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
+      "('a', 'b', 3, 5), ('c', 'd', 1, 1), ('a', 'b', 2, 9), ('a', 'b', 65000, 2)");
   {
     ContextDict dict(1, 1);
     dict.initData(path.c_str());

@@ -90,7 +90,8 @@ std::vector<std::u16string> declarationWords() {
   std::ifstream in(std::string(KESTARIN_SOURCE_DIR) + "/data/ar/corpus.txt");
   std::string line;
   std::string text;
-  const std::string lastArticle = "\xD9\x84\xD9\x8A\xD8\xB3 \xD9\x81\xD9\x8A \xD9\x87\xD8\xB0\xD8\xA7";
+  const std::string lastArticle =
+      "\xD9\x84\xD9\x8A\xD8\xB3 \xD9\x81\xD9\x8A \xD9\x87\xD8\xB0\xD8\xA7";
   bool complete = false;
   while (!complete && std::getline(in, line)) {
     text += line + "\n";
@@ -222,7 +223,8 @@ TEST(ContextRealTextTest, SuggestsTheWordsThatFollowedEachWordRankedByTheScoring
       // One typed position, every letter as an alternative: all followers.
       q.positions = {alternatives};
       Answer a = ask(dict, q);
-      std::vector<Suggestion> expected = expectedRanking(followers, q.positions, currentRecency, 127);
+      std::vector<Suggestion> expected =
+          expectedRanking(followers, q.positions, currentRecency, 127);
       EXPECT_EQ(a.suggestions, expected) << show(previous) << " @" << currentRecency;
       if (currentRecency > last) {
         // No stamp lies ahead: every follower has a positive score.

@@ -78,13 +78,14 @@ TEST_F(ContextSearchTest, ZeroOrNegativeSizesAreRefusedAndTouchNothing) {
     std::vector<int> scores(8, 0x5555);
     unsigned short previous[] = {'x', 0};
     kestarin_test::LogCapture capture;
-    int result = d.getSuggestions(previous, c.prevLength, codes.data(), c.typedLength, true, words.data(),
-                                  scores.data(), c.maxWordLength, c.maxWords,
-                                  c.maxAlternatives, 5);
+    int result =
+        d.getSuggestions(previous, c.prevLength, codes.data(), c.typedLength, true, words.data(),
+                         scores.data(), c.maxWordLength, c.maxWords, c.maxAlternatives, 5);
     EXPECT_EQ(result, -1);
     char line[128];
-    snprintf(line, sizeof line, "ContextDict::getSuggestions1:Bad args(MWL:%d, MW:%d, CS:%d, MA: %d)",
-             c.maxWordLength, c.maxWords, c.typedLength, c.maxAlternatives);
+    snprintf(line, sizeof line,
+             "ContextDict::getSuggestions1:Bad args(MWL:%d, MW:%d, CS:%d, MA: %d)", c.maxWordLength,
+             c.maxWords, c.typedLength, c.maxAlternatives);
     EXPECT_EQ(capture.messages(), std::vector<std::string>{line});
     EXPECT_EQ(codes, (std::vector<int>{'A', -1}));
     EXPECT_EQ(words, std::vector<unsigned short>(64, 0x5555));
@@ -112,13 +113,14 @@ TEST_F(ContextSearchTest, NothingTypedOffersEveryFollowerOfThePreviousWord) {
     std::vector<unsigned short> words(8 * 16, 0x5555);
     std::vector<int> scores(8, 0x5555);
     unsigned short previous[] = {'X'};
-    int result = d.getSuggestions(previous, 1, nullptr, 0, c.capitalise, words.data(), scores.data(), 16, 8,
-                                  1, 10);
+    int result = d.getSuggestions(previous, 1, nullptr, 0, c.capitalise, words.data(),
+                                  scores.data(), 16, 8, 1, 10);
     ASSERT_EQ(result, 2);
     std::vector<Suggestion> got;
     for (int k = 0; k < result; k++) {
       std::u16string word;
-      for (int i = 0; words[(size_t)k * 16 + i] != 0; i++) word.push_back((char16_t)words[(size_t)k * 16 + i]);
+      for (int i = 0; words[(size_t)k * 16 + i] != 0; i++)
+        word.push_back((char16_t)words[(size_t)k * 16 + i]);
       got.push_back({word, scores[k]});
     }
     EXPECT_EQ(got, c.expected);

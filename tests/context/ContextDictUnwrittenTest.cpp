@@ -103,7 +103,8 @@ TEST_F(ContextUnwrittenTest, PairsWhoseWritesFailedGoWithTheNextWriteThatSucceed
   {
     kestarin_test::LogCapture capture;
     for (int i = 0; i < 5; i++) learn(dict, u"a", u"b", 2 + i);
-    for (int i = 0; i < 30; i++) learn(dict, u"n", std::u16string(1, (char16_t)(u'a' + i % 26)) + u"w", 10 + i);
+    for (int i = 0; i < 30; i++)
+      learn(dict, u"n", std::u16string(1, (char16_t)(u'a' + i % 26)) + u"w", 10 + i);
     // Every call that could not write says so.
     int failedCalls = 0;
     for (const std::string& m : capture.messages()) {
@@ -146,7 +147,8 @@ TEST_F(ContextUnwrittenTest, AFlushOnALockedFileKeepsThePairsForTheClose) {
   {
     ContextDict dict(1, 1, testClock);
     dict.initData(path.c_str());
-    for (int i = 0; i < 30; i++) learnLater(dict, u"k", std::u16string(1, (char16_t)(u'a' + i % 26)), i);
+    for (int i = 0; i < 30; i++)
+      learnLater(dict, u"k", std::u16string(1, (char16_t)(u'a' + i % 26)), i);
     lock();
     EXPECT_EQ(dict.flushUnwritten(), 26);
     release();
@@ -174,13 +176,15 @@ TEST_F(ContextUnwrittenTest, ACloseThatCannotWriteLeavesTheSideFileWhichTheNextL
                          "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES "
                          "('k', 'a', 100, 1), ('k', 'a', 5, 3)");
   lock();
-  ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "ROLLBACK; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+            SQLITE_OK);
   std::chrono::steady_clock::duration closing;
   {
     ContextDict dict(1, 1, testClock);
     dict.initData(path.c_str());
     EXPECT_FALSE(dict.isLoaded());
-    for (int i = 0; i < 30; i++) learn(dict, u"k", std::u16string(1, (char16_t)(u'a' + i % 26)), 10 + i);
+    for (int i = 0; i < 30; i++)
+      learn(dict, u"k", std::u16string(1, (char16_t)(u'a' + i % 26)), 10 + i);
     EXPECT_EQ(dict.unwrittenCount(), 26);
     // From the exclusive lock to a read transaction: a write can begin but
     // not commit.

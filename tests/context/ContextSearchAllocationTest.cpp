@@ -27,11 +27,14 @@ TEST(ContextSearchAllocationTest, SearchesAfterWarmUpAllocateNothing) {
   // first words.
   kestarin_test::execSql(
       path,
-      "INSERT INTO wordpairs (word1, word2, frequency, recency) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
+      "INSERT INTO wordpairs (word1, word2, frequency, recency) WITH RECURSIVE n(i) AS (SELECT 0 "
+      "UNION ALL "
       "SELECT i + 1 FROM n WHERE i < 9999) SELECT 'x', char(97 + i % 3, 97 + (i / 3) % 26, "
       "97 + (i / 78) % 26, 97 + (i / 2028) % 26), 1 + i % 7, i % 50 FROM n; "
-      "INSERT INTO wordpairs (word1, word2, frequency, recency) WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL "
-      "SELECT i + 1 FROM n WHERE i < 199) SELECT char(97 + i % 26, 97 + i / 26), 'x', 1, i % 50 FROM n");
+      "INSERT INTO wordpairs (word1, word2, frequency, recency) WITH RECURSIVE n(i) AS (SELECT 0 "
+      "UNION ALL "
+      "SELECT i + 1 FROM n WHERE i < 199) SELECT char(97 + i % 26, 97 + i / 26), 'x', 1, i % 50 "
+      "FROM n");
   ContextDict dict(2, 2);
   dict.initData(path.c_str());
   ASSERT_EQ(dict.pairTree().itemCount, 10200);
@@ -58,9 +61,9 @@ TEST(ContextSearchAllocationTest, SearchesAfterWarmUpAllocateNothing) {
       codes.assign(s.codes.begin(), s.codes.end());
       codes.resize(6);
       HeapCounter::start();
-      int found = dict.getSuggestions(const_cast<unsigned short*>(s.previous.data()), (int)s.previous.size(),
-                                      codes.data(), s.typedLength, s.capitalise, words.data(), scores.data(),
-                                      32, 18, 3, 100);
+      int found = dict.getSuggestions(const_cast<unsigned short*>(s.previous.data()),
+                                      (int)s.previous.size(), codes.data(), s.typedLength,
+                                      s.capitalise, words.data(), scores.data(), 32, 18, 3, 100);
       long long allocations = HeapCounter::stop();
       EXPECT_EQ(found, s.expected);
       // The first round warms the blocks up; the second takes nothing.

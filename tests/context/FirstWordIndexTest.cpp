@@ -40,7 +40,8 @@ Words expectedWords(const Pairs& pairs) {
       continue;
     }
     int recency = std::max(WordPair::recencyOf(found->second), WordPair::recencyOf(pair.second));
-    unsigned frequency = std::max(WordPair::frequencyOf(found->second), WordPair::frequencyOf(pair.second));
+    unsigned frequency =
+        std::max(WordPair::frequencyOf(found->second), WordPair::frequencyOf(pair.second));
     found->second = WordPair::packValue(recency, (int)frequency);
   }
   return words;
@@ -201,8 +202,8 @@ TEST(FirstWordIndexTest, SearchWithoutPreviousWordMatchesThePlainRule) {
     std::string first(1 + random() % 4, 'a');
     for (char& c : first) c = (char)('a' + random() % 4);
     int frequency = random() % 50 == 0 ? 500 + (int)(random() % 500) : 1 + (int)(random() % 40);
-    insert += (i > 0 ? ", ('" : "('") + first + "', '" + std::to_string(i) + "', " + std::to_string(frequency) +
-              ", " + std::to_string(60 + random() % 45) + ")";
+    insert += (i > 0 ? ", ('" : "('") + first + "', '" + std::to_string(i) + "', " +
+              std::to_string(frequency) + ", " + std::to_string(60 + random() % 45) + ")";
   }
   kestarin_test::execSql(path, insert);
   ContextDict dict(3, 2);
@@ -219,10 +220,19 @@ TEST(FirstWordIndexTest, SearchWithoutPreviousWordMatchesThePlainRule) {
     int maxWords;
     int recency;
   } cases[] = {
-      {{{'a'}}, 1, 100}, {{{'a'}}, 3, 100}, {{{'b', 'c'}}, 2, 100}, {{{'a'}, {'b', 'a', 'd'}}, 3, 100},
-      {{{'d'}}, 5, 90},  {{{'c'}}, 4, 104}, {{{'a', 'a'}}, 2, 100}, {{{'b'}, {'c'}}, 1, 70},
+      {{{'a'}}, 1, 100},
+      {{{'a'}}, 3, 100},
+      {{{'b', 'c'}}, 2, 100},
+      {{{'a'}, {'b', 'a', 'd'}}, 3, 100},
+      {{{'d'}}, 5, 90},
+      {{{'c'}}, 4, 104},
+      {{{'a', 'a'}}, 2, 100},
+      {{{'b'}, {'c'}}, 1, 70},
       // Every stamp before now: whole subtrees can be left out.
-      {{{'a'}}, 2, 106}, {{{'b'}}, 3, 110}, {{{'c', 'd'}}, 1, 150}, {{{'a'}, {'a', 'b'}}, 2, 106},
+      {{{'a'}}, 2, 106},
+      {{{'b'}}, 3, 110},
+      {{{'c', 'd'}}, 1, 150},
+      {{{'a'}, {'a', 'b'}}, 2, 106},
       {{{'d'}}, 4, 400},
   };
   for (const Case& c : cases) {
@@ -301,8 +311,8 @@ TEST(FirstWordIndexTest, SearchWithManyTiesMatchesThePlainRule) {
     std::string first(1 + random() % 4, 'a');
     for (char& c : first) c = (char)('a' + random() % 3);
     insert += (i > 0 ? ", ('" : "('") + first + "', '" + std::to_string(i) + "', " +
-              std::to_string(1 + random() % 6) + ", " + std::to_string(random() % 2 == 0 ? 50 : 60) +
-              ")";
+              std::to_string(1 + random() % 6) + ", " +
+              std::to_string(random() % 2 == 0 ? 50 : 60) + ")";
   }
   kestarin_test::execSql(path, insert);
   struct Multipliers {

@@ -191,7 +191,8 @@ TEST(HostileImageTest, OffersAndComparisonsAreCountedInTheBudget) {
     // every further path offers one of them again, which the buffer
     // compares with the held words before it refuses it.
     EXPECT_GE(result.size(), 8u) << c.what;
-    for (size_t k = 1; k < result.size(); k++) EXPECT_NE(result[k].word, result[k - 1].word) << c.what;
+    for (size_t k = 1; k < result.size(); k++)
+      EXPECT_NE(result[k].word, result[k - 1].word) << c.what;
     EXPECT_EQ(loaded.dictionary.entryBudget, 0) << c.what;
     EXPECT_GE(units(work), budget) << c.what;
     EXPECT_LE(units(work), budget + lastOffer) << c.what;

@@ -285,7 +285,8 @@ TEST(ImageCheckerTest, TheDecoderAgreesWithTheCheckOnDamagedImages) {
   int failed = 0;
   for (int round = 0; round < 2000; round++) {
     std::vector<unsigned char> image = clean;
-    for (int k = 0; k < 1 + (int)(random() % 3); k++) image[random() % image.size()] = (unsigned char)random();
+    for (int k = 0; k < 1 + (int)(random() % 3); k++)
+      image[random() % image.size()] = (unsigned char)random();
     std::vector<kestarinconime::DecodedWord> words;
     std::string error;
     const bool passed = check(image).passed;

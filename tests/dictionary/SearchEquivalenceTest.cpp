@@ -332,7 +332,8 @@ void compareWalks(const std::vector<unsigned char>& image, const std::vector<int
       bool mayRepeat = (*random)() % 10 == 0;
       for (int j = 0; j < alternatives; j++) {
         int draw = (int)((*random)() % (letters.size() + 2));
-        int code = draw < (int)letters.size() ? letters[draw] : (draw == (int)letters.size() ? 0 : 'A');
+        int code =
+            draw < (int)letters.size() ? letters[draw] : (draw == (int)letters.size() ? 0 : 'A');
         int* position = &codes[(size_t)(p * alternatives)];
         if (!mayRepeat && code > 0 && std::find(position, position + j, code) != position + j) {
           code = 0;
@@ -381,7 +382,8 @@ std::vector<unsigned char> shuffledImage(std::mt19937* random, int wordCount) {
     int node = 0;
     for (int k = 0; k < length; k++) {
       int c = kLetters[(*random)() % kLetterCount];
-      std::pair<int, int>& entry = nodes[node].entries.emplace(c, std::make_pair(-1, -1)).first->second;
+      std::pair<int, int>& entry =
+          nodes[node].entries.emplace(c, std::make_pair(-1, -1)).first->second;
       if (k + 1 == length) {
         if (entry.first < 0) entry.first = (int)((*random)() % 256);
         break;
@@ -409,7 +411,8 @@ std::vector<unsigned char> shuffledImage(std::mt19937* random, int wordCount) {
     layout.push_back(n);
     offset[n] = next;
     next += 1;
-    for (int c : order[n]) next += kestarinconime::imageEntrySize(c, nodes[n].entries[c].first >= 0);
+    for (int c : order[n])
+      next += kestarinconime::imageEntrySize(c, nodes[n].entries[c].first >= 0);
     for (size_t i = order[n].size(); i-- > 0;) {
       int child = nodes[n].entries[order[n][i]].second;
       if (child >= 0) stack.push_back(child);

@@ -207,8 +207,9 @@ std::vector<Slot> replaySearch(const SearchArgs& a, const Model& model, UnicodeH
     if (std::find(recorded.begin(), recorded.end(), key) != recorded.end()) continue;
     int s = (int)score;
     size_t k = 0;
-    while (k < buffer.size() && !(s > buffer[k].score ||
-                                  (s == buffer[k].score && candidate.size() < buffer[k].word.size()))) {
+    while (k < buffer.size() &&
+           !(s > buffer[k].score ||
+             (s == buffer[k].score && candidate.size() < buffer[k].word.size()))) {
       k++;
     }
     bool fits = k < buffer.size() || ((int)buffer.size() < slots && s > 0);

@@ -243,7 +243,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 20: {
         int v = in.i32();
-        long long w = (long long)(((unsigned long long)(uint32_t)in.i32() << 32) | (uint32_t)in.i32());
+        long long w =
+            (long long)(((unsigned long long)(uint32_t)in.i32() << 32) | (uint32_t)in.i32());
         char buffer[32];
         snprintf(buffer, sizeof buffer, "%d", v);
         checkSame(myString(v), buffer, "myString(int)");

@@ -182,7 +182,8 @@ TEST_F(NativeMarshallingTest, OpenLogsOneLineForAFileThatIsNotADictionaryImage) 
   FakeArray words = charArray(std::u16string(4 * 8, u'z'));
   FakeArray scores = intArray({7, 7, 7, 7});
   arrange(0);
-  jint found = m_search(env(), nullptr, handle, ref(codes), 2, charRef(words), ref(scores), 8, 4, 1);
+  jint found =
+      m_search(env(), nullptr, handle, ref(codes), 2, charRef(words), ref(scores), 8, 4, 1);
   EXPECT_GE(found, 0);
   EXPECT_LE(found, 4);
   m_close(env(), nullptr, handle);

@@ -36,8 +36,9 @@ class NativeSharedFileTest : public ContextNativesTest {
     FakeArray prev = charArray(previous);
     FakeArray words = charArray(std::u16string(kSlots * kWidth, u'z'));
     FakeArray scores = intArray(std::vector<jint>(kSlots, 7));
-    jint count = m_search(m_fake.env(), nullptr, handle, ref(codes), 0, JNI_FALSE, charRef(prev),
-                          (jint)previous.size(), charRef(words), ref(scores), kWidth, kSlots, 1, 50);
+    jint count =
+        m_search(m_fake.env(), nullptr, handle, ref(codes), 0, JNI_FALSE, charRef(prev),
+                 (jint)previous.size(), charRef(words), ref(scores), kWidth, kSlots, 1, 50);
     return std::vector<jint>(scores.ints.begin(), scores.ints.begin() + (count > 0 ? count : 0));
   }
   // "frequency" of every row, in row order.

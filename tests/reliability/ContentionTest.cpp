@@ -12,8 +12,8 @@
 // exactly the number of times the two learned it (a write adds to what the
 // other wrote, a failed write is taken along by a later one, and the last
 // 20 pairs, learned in memory while the parent holds a read transaction,
-// go with both closes into the side file, which a later load merges); every logged call names the failed write once. The number of
-// failed writes is printed and recorded.
+// go with both closes into the side file, which a later load merges); every logged call names the
+// failed write once. The number of failed writes is printed and recorded.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdio.h>
@@ -72,8 +72,8 @@ int learn(const std::string& path, const Learner& learner, unsigned seed, int re
       dict.AddWordPair(const_cast<unsigned short*>(pair.first.data()), (int)pair.first.size(),
                        const_cast<unsigned short*>(pair.second.data()), (int)pair.second.size(), k);
     } else {
-      dict.learnPairDeferred(const_cast<unsigned short*>(pair.first.data()),
-                             (int)pair.first.size(), const_cast<unsigned short*>(pair.second.data()),
+      dict.learnPairDeferred(const_cast<unsigned short*>(pair.first.data()), (int)pair.first.size(),
+                             const_cast<unsigned short*>(pair.second.data()),
                              (int)pair.second.size(), k);
     }
     for (size_t i = before; i < log.lines().size(); i++) {
@@ -144,7 +144,8 @@ TEST(ContentionTest, TwoLearnersOnOneFileAddUpTheirCountsAndLogEveryFailure) {
     }
     for (int c = 0; c < 2; c++) {
       int status = children[c]->wait();
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "learner " << c << ": " << status;
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "learner " << c << ": " << status;
     }
     sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(reader);

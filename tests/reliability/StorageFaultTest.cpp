@@ -342,7 +342,8 @@ TEST(StorageFaultTest, SmallFileSystemFillsUpWhileLearning) {
   for (size_t i = 0; i < run.records.size(); i++) {
     if (run.records[i].logLines > 0) continue;
     const WordPair& pair = i < fresh.size() ? fresh[i] : known[i - fresh.size()];
-    std::string line = "\n" + pairKey(pair) + "\t" + std::to_string(run.records[i].frequency) + "\n";
+    std::string line =
+        "\n" + pairKey(pair) + "\t" + std::to_string(run.records[i].frequency) + "\n";
     EXPECT_NE(verdict.find(line), std::string::npos)
         << "pair " << i << " was written without a logged failure and is missing or miscounted";
   }

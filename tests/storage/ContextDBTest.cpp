@@ -28,10 +28,12 @@ using kestarin_test::TempDir;
 using Lines = std::vector<std::string>;
 
 const char kCreateTable[] =
-    "CREATE TABLE IF NOT EXISTS wordpairs (_id INTEGER PRIMARY KEY NOT NULL, word1 TEXT NOT NULL, word2 "
+    "CREATE TABLE IF NOT EXISTS wordpairs (_id INTEGER PRIMARY KEY NOT NULL, word1 TEXT NOT NULL, "
+    "word2 "
     "TEXT NOT NULL, frequency INTEGER NOT NULL, recency INTEGER NOT NULL)";
 const char kUpdate[] = "UPDATE wordpairs set frequency=?, recency=? WHERE word1=? AND word2=?";
-const char kInsert[] = "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES (?, ?, ?, ?)";
+const char kInsert[] =
+    "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES (?, ?, ?, ?)";
 
 // "الكتاب" and "جديد": Windows-1256 bytes and UTF-8.
 const char kBookAnsi[] = "\xC7\xE1\xDF\xCA\xC7\xC8";
@@ -51,7 +53,8 @@ struct Item {
 };
 
 std::ostream& operator<<(std::ostream& os, const Item& item) {
-  return os << "{" << item.word1 << ", " << item.word2 << ", " << item.frequency << ", " << item.recency << "}";
+  return os << "{" << item.word1 << ", " << item.word2 << ", " << item.frequency << ", "
+            << item.recency << "}";
 }
 
 // Collects the rows handed over; refuses the row after `limit` rows taken
@@ -98,19 +101,25 @@ class ContextDBTest : public ::testing::Test {
   // and no index, then extraSql.
   void writeOlderFile(const std::string& extraSql) {
     RawConnection older(m_path);
-    ASSERT_EQ(older.exec(std::string(kCreateTable) +
-                         "; INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('ab', 'cd', 1, 7)" +
-                         extraSql),
-              SQLITE_OK);
+    ASSERT_EQ(
+        older.exec(
+            std::string(kCreateTable) +
+            "; INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('ab', 'cd', 1, 7)" +
+            extraSql),
+        SQLITE_OK);
   }
 
   // The detail lines of EXPLAIN QUERY PLAN for an update of the pair ab, cd.
   static Lines updatePlan(RawConnection& connection) {
     Lines details;
     sqlite3_stmt* plan = nullptr;
-    const char sql[] = "EXPLAIN QUERY PLAN UPDATE wordpairs set frequency=1, recency=2 WHERE word1='ab' AND word2='cd'";
-    if (sqlite3_prepare_v2(connection.handle(), sql, -1, &plan, nullptr) != SQLITE_OK) return {"ERROR"};
-    while (sqlite3_step(plan) == SQLITE_ROW) details.push_back(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    const char sql[] =
+        "EXPLAIN QUERY PLAN UPDATE wordpairs set frequency=1, recency=2 WHERE word1='ab' AND "
+        "word2='cd'";
+    if (sqlite3_prepare_v2(connection.handle(), sql, -1, &plan, nullptr) != SQLITE_OK)
+      return {"ERROR"};
+    while (sqlite3_step(plan) == SQLITE_ROW)
+      details.push_back(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
     sqlite3_finalize(plan);
     return details;
   }
@@ -147,7 +156,8 @@ TEST_F(ContextDBTest, ReadingAddsThePairIndexThatTheUpdateUses) {
   RawConnection other(m_path);
   EXPECT_EQ(other.column("SELECT sql FROM sqlite_master WHERE type = 'index'"),
             Lines{"CREATE INDEX wordpairs_word1_word2 ON wordpairs (word1, word2)"});
-  EXPECT_EQ(updatePlan(other), Lines{"SEARCH wordpairs USING INDEX wordpairs_word1_word2 (word1=? AND word2=?)"});
+  EXPECT_EQ(updatePlan(other),
+            Lines{"SEARCH wordpairs USING INDEX wordpairs_word1_word2 (word1=? AND word2=?)"});
   bool ok = false;
   EXPECT_EQ(sqliteCli(m_path, "SELECT word1, word2 FROM wordpairs", ok), "ab|cd\n");
   EXPECT_TRUE(ok) << "the file stays readable by any SQLite reader";
@@ -170,8 +180,10 @@ TEST_F(ContextDBTest, InsertedPairReadsBackAsItsRow) {
   EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 1, 7}}));
   EXPECT_TRUE(log.messages().empty());
   RawConnection other(m_path);
-  EXPECT_EQ(other.column("SELECT word1 || '|' || word2 || '|' || frequency || '|' || recency FROM wordpairs"),
-            Lines{"ab|cd|1|7"});
+  EXPECT_EQ(
+      other.column(
+          "SELECT word1 || '|' || word2 || '|' || frequency || '|' || recency FROM wordpairs"),
+      Lines{"ab|cd|1|7"});
 }
 
 // Every row is handed over in the table's order, duplicates and empty words
@@ -204,9 +216,10 @@ TEST_F(ContextDBTest, RowsWithWordsLongerThan128LettersAreSkipped) {
   }
   LogCapture log;
   EXPECT_EQ(read(), (std::vector<Item>{{"a", "b", 2, 3}, {longest, "c", 1, 1}, {"g", "h", 4, 5}}));
-  EXPECT_EQ(log.messages(), (Lines{"ContextDB::readFromDB:row 3 skipped: a word longer than 128 letters",
-                                   "ContextDB::readFromDB:row 4 skipped: a word longer than 128 letters",
-                                   "ContextDB::readFromDB:row 5 skipped: a word longer than 128 letters"}));
+  EXPECT_EQ(log.messages(),
+            (Lines{"ContextDB::readFromDB:row 3 skipped: a word longer than 128 letters",
+                   "ContextDB::readFromDB:row 4 skipped: a word longer than 128 letters",
+                   "ContextDB::readFromDB:row 5 skipped: a word longer than 128 letters"}));
 }
 
 // A file that another connection holds locked past the busy timeout is not
@@ -247,7 +260,8 @@ TEST_F(ContextDBTest, UpdateRewritesEveryRowOfThePair) {
   write("xy", "zz", 1, 7, false);
   LogCapture log;
   write("ab", "cd", 2, 9, true);
-  EXPECT_EQ(read(), (std::vector<Item>{{"ab", "cd", 2, 9}, {"ab", "cd", 2, 9}, {"xy", "zz", 1, 7}}));
+  EXPECT_EQ(read(),
+            (std::vector<Item>{{"ab", "cd", 2, 9}, {"ab", "cd", 2, 9}, {"xy", "zz", 1, 7}}));
   EXPECT_TRUE(log.messages().empty());
 }
 
@@ -272,7 +286,8 @@ TEST_F(ContextDBTest, WriteWithoutTableLogsAndWritesNothing) {
     SCOPED_TRACE(c.sql);
     LogCapture log;
     write("ab", "cd", 1, 7, c.isUpdate);
-    EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (1)\n") + c.sql + "\nno such table: wordpairs",
+    EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (1)\n") + c.sql +
+                                         "\nno such table: wordpairs",
                                      "ContextDB::writeToDB:statement.prepare:failed"}));
   }
   RawConnection other(m_path);
@@ -284,8 +299,10 @@ TEST_F(ContextDBTest, MissingDirectoryLogsReasonAndHandsOverNothing) {
   usePath(path);
   LogCapture log;
   EXPECT_TRUE(read(-1).empty());
-  const std::string openFailure = "SQLite database failed to load from " + path + "\nCause - unable to open database file";
-  EXPECT_EQ(log.messages(), (Lines{openFailure, "ContextDB::readFromDB:SQLite not opened " + path}));
+  const std::string openFailure =
+      "SQLite database failed to load from " + path + "\nCause - unable to open database file";
+  EXPECT_EQ(log.messages(),
+            (Lines{openFailure, "ContextDB::readFromDB:SQLite not opened " + path}));
   log.clear();
   write("ab", "cd", 1, 7, false);
   EXPECT_EQ(log.messages(), Lines{openFailure});
@@ -298,10 +315,12 @@ TEST_F(ContextDBTest, ArabicPairIsStoredAsUnicodeText) {
   read();
   write(kBookAnsi, kNewAnsi, 1, 7, false);
   bool ok = false;
-  std::string out = sqliteCli(m_path, "SELECT word1, word2, typeof(word1), length(word1), hex(word2) FROM wordpairs;", ok);
+  std::string out = sqliteCli(
+      m_path, "SELECT word1, word2, typeof(word1), length(word1), hex(word2) FROM wordpairs;", ok);
   ASSERT_TRUE(ok) << out;
   EXPECT_EQ(out, std::string(kBookUtf8) + "|" + kNewUtf8 + "|text|6|D8ACD8AFD98AD8AF\n");
-  out = sqliteCli(m_path, std::string("SELECT count(*) FROM wordpairs WHERE word1 = '") + kBookUtf8 + "';", ok);
+  out = sqliteCli(
+      m_path, std::string("SELECT count(*) FROM wordpairs WHERE word1 = '") + kBookUtf8 + "';", ok);
   ASSERT_TRUE(ok) << out;
   EXPECT_EQ(out, "1\n");
   EXPECT_EQ(read(), (std::vector<Item>{{kBookAnsi, kNewAnsi, 1, 7}}));
@@ -311,9 +330,11 @@ TEST_F(ContextDBTest, ArabicPairIsStoredAsUnicodeText) {
 TEST_F(ContextDBTest, UnicodeRowWrittenByOtherProgramReadsAsCodePageBytes) {
   read();
   bool ok = false;
-  std::string out = sqliteCli(
-      m_path, std::string("INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('") + kNewUtf8 + "', 'x', 4, 2);",
-      ok);
+  std::string out =
+      sqliteCli(m_path,
+                std::string("INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES ('") +
+                    kNewUtf8 + "', 'x', 4, 2);",
+                ok);
   ASSERT_TRUE(ok) << out;
   EXPECT_EQ(read(), (std::vector<Item>{{kNewAnsi, "x", 4, 2}}));
 }
@@ -338,12 +359,15 @@ TEST_F(ContextDBTest, LockedFileMakesWriteWaitFailAndRollBack) {
   LogCapture log;
   auto start = std::chrono::steady_clock::now();
   write("ef", "gh", 1, 8, false);
-  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
   EXPECT_GE(waited.count(), 950);
   EXPECT_LT(waited.count(), 10000);
-  EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_step failed (5)\nQuery - ") + kInsert + "\nError - database is locked",
-                                   std::string("SQLiteStatement::executeCommand:step - ") + kInsert + " failed",
-                                   "ContextDB::writeToDB:statement.executeCommand:failed"}));
+  EXPECT_EQ(log.messages(),
+            (Lines{std::string("sqlite3_step failed (5)\nQuery - ") + kInsert +
+                       "\nError - database is locked",
+                   std::string("SQLiteStatement::executeCommand:step - ") + kInsert + " failed",
+                   "ContextDB::writeToDB:statement.executeCommand:failed"}));
   ASSERT_EQ(other.exec("ROLLBACK;"), SQLITE_OK);
   // The failed write left no transaction or lock behind.
   ASSERT_EQ(other.exec("BEGIN IMMEDIATE;"), SQLITE_OK);
@@ -386,11 +410,13 @@ TEST_F(ContextDBTest, FileThatIsNotADatabase) {
   { std::ofstream(m_path, std::ios::binary) << text; }
   LogCapture log;
   EXPECT_TRUE(read(-1).empty());
-  EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (26)\n") + kCreateTable + "\nfile is not a database",
+  EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (26)\n") + kCreateTable +
+                                       "\nfile is not a database",
                                    "ContextDB::readFromDB:executeCommand:failed"}));
   log.clear();
   write("ab", "cd", 1, 7, true);
-  EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (26)\n") + kUpdate + "\nfile is not a database",
+  EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (26)\n") + kUpdate +
+                                       "\nfile is not a database",
                                    "ContextDB::writeToDB:statement.prepare:failed"}));
   std::stringstream after;
   after << std::ifstream(m_path, std::ios::binary).rdbuf();
@@ -407,10 +433,12 @@ TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
   {
     RawConnection other(m_path);
     ASSERT_EQ(other.exec(kCreateTable), SQLITE_OK);
-    ASSERT_EQ(other.exec("INSERT INTO wordpairs (word1, word2, frequency, recency) "
-                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                         std::to_string(kRows) + ") SELECT printf('w%04d', i), printf('%0100d', i), i, 1 FROM n"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        other.exec("INSERT INTO wordpairs (word1, word2, frequency, recency) "
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                   std::to_string(kRows) +
+                   ") SELECT printf('w%04d', i), printf('%0100d', i), i, 1 FROM n"),
+        SQLITE_OK);
   }
   // Overwrite the file's last page, a leaf holding the last rows.
   std::fstream file(m_path, std::ios::in | std::ios::out | std::ios::binary);
@@ -428,7 +456,8 @@ TEST_F(ContextDBTest, DamagedPageEndsReadKeepingEarlierPairs) {
   ASSERT_LT(items.size(), static_cast<size_t>(kRows));
   EXPECT_EQ(items[0], (Item{"w0001", std::string(99, '0') + "1", 1, 1}));
   // Making the index reads the whole table and meets the damage first.
-  const std::string index = "CREATE INDEX IF NOT EXISTS wordpairs_word1_word2 ON wordpairs (word1, word2)";
+  const std::string index =
+      "CREATE INDEX IF NOT EXISTS wordpairs_word1_word2 ON wordpairs (word1, word2)";
   EXPECT_EQ(log.messages(), (Lines{"sqlite3_step failed (11)\nQuery - " + index +
                                        "\nError - database disk image is malformed",
                                    "SQLiteStatement::executeCommand:step - " + index + " failed",
@@ -456,7 +485,8 @@ TEST_F(ContextDBTest, SelectThatDoesNotCompileHandsOverNothing) {
                    "ContextDB::readFromDB:statement.prepare:failed"}));
   log.clear();
   write("ab", "cd", 1, 7, false);
-  EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (1)\n") + kInsert + "\nno such table: main.gone",
+  EXPECT_EQ(log.messages(), (Lines{std::string("sqlite3_prepare failed (1)\n") + kInsert +
+                                       "\nno such table: main.gone",
                                    "ContextDB::writeToDB:statement.prepare:failed"}));
 }
 
@@ -470,8 +500,9 @@ TEST_F(ContextDBTest, ReaderKeepsCommitFromFinishingUntilNextUpdate) {
   ASSERT_EQ(reader.column("SELECT count(*) FROM wordpairs"), Lines{"0"});
   LogCapture log;
   write("ab", "cd", 1, 7, false);
-  EXPECT_EQ(log.messages(), (Lines{"sqlite3_step failed (5)\nQuery - COMMIT;\nError - database is locked",
-                                   "SQLiteStatement::executeCommand:step - COMMIT; failed"}));
+  EXPECT_EQ(log.messages(),
+            (Lines{"sqlite3_step failed (5)\nQuery - COMMIT;\nError - database is locked",
+                   "SQLiteStatement::executeCommand:step - COMMIT; failed"}));
   ASSERT_EQ(reader.exec("COMMIT;"), SQLITE_OK);
   EXPECT_TRUE(read().empty());
   write("ab", "cd", 2, 9, true);

@@ -51,7 +51,8 @@ TEST_F(SQLiteCommandsTest, CommandsAndRowQueries) {
   EXPECT_FALSE(m_database.executeCommand(myString("SELECT x FROM t")));
   EXPECT_TRUE(m_database.returnsAtLeastOneResult(myString("SELECT x FROM t")));
   EXPECT_FALSE(m_database.returnsAtLeastOneResult(myString("SELECT x FROM t WHERE x = 2")));
-  EXPECT_EQ(log.messages(), Statements{"SQLiteStatement::executeCommand:step - SELECT x FROM t failed"});
+  EXPECT_EQ(log.messages(),
+            Statements{"SQLiteStatement::executeCommand:step - SELECT x FROM t failed"});
   EXPECT_EQ(sqlite3_next_stmt(m_database.handle(), nullptr), nullptr);  // all finalized
 }
 
@@ -91,9 +92,10 @@ TEST_F(SQLiteCommandsTest, PageSizeFailureIsCachedAsZero) {
 
 TEST_F(SQLiteCommandsTest, SizeQueries) {
   // Fill some pages and free them again.
-  ASSERT_TRUE(m_database.executeCommand(myString(
-      "INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-      "SELECT i FROM n")));
+  ASSERT_TRUE(
+      m_database.executeCommand(myString("INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                         "SELECT i + 1 FROM n WHERE i < 5000) "
+                                         "SELECT i FROM n")));
   ASSERT_TRUE(m_database.executeCommand(myString("DELETE FROM t")));
   int freePages = pragma("PRAGMA freelist_count");
   ASSERT_GT(freePages, 0);
@@ -174,9 +176,9 @@ TEST_F(SQLiteCommandsTest, VacuumInsideTransactionOnlyLogs) {
   ASSERT_TRUE(m_database.executeCommand(myString("BEGIN;")));
   LogCapture log;
   m_database.runVacuumCommand();
-  EXPECT_EQ(log.messages(),
-            (Statements{"sqlite3_step failed (1)\nQuery - VACUUM;\nError - cannot VACUUM from within a transaction",
-                        "SQLiteStatement::executeCommand:step - VACUUM; failed"}));
+  EXPECT_EQ(log.messages(), (Statements{"sqlite3_step failed (1)\nQuery - VACUUM;\nError - cannot "
+                                        "VACUUM from within a transaction",
+                                        "SQLiteStatement::executeCommand:step - VACUUM; failed"}));
 }
 
 // Which SQL each sequence of transaction calls runs, and the state after.
@@ -254,10 +256,12 @@ TEST_F(SQLiteCommandsTest, FailedBeginLeavesTransactionInactive) {
     transaction.commit();
   }
   EXPECT_EQ(recorder.statements(), Statements{"BEGIN;"});
-  EXPECT_EQ(log.messages(),
-            (Statements{"sqlite3_step failed (1)\nQuery - BEGIN;\nError - cannot start a transaction within a "
-                        "transaction",
-                        "SQLiteStatement::executeCommand:step - BEGIN; failed"}));
+  EXPECT_EQ(
+      log.messages(),
+      (Statements{
+          "sqlite3_step failed (1)\nQuery - BEGIN;\nError - cannot start a transaction within a "
+          "transaction",
+          "SQLiteStatement::executeCommand:step - BEGIN; failed"}));
 }
 
 // A "COMMIT;" that fails still ends the object's transaction.

@@ -37,8 +37,8 @@ TEST(SQLiteDatabaseTest, OpeningInMissingDirectoryFailsWithSQLiteReason) {
   EXPECT_EQ(database.lastOpenResult(), SQLITE_CANTOPEN);
   EXPECT_EQ(database.lastError(), SQLResultError);
   ASSERT_EQ(log.messages().size(), 1u);
-  EXPECT_EQ(log.messages()[0],
-            "SQLite database failed to load from " + path + "\nCause - unable to open database file");
+  EXPECT_EQ(log.messages()[0], "SQLite database failed to load from " + path +
+                                   "\nCause - unable to open database file");
   EXPECT_EQ(log.lines()[0].priority, 6);
   EXPECT_EQ(log.lines()[0].tag, "KestarinIME");
   EXPECT_FALSE(fileExists(path));

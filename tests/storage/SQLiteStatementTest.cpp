@@ -74,18 +74,23 @@ std::string renderValue(const SQLValue& v) {
 
 std::string renderBlob(const Vector<char>& v) {
   std::string out = std::to_string(v.m_count) + ":";
-  for (unsigned int i = 0; i < v.m_count; ++i) out += std::to_string(static_cast<unsigned char>(v.m_elements[i])) + ",";
+  for (unsigned int i = 0; i < v.m_count; ++i)
+    out += std::to_string(static_cast<unsigned char>(v.m_elements[i])) + ",";
   return out;
 }
 
 const std::vector<Getter>& getters() {
   static const std::vector<Getter> all = {
-      {"getColumnInt", [](SQLiteStatement& s, int c) { return std::to_string(s.getColumnInt(c)); }, "0"},
-      {"getColumnInt64", [](SQLiteStatement& s, int c) { return std::to_string(s.getColumnInt64(c)); }, "0"},
-      {"getColumnDouble", [](SQLiteStatement& s, int c) { return std::to_string(s.getColumnDouble(c)); },
+      {"getColumnInt", [](SQLiteStatement& s, int c) { return std::to_string(s.getColumnInt(c)); },
+       "0"},
+      {"getColumnInt64",
+       [](SQLiteStatement& s, int c) { return std::to_string(s.getColumnInt64(c)); }, "0"},
+      {"getColumnDouble",
+       [](SQLiteStatement& s, int c) { return std::to_string(s.getColumnDouble(c)); },
        std::to_string(0.0)},
       {"getColumnText", [](SQLiteStatement& s, int c) { return bytesOf(s.getColumnText(c)); }, ""},
-      {"getColumnTextW", [](SQLiteStatement& s, int c) { return bytesOf(s.getColumnTextW(c)); }, ""},
+      {"getColumnTextW", [](SQLiteStatement& s, int c) { return bytesOf(s.getColumnTextW(c)); },
+       ""},
       {"getColumnTextW into a string",
        [](SQLiteStatement& s, int c) {
          myString out("what was there goes");
@@ -94,7 +99,8 @@ const std::vector<Getter>& getters() {
        },
        ""},
       {"getColumnName", [](SQLiteStatement& s, int c) { return bytesOf(s.getColumnName(c)); }, ""},
-      {"getColumnValue", [](SQLiteStatement& s, int c) { return renderValue(s.getColumnValue(c)); }, "type:0"},
+      {"getColumnValue", [](SQLiteStatement& s, int c) { return renderValue(s.getColumnValue(c)); },
+       "type:0"},
       {"getColumnBlobAsVector",
        [](SQLiteStatement& s, int c) {
          Vector<char> out;
@@ -155,8 +161,9 @@ TEST_F(SQLiteStatementTest, GettersGiveEmptyValues) {
       LogCapture log;
       SQLiteStatement statement(m_database, myString("SELECT i FROM nowhere"));
       EXPECT_EQ(getter.read(statement, 0), getter.empty);
-      EXPECT_EQ(log.messages(), std::vector<std::string>{
-                                    "sqlite3_prepare failed (1)\nSELECT i FROM nowhere\nno such table: nowhere"});
+      EXPECT_EQ(log.messages(),
+                std::vector<std::string>{
+                    "sqlite3_prepare failed (1)\nSELECT i FROM nowhere\nno such table: nowhere"});
     }
   }
 }
@@ -173,9 +180,10 @@ TEST_F(SQLiteStatementTest, StepWithoutCompiledStatementLogsAndReturnsZero) {
   SQLiteStatement statement(m_database, myString("SELEC nonsense"));
   EXPECT_EQ(statement.prepare(), SQLResultError);
   EXPECT_EQ(statement.step(), 0);
-  EXPECT_EQ(log.messages(), (std::vector<std::string>{
-                                "sqlite3_prepare failed (1)\nSELEC nonsense\nnear \"SELEC\": syntax error",
-                                "SQLiteStatement::step:No statement - SELEC nonsense"}));
+  EXPECT_EQ(log.messages(),
+            (std::vector<std::string>{
+                "sqlite3_prepare failed (1)\nSELEC nonsense\nnear \"SELEC\": syntax error",
+                "SQLiteStatement::step:No statement - SELEC nonsense"}));
 }
 
 TEST_F(SQLiteStatementTest, ExecuteCommandOutcomes) {
@@ -187,12 +195,16 @@ TEST_F(SQLiteStatementTest, ExecuteCommandOutcomes) {
   const Case cases[] = {
       {"INSERT INTO bound VALUES (1)", true, {}},
       {"SELECT 1", false, {"SQLiteStatement::executeCommand:step - SELECT 1 failed"}},
-      {"INSERT INTO nowhere VALUES (1)", false,
+      {"INSERT INTO nowhere VALUES (1)",
+       false,
        {"sqlite3_prepare failed (1)\nINSERT INTO nowhere VALUES (1)\nno such table: nowhere"}},
-      {"INSERT INTO cells (i) VALUES (abs(-9223372036854775808))", false,
-       {"sqlite3_step failed (1)\nQuery - INSERT INTO cells (i) VALUES (abs(-9223372036854775808))\n"
+      {"INSERT INTO cells (i) VALUES (abs(-9223372036854775808))",
+       false,
+       {"sqlite3_step failed (1)\nQuery - INSERT INTO cells (i) VALUES "
+        "(abs(-9223372036854775808))\n"
         "Error - integer overflow",
-        "SQLiteStatement::executeCommand:step - INSERT INTO cells (i) VALUES (abs(-9223372036854775808)) "
+        "SQLiteStatement::executeCommand:step - INSERT INTO cells (i) VALUES "
+        "(abs(-9223372036854775808)) "
         "failed"}},
   };
   for (const Case& c : cases) {
@@ -223,7 +235,8 @@ TEST_F(SQLiteStatementTest, ReturnsAtLeastOneResult) {
     bool result;
     size_t logLines;
   };
-  const Case cases[] = {{"SELECT 1", true, 0}, {"SELECT 1 WHERE 0", false, 0}, {"SELECT FROM", false, 1}};
+  const Case cases[] = {
+      {"SELECT 1", true, 0}, {"SELECT 1 WHERE 0", false, 0}, {"SELECT FROM", false, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
     LogCapture log;
@@ -252,9 +265,9 @@ TEST_F(SQLiteStatementTest, BindsStoreEachType) {
     return s.bindTextW(1, empty);
   });
   runWith([](SQLiteStatement& s) { return s.bindBlob(1, "\x01\x02", 2); });
-  EXPECT_EQ(boundRows(), (std::vector<std::string>{"null:NULL", "real:0.25", "integer:1099511627776",
-                                                   "integer:-7", "text:''", "text:'abc'", "text:''",
-                                                   "blob:X'0102'"}));
+  EXPECT_EQ(boundRows(), (std::vector<std::string>{"null:NULL", "real:0.25",
+                                                   "integer:1099511627776", "integer:-7", "text:''",
+                                                   "text:'abc'", "text:''", "blob:X'0102'"}));
 }
 
 TEST_F(SQLiteStatementTest, BindValueByType) {
@@ -335,8 +348,9 @@ TEST_F(SQLiteStatementTest, WideTextRoundTripsEveryNonZeroByte) {
 
 TEST_F(SQLiteStatementTest, ColumnValueByType) {
   SQLiteStatement statement(m_database, myString(kCellsQuery));
-  const std::vector<std::string> expected = {"number:" + std::to_string(1.0), "number:" + std::to_string(1.5),
-                                             "text:one", "text:\x01\x02\x03\x04\x05", "type:0"};
+  const std::vector<std::string> expected = {"number:" + std::to_string(1.0),
+                                             "number:" + std::to_string(1.5), "text:one",
+                                             "text:\x01\x02\x03\x04\x05", "type:0"};
   for (int column = 0; column < 5; ++column) {
     SCOPED_TRACE(column);
     EXPECT_EQ(renderValue(statement.getColumnValue(column)), expected[column]);
@@ -433,12 +447,16 @@ TEST_F(SQLiteStatementTest, ReturnIntResultsEdgeCases) {
   };
   const Case cases[] = {
       {"SELECT i FROM cells WHERE i > 10", true, {}, {}},
-      {"SELECT i FROM nowhere", false, {}, {"sqlite3_prepare failed (1)\nSELECT i FROM nowhere\nno such table: nowhere"}},
+      {"SELECT i FROM nowhere",
+       false,
+       {},
+       {"sqlite3_prepare failed (1)\nSELECT i FROM nowhere\nno such table: nowhere"}},
       // A run that fails midway keeps the rows read before the failure.
       {kOverflowQuery,
        false,
        {1, 2},
-       {std::string("sqlite3_step failed (1)\nQuery - ") + kOverflowQuery + "\nError - integer overflow",
+       {std::string("sqlite3_step failed (1)\nQuery - ") + kOverflowQuery +
+            "\nError - integer overflow",
         std::string("Error reading results from database query ") + kOverflowQuery}},
   };
   for (const Case& c : cases) {
@@ -481,16 +499,18 @@ TEST_F(SQLiteStatementTest, ColumnBlobRunsQueryAfresh) {
 }
 
 TEST_F(SQLiteStatementTest, ColumnBlobFailures) {
-  const char kOverflowQuery[] = "SELECT CASE WHEN i < 3 THEN i ELSE abs(-9223372036854775808) END FROM cells";
+  const char kOverflowQuery[] =
+      "SELECT CASE WHEN i < 3 THEN i ELSE abs(-9223372036854775808) END FROM cells";
   {
     LogCapture log;
     SQLiteStatement statement(m_database, myString("SELECT b FROM nowhere"));
     int size = -1;
     EXPECT_EQ(statement.getColumnBlob(0, size), nullptr);
     EXPECT_EQ(size, 0);
-    EXPECT_EQ(log.messages(), (std::vector<std::string>{
-                                  "sqlite3_prepare failed (1)\nSELECT b FROM nowhere\nno such table: nowhere",
-                                  "Prepare failed"}));
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{
+                  "sqlite3_prepare failed (1)\nSELECT b FROM nowhere\nno such table: nowhere",
+                  "Prepare failed"}));
   }
   {
     LogCapture log;

@@ -68,17 +68,18 @@ TEST(StorageAllocationFailureTest, WriteWithFailedWideCopyWritesNothing) {
     }
   } items;
   db.readFromDB(items);
-  const std::string insert = "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES (?, ?, ?, ?)";
+  const std::string insert =
+      "INSERT INTO wordpairs (word1, word2, frequency, recency) VALUES (?, ?, ?, ?)";
   LogCapture log;
   {
     AllocationFailure failure(kMalloc, 1, kWideCopyOfSixBytes);
     db.writeToDB(myString("abcdef"), myString("xy"), 1, 7, false);
     EXPECT_EQ(failure.failures(), 1);
   }
-  EXPECT_EQ(log.messages(),
-            (Lines{"sqlite3_step failed (19)\nQuery - " + insert + "\nError - NOT NULL constraint failed: wordpairs.word1",
-                   "SQLiteStatement::executeCommand:step - " + insert + " failed",
-                   "ContextDB::writeToDB:statement.executeCommand:failed"}));
+  EXPECT_EQ(log.messages(), (Lines{"sqlite3_step failed (19)\nQuery - " + insert +
+                                       "\nError - NOT NULL constraint failed: wordpairs.word1",
+                                   "SQLiteStatement::executeCommand:step - " + insert + " failed",
+                                   "ContextDB::writeToDB:statement.executeCommand:failed"}));
   EXPECT_EQ(db.readFromDB(items), 0);
   EXPECT_EQ(items.rows, 0);
 }

@@ -34,7 +34,9 @@ class RawConnection {
 
   sqlite3* handle() const { return m_db; }
   // Runs sql; returns SQLite's result code.
-  int exec(const std::string& sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr); }
+  int exec(const std::string& sql) {
+    return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr);
+  }
   // The first column of every row as text ("NULL" for SQL NULL), or one
   // element "ERROR <code>" when the query fails.
   std::vector<std::string> column(const std::string& sql) {

@@ -41,8 +41,9 @@ class NoTempDirectory {
  public:
   NoTempDirectory() : m_vfs(sqlite3_vfs_find(nullptr)) {
     m_installed = m_vfs->xSetSystemCall != nullptr &&
-                  m_vfs->xSetSystemCall(m_vfs, "access",
-                                        reinterpret_cast<sqlite3_syscall_ptr>(accessWithoutTempDirs)) == SQLITE_OK;
+                  m_vfs->xSetSystemCall(
+                      m_vfs, "access",
+                      reinterpret_cast<sqlite3_syscall_ptr>(accessWithoutTempDirs)) == SQLITE_OK;
   }
   ~NoTempDirectory() {
     if (m_installed) m_vfs->xSetSystemCall(m_vfs, "access", nullptr);
@@ -66,7 +67,8 @@ class RowCount : public ContextDB::RowSink {
 };
 
 const char kCreateTable[] =
-    "CREATE TABLE wordpairs (_id INTEGER PRIMARY KEY NOT NULL, word1 TEXT NOT NULL, word2 TEXT NOT NULL, "
+    "CREATE TABLE wordpairs (_id INTEGER PRIMARY KEY NOT NULL, word1 TEXT NOT NULL, word2 TEXT NOT "
+    "NULL, "
     "frequency INTEGER NOT NULL, recency INTEGER NOT NULL)";
 // Enough pairs that their index keys (about 8 MB) pass the sorter's memory
 // threshold of a few MB, past which a SQLite with temporary files writes the
@@ -84,12 +86,13 @@ TEST(TempStoreTest, IndexIsBuiltOnPopulatedFileWithoutTempDirectory) {
     // A file as an older build left it: many pairs and no index.
     RawConnection older(path);
     ASSERT_EQ(older.exec(kCreateTable), SQLITE_OK);
-    ASSERT_EQ(older.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                         std::to_string(kRows) +
-                         ") INSERT INTO wordpairs (word1, word2, frequency, recency) "
-                         "SELECT printf('%050d', i), printf('%050d', i * 7919 % " + std::to_string(kRows) +
-                         "), 1, 7 FROM n"),
-              SQLITE_OK);
+    ASSERT_EQ(
+        older.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                   std::to_string(kRows) +
+                   ") INSERT INTO wordpairs (word1, word2, frequency, recency) "
+                   "SELECT printf('%050d', i), printf('%050d', i * 7919 % " +
+                   std::to_string(kRows) + "), 1, 7 FROM n"),
+        SQLITE_OK);
   }
   ContextDB db;
   myString p(path.c_str());

@@ -27,7 +27,8 @@ void expectSameFollowers(FollowerCache& cache, ContextDict& dict, const std::str
   static ContextDict::PairFollower cached[kFull], walked[kFull];
   std::vector<unsigned short> units = utf16(word);
   long long cachedTotal = -1, walkedTotal = -2;
-  int n = cache.followers(&dict, units.data(), static_cast<int>(units.size()), cached, &cachedTotal);
+  int n =
+      cache.followers(&dict, units.data(), static_cast<int>(units.size()), cached, &cachedTotal);
   int m = dict.followers(units.data(), static_cast<int>(units.size()), walked, kFull, &walkedTotal);
   ASSERT_EQ(m, n) << word;
   EXPECT_EQ(walkedTotal, cachedTotal) << word;
@@ -116,10 +117,12 @@ TEST(FollowerCacheTest, AChangeItWasNotToldOfDropsTheEntries) {
   expectSameFollowers(cache, dict, "busy");
   ASSERT_EQ(1, cache.held());
   std::vector<unsigned short> a = utf16("busy"), b = utf16(wordOf(kFull + 5));
-  for (int k = 0; k < 3; k++) dict.learnPairDeferred(a.data(), 4, b.data(), static_cast<int>(b.size()), 6);
+  for (int k = 0; k < 3; k++)
+    dict.learnPairDeferred(a.data(), 4, b.data(), static_cast<int>(b.size()), 6);
   expectSameFollowers(cache, dict, "busy");
   // And a learned() after such a change does not trust the old lists.
-  for (int k = 0; k < 2; k++) dict.learnPairDeferred(a.data(), 4, b.data(), static_cast<int>(b.size()), 6);
+  for (int k = 0; k < 2; k++)
+    dict.learnPairDeferred(a.data(), 4, b.data(), static_cast<int>(b.size()), 6);
   learn(cache, dict, "busy", wordOf(kFull + 6), 6);
   expectSameFollowers(cache, dict, "busy");
 }

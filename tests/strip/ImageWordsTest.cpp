@@ -37,11 +37,13 @@ TEST(ImageWordsTest, TopWordsEqualTheSortedDecodedList) {
     std::vector<unsigned char> image = compileList(list);
     std::vector<DecodedWord> decoded;
     std::string error;
-    ASSERT_TRUE(kestarinconime::DictionaryDecoder::decode(image.data(), (int)image.size(), &decoded, &error));
+    ASSERT_TRUE(kestarinconime::DictionaryDecoder::decode(image.data(), (int)image.size(), &decoded,
+                                                          &error));
     std::vector<size_t> order(decoded.size());
     for (size_t i = 0; i < order.size(); i++) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      if (decoded[a].frequency != decoded[b].frequency) return decoded[a].frequency > decoded[b].frequency;
+      if (decoded[a].frequency != decoded[b].frequency)
+        return decoded[a].frequency > decoded[b].frequency;
       return decoded[a].word.size() < decoded[b].word.size();
     });
     ImageWords top;

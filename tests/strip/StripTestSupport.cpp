@@ -55,7 +55,8 @@ std::vector<std::string> StripFixture::words() const {
 int StripFixture::sourceOf(const std::string& word) const {
   const kestarinconime::SuggestionStrip& strip = session->strip();
   for (int i = 0; i < strip.candidateCount(); i++)
-    if (utf8(strip.candidate(i).word, strip.candidate(i).length) == word) return strip.candidate(i).source;
+    if (utf8(strip.candidate(i).word, strip.candidate(i).length) == word)
+      return strip.candidate(i).source;
   return -1;
 }
 

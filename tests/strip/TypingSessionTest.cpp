@@ -101,7 +101,8 @@ TEST(TypingSessionTest, KillLosesAtMostTheLastBatch) {
     // One triple per word (the first is a sentence start), one pair per word after the first.
     const long long triples = rowsOf(path, "wordtriples");
     const long long pairs = rowsOf(path, "wordpairs");
-    const long long written = (words / TypingSession::kFlushEveryWords) * TypingSession::kFlushEveryWords;
+    const long long written =
+        (words / TypingSession::kFlushEveryWords) * TypingSession::kFlushEveryWords;
     EXPECT_EQ(written, triples < 0 ? 0 : triples) << words;
     EXPECT_EQ(written > 0 ? written - 1 : 0, pairs < 0 ? 0 : pairs) << words;
   }

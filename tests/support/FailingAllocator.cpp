@@ -41,7 +41,8 @@ bool shouldFail(AllocationKind kind, size_t size) {
     fail = g_plan.seen == g_plan.nth || (g_plan.every && g_plan.seen > g_plan.nth);
     if (fail) g_plan.failures++;
   }
-  if (g_recording && g_recorded < kMaxRecorded) g_calls[g_recorded++] = AllocationCall{kind, size, fail};
+  if (g_recording && g_recorded < kMaxRecorded)
+    g_calls[g_recorded++] = AllocationCall{kind, size, fail};
   return fail;
 }
 

@@ -19,7 +19,8 @@ const std::string kLrm = "\xE2\x80\x8E";  // U+200E
 // text with every isolate replaced by a left-to-right mark.
 std::string withMarks(std::string text) {
   for (const std::string* isolate : {&kRli, &kPdi}) {
-    for (size_t at; (at = text.find(*isolate)) != std::string::npos;) text.replace(at, isolate->size(), kLrm);
+    for (size_t at; (at = text.find(*isolate)) != std::string::npos;)
+      text.replace(at, isolate->size(), kLrm);
   }
   return text;
 }
@@ -36,16 +37,19 @@ TEST(BidiTextTest, IsolatesOrMarksEachArabicRunWithTheSpacesInsideIt) {
       {"كتب", kRli + "كتب" + kPdi},
       {"كتاب\t480", kRli + "كتاب" + kPdi + "\t480"},
       // The number and the parentheses stay outside the run.
-      {"main:  1 كتاب (480)  2 كتب (440)", "main:  1 " + kRli + "كتاب" + kPdi + " (480)  2 " + kRli +
-                                             "كتب" + kPdi + " (440)"},
+      {"main:  1 كتاب (480)  2 كتب (440)",
+       "main:  1 " + kRli + "كتاب" + kPdi + " (480)  2 " + kRli + "كتب" + kPdi + " (440)"},
       // Words with spaces between them are one run; trailing spaces are not in it.
       {"text: كتب قلم _", "text: " + kRli + "كتب قلم" + kPdi + " _"},
-      {"text: كتب help قلم ", "text: " + kRli + "كتب" + kPdi + " help " + kRli + "قلم" + kPdi + " "},
+      {"text: كتب help قلم ",
+       "text: " + kRli + "كتب" + kPdi + " help " + kRli + "قلم" + kPdi + " "},
       // Arabic-Indic digits and diacritics belong to the run.
       {"كَتَبَ ١٢", kRli + "كَتَبَ ١٢" + kPdi},
       {"ك: م ط", kRli + "ك" + kPdi + ": " + kRli + "م ط" + kPdi},
       // Invalid UTF-8 passes through.
-      {"a\xFF" "ب", "a\xFF" + kRli + "ب" + kPdi},
+      {"a\xFF"
+       "ب",
+       "a\xFF" + kRli + "ب" + kPdi},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BidiText::isolate(c.line), c.expected) << c.line;
@@ -106,7 +110,8 @@ TEST(BidiTextTest, TheCursorJoinsAnArabicRunThatEndsTheLine) {
       {"text: help", BidiText::kVisual, "text: help_"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BidiText::applyWithCursor(c.mode, c.line, "_"), c.expected) << c.line << " " << c.mode;
+    EXPECT_EQ(BidiText::applyWithCursor(c.mode, c.line, "_"), c.expected)
+        << c.line << " " << c.mode;
   }
   // In visual order the cursor comes first of the reversed run, then the
   // last letter typed (beh in its final form, U+FE90).

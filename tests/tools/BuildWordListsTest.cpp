@@ -95,18 +95,24 @@ TEST(BuildWordListsTest, LocaleStringsGivesJsonValuesAndUnescapedLines) {
   // A .properties file: the values of its lines, comments left out, the
   // \uXXXX escapes decoded, a "\n" inside a value splitting it.
   std::string properties = dir.file("messagebundle_ar.properties");
-  writeBytes(properties, "#XBUT: Save\nSAVE=\\u062D\\u0641\\u0638 \\u0627\\u0644\\u0645\\u0644\\u0641\n\n"
-                         "TWO=\\u0633\\u0637\\u0631\\n\\u0622\\u062E\\u0631\n");
+  writeBytes(properties,
+             "#XBUT: Save\nSAVE=\\u062D\\u0641\\u0638 \\u0627\\u0644\\u0645\\u0644\\u0641\n\n"
+             "TWO=\\u0633\\u0637\\u0631\\n\\u0622\\u062E\\u0631\n");
   // Any other file: its lines as they are, escapes decoded, blank ones left
   // out.
   std::string js = dir.file("ar.js");
-  writeBytes(js, "export default {\n\n  save: '\\u062D\\u0641\\u0638 \\u0627\\u0644\\u0643\\u0644',\n};\n");
+  writeBytes(
+      js,
+      "export default {\n\n  save: '\\u062D\\u0641\\u0638 \\u0627\\u0644\\u0643\\u0644',\n};\n");
   ToolResult r = runProgram(KESTARIN_NODE, {KESTARIN_LOCALE_STRINGS, json, properties, js});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "افتح الملف\nاحفظ\nالآن\nنص\nحفظ الملف\nسطر\nآخر\nexport default {\n  save: 'حفظ الكل',\n};\n");
+  EXPECT_EQ(r.out,
+            "افتح الملف\nاحفظ\nالآن\nنص\nحفظ الملف\nسطر\nآخر\nexport default {\n  save: 'حفظ "
+            "الكل',\n};\n");
   // The helper then takes the Arabic running text from those lines.
   writeBytes(dir.file("strings.txt"), r.out);
-  EXPECT_EQ(helper({"extract", "ar", dir.file("strings.txt")}).out, "افتح الملف\nحفظ الملف\nsave: 'حفظ الكل',\n");
+  EXPECT_EQ(helper({"extract", "ar", dir.file("strings.txt")}).out,
+            "افتح الملف\nحفظ الملف\nsave: 'حفظ الكل',\n");
 
   // A file that does not parse stops the run, naming it.
   std::string bad = dir.file("bad.json");
@@ -116,7 +122,8 @@ TEST(BuildWordListsTest, LocaleStringsGivesJsonValuesAndUnescapedLines) {
   EXPECT_EQ(failed.err.rfind("locale-strings: " + bad + ": ", 0), 0u) << failed.err;
   ToolResult missing = runProgram(KESTARIN_NODE, {KESTARIN_LOCALE_STRINGS, dir.file("none.json")});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_NE(missing.err.find("locale-strings: " + dir.file("none.json") + ": ENOENT"), std::string::npos)
+  EXPECT_NE(missing.err.find("locale-strings: " + dir.file("none.json") + ": ENOENT"),
+            std::string::npos)
       << missing.err;
 }
 
@@ -172,9 +179,11 @@ TEST(BuildWordListsTest, ArabicFormsFollowTheProductiveRules) {
     ToolResult run = helper({"inflect", "ar"}, std::string(c.stem) + "\n");
     EXPECT_EQ(run.exitCode, 0);
     for (const std::string& f : c.forms) {
-      EXPECT_NE(("\n" + run.out).find("\n" + f + "\t" + c.stem + "\t"), std::string::npos) << c.stem << " -> " << f;
+      EXPECT_NE(("\n" + run.out).find("\n" + f + "\t" + c.stem + "\t"), std::string::npos)
+          << c.stem << " -> " << f;
     }
-    EXPECT_EQ(("\n" + run.out).find("\n" + std::string(c.stem) + "\t"), std::string::npos) << c.stem;
+    EXPECT_EQ(("\n" + run.out).find("\n" + std::string(c.stem) + "\t"), std::string::npos)
+        << c.stem;
   }
   // The article takes no pronoun suffix, and a stem with it takes no ending.
   ToolResult run = helper({"inflect", "ar"}, "المسافة\nكتاب\n");
@@ -194,11 +203,14 @@ TEST(BuildWordListsTest, VariantsAreTheOtherSpellingsOfAlefAndTheLastLetter) {
     const char* word;
     const char* variant;
   };
-  const Case cases[] = {{"هذة", "هذه"}, {"إصعد", "اصعد"}, {"ألاطراف", "الأطراف"}, {"الي", "إلى"}, {"على", "علي"}};
+  const Case cases[] = {
+      {"هذة", "هذه"}, {"إصعد", "اصعد"}, {"ألاطراف", "الأطراف"}, {"الي", "إلى"}, {"على", "علي"}};
   for (const Case& c : cases) {
     ToolResult run = helper({"variants", "ar"}, std::string(c.word) + "\n");
-    EXPECT_NE(run.out.find(std::string(c.word) + "\t" + c.variant + "\n"), std::string::npos) << c.word;
-    EXPECT_EQ(run.out.find(std::string("\t") + c.word + "\n"), std::string::npos) << "not itself: " << c.word;
+    EXPECT_NE(run.out.find(std::string(c.word) + "\t" + c.variant + "\n"), std::string::npos)
+        << c.word;
+    EXPECT_EQ(run.out.find(std::string("\t") + c.word + "\n"), std::string::npos)
+        << "not itself: " << c.word;
   }
   // Four alef forms at each alef (one, then three), each with and without
   // the last letter swapped when it is one that swaps, less the word itself.
@@ -218,23 +230,33 @@ TEST(BuildWordListsTest, MergeDropsMisspellingsAddsFormsAndDerivesTheirCounts) {
   writeBytes(dir.file("drop.txt"), "هذة\n");
   writeBytes(dir.file("forms.tsv"),
              "كتابه\tكتاب\t||ه\nمكتبه\tمكتب\t||ه\nقلمه\tقلم\t||ه\nوقلم\tقلم\tو||\n");
-  std::vector<std::string> args = {"merge", "ar", "--drop", dir.file("drop.txt"), "--forms",
-                                   dir.file("forms.tsv"), dir.file("counts.tsv"), dir.file("list.txt")};
+  std::vector<std::string> args = {"merge",
+                                   "ar",
+                                   "--drop",
+                                   dir.file("drop.txt"),
+                                   "--forms",
+                                   dir.file("forms.tsv"),
+                                   dir.file("counts.tsv"),
+                                   dir.file("list.txt")};
   ToolResult run = helper(args);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // 2 + round(253 ln(c) / ln(1000)): 1000 -> 255, 100 -> 171, 10 -> 86,
   // 9.1 -> 83; قلم is never seen, so its forms stay at the floor.
   EXPECT_EQ(run.out, "مكتب\t255\nكتاب\t171\nكتابه\t86\nمكتبه\t83\nقلم\t1\nقلمه\t1\nوقلم\t1\n");
-  EXPECT_NE(run.err.find("1 dropped as misspellings, 0 left out unattested, 4 generated forms added of 4, "
-                         "1 unseen words with a frequency from their stem"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(
+                "1 dropped as misspellings, 0 left out unattested, 4 generated forms added of 4, "
+                "1 unseen words with a frequency from their stem"),
+            std::string::npos)
+      << run.err;
   // A limit keeps the list and cuts the forms with the lowest derived counts.
   args.insert(args.begin() + 2, {"--limit", "5"});
   run = helper(args);
   EXPECT_EQ(run.out, "مكتب\t255\nكتاب\t171\nكتابه\t86\nمكتبه\t83\nقلم\t1\n") << run.err;
   // Among forms of unseen stems the commoner rule wins: "||ه" made a form
   // the text shows, "ب||" none, so قلمه goes before بقلم.
-  writeBytes(dir.file("forms.tsv"),
-             "كتابه\tكتاب\t||ه\nمكتبه\tمكتب\t||ه\nقلمه\tقلم\t||ه\nبقلم\tقلم\tب||\nبكتاب\tكتاب\tب||\n");
+  writeBytes(
+      dir.file("forms.tsv"),
+      "كتابه\tكتاب\t||ه\nمكتبه\tمكتب\t||ه\nقلمه\tقلم\t||ه\nبقلم\tقلم\tب||\nبكتاب\tكتاب\tب||\n");
   args[3] = "6";
   run = helper(args);
   EXPECT_EQ(run.out, "مكتب\t255\nكتاب\t171\nكتابه\t86\nمكتبه\t83\nقلم\t1\nقلمه\t1\n") << run.err;
@@ -248,8 +270,15 @@ TEST(BuildWordListsTest, MergeWithASeenFloorRanksSeenWordsAboveUnseenForms) {
   writeBytes(dir.file("list.txt"), "مكتب\nكتاب\nقلم\nدفتر\n");
   writeBytes(dir.file("forms.tsv"), "كتابه\tكتاب\t||ه\nمكتبه\tمكتب\t||ه\nدفتره\tدفتر\t||ه\n");
   writeBytes(dir.file("frequent.txt"), "دفتره\n");
-  std::vector<std::string> args = {"merge", "ar", "--seen-floor", "8", "--forms", dir.file("forms.tsv"),
-                                   "--attested", dir.file("frequent.txt"), dir.file("counts.tsv"),
+  std::vector<std::string> args = {"merge",
+                                   "ar",
+                                   "--seen-floor",
+                                   "8",
+                                   "--forms",
+                                   dir.file("forms.tsv"),
+                                   "--attested",
+                                   dir.file("frequent.txt"),
+                                   dir.file("counts.tsv"),
                                    dir.file("list.txt")};
   ToolResult run = helper(args);
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -275,15 +304,23 @@ TEST(BuildWordListsTest, MergeTakesTheLargerOfTheTextAndTheWeightedGeneralFreque
   writeBytes(dir.file("list.txt"), "ant\nbee\ncat\ndog\n");
   // General counts in any case, folded; zoo is not listed and stays out.
   writeBytes(dir.file("general.tsv"), "Bee\t1000\nant\t10\ncat\t1000\nzoo\t5\n");
-  std::vector<std::string> args = {"merge", "en", "--general", dir.file("general.tsv"), "--general-weight", "0.5",
-                                   dir.file("counts.tsv"), dir.file("list.txt")};
+  std::vector<std::string> args = {"merge",
+                                   "en",
+                                   "--general",
+                                   dir.file("general.tsv"),
+                                   "--general-weight",
+                                   "0.5",
+                                   dir.file("counts.tsv"),
+                                   dir.file("list.txt")};
   ToolResult run = helper(args);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // Text: ant 100 -> 255, cat 10 -> 129. General, 2 + round(253 ln(c) / ln(1000))
   // halved: 1000 -> 255 / 2 = 128, 10 -> 86 / 2 = 43. bee (unseen in the
   // text) gets 128, cat keeps its 129, ant its 255; dog has no count at all.
   EXPECT_EQ(run.out, "ant\t255\ncat\t129\nbee\t128\ndog\t1\n");
-  EXPECT_NE(run.err.find("1 words rated higher by the general counts, 0 raised to 2"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("1 words rated higher by the general counts, 0 raised to 2"),
+            std::string::npos)
+      << run.err;
   // The weight lies in (0, 1]: the text's frequencies stay the reference.
   for (const char* bad : {"0", "1.5", "x"}) {
     args[5] = bad;
@@ -305,9 +342,19 @@ TEST(BuildWordListsTest, MergeKeepsCapitalisedWordsATextShows) {
   writeBytes(dir.file("subtitles.tsv"), "i\t1000\nmonday\t10\nusa\t10\n");
   writeBytes(dir.file("prose.tsv"), "i'm\t100\nhe's\t100\nmay\t1\n");
   writeBytes(dir.file("cased.tsv"), "I\t500\ni\t3\nMay\t20\nmay\t80\n");
-  std::vector<std::string> args = {"merge", "en", "--general", dir.file("subtitles.tsv"), "--general",
-                                   dir.file("prose.tsv"), "--general-weight", "0.5", "--keep-case", "--cased",
-                                   dir.file("cased.tsv"), dir.file("counts.tsv"), dir.file("list.txt")};
+  std::vector<std::string> args = {"merge",
+                                   "en",
+                                   "--general",
+                                   dir.file("subtitles.tsv"),
+                                   "--general",
+                                   dir.file("prose.tsv"),
+                                   "--general-weight",
+                                   "0.5",
+                                   "--keep-case",
+                                   "--cased",
+                                   dir.file("cased.tsv"),
+                                   dir.file("counts.tsv"),
+                                   dir.file("list.txt")};
   ToolResult run = helper(args);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // may 100 -> 255 from the text; each general file's largest count gives
@@ -315,11 +362,12 @@ TEST(BuildWordListsTest, MergeKeepsCapitalisedWordsATextShows) {
   // Monday 10 of 1000 -> 2 + round(253 x ln 10 / ln 1000) = 86, halved 43;
   // an acronym is lowered (usa), as its capitals would each cost a key.
   EXPECT_EQ(run.out, "may\t255\nI\t128\nI'm\t128\nhe's\t128\nMonday\t43\nusa\t43\n");
-  EXPECT_NE(run.err.find("3 words kept with their capitals, 2 left to their lower-case form"), std::string::npos)
+  EXPECT_NE(run.err.find("3 words kept with their capitals, 2 left to their lower-case form"),
+            std::string::npos)
       << run.err;
   // Without --keep-case the capitalised lines are left out, as before.
-  ToolResult plain = helper({"merge", "en", "--general", dir.file("prose.tsv"), dir.file("counts.tsv"),
-                             dir.file("list.txt")});
+  ToolResult plain = helper({"merge", "en", "--general", dir.file("prose.tsv"),
+                             dir.file("counts.tsv"), dir.file("list.txt")});
   EXPECT_EQ(plain.out, "he's\t255\nmay\t255\ni\t1\n");
   // --cased needs --keep-case, and --keep-case is for English.
   ToolResult bad = helper({"merge", "en", "--cased", dir.file("cased.tsv"), dir.file("counts.tsv"),
@@ -332,7 +380,8 @@ TEST(BuildWordListsTest, MergeKeepsCapitalisedWordsATextShows) {
 // count --keep-case tallies English words as written; a Chromium resource
 // pack (format 5) gives its strings to extract.
 TEST(BuildWordListsTest, CountKeepsCaseAndExtractReadsResourcePacks) {
-  EXPECT_EQ(helper({"count", "en", "--keep-case"}, "I said I'm in. i\n").out, "I\t1\nI'm\t1\ni\t1\nin\t1\nsaid\t1\n");
+  EXPECT_EQ(helper({"count", "en", "--keep-case"}, "I said I'm in. i\n").out,
+            "I\t1\nI'm\t1\ni\t1\nin\t1\nsaid\t1\n");
   EXPECT_EQ(helper({"count", "ar", "--keep-case"}, "").exitCode, 2);
 
   kestarin_test::TempDir dir;
@@ -379,7 +428,9 @@ TEST(BuildWordListsTest, MergeRanksFormsOfAFrequentWordListFirstAndRaisesItsWord
   run = helper(args);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "كتاب\t255\nقلم\t2\nقلمه\t2\n") << run.err;
-  EXPECT_NE(run.err.find("0 words rated higher by the general counts, 2 raised to 2"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("0 words rated higher by the general counts, 2 raised to 2"),
+            std::string::npos)
+      << run.err;
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ std::set<std::string> readList(const std::string& name, bool arabic) {
         EXPECT_EQ(WordTokenizer::scriptOf(c), WordTokenizer::kArabic) << name << ":" << number;
         EXPECT_NE(c, 0x0640u) << name << ":" << number;  // no tatweel
       } else {
-        EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'') << name << ":" << number;
+        EXPECT_TRUE((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'')
+            << name << ":" << number;
       }
     }
     EXPECT_TRUE(words.insert(word).second) << name << ":" << number << " repeats " << word;
@@ -93,8 +94,8 @@ TEST(BundledDataTest, ArabicListHoldsInflectedFormsAndNoKnownMisspellings) {
   EXPECT_GE(words.size(), 250000u);
   EXPECT_LE(words.size(), 300000u);
   // Clitic, plural, feminine, accusative and verb forms beside their stems.
-  for (const char* w : {"المسافة", "للمسافة", "المسافات", "المبرمج", "المبرمجون", "التشيكي", "التشيكية", "مغلق",
-                        "مغلقا", "وكتابه", "بالعربية", "سيخرج", "ضغطت"}) {
+  for (const char* w : {"المسافة", "للمسافة", "المسافات", "المبرمج", "المبرمجون", "التشيكي",
+                        "التشيكية", "مغلق", "مغلقا", "وكتابه", "بالعربية", "سيخرج", "ضغطت"}) {
     EXPECT_EQ(words.count(w), 1u) << w;
   }
   for (const char* w : {"الي", "هذة", "إصعد", "ألاطراف"}) EXPECT_EQ(words.count(w), 0u) << w;
@@ -112,14 +113,16 @@ TEST(BundledDataTest, EnglishListHoldsWordsAsTyped) {
   for (const char* w : {"the", "hello", "can't", "keyboard"}) EXPECT_EQ(words.count(w), 1u) << w;
   // Contractions, the pronoun I and names keep their capitals, and a word
   // is there in one case only.
-  for (const char* w : {"I", "I'm", "I'd", "I've", "I'll", "he's", "it's", "Monday", "January", "London", "Arabic",
-                        "usa", "pdf"}) {
+  for (const char* w : {"I", "I'm", "I'd", "I've", "I'll", "he's", "it's", "Monday", "January",
+                        "London", "Arabic", "usa", "pdf"}) {
     EXPECT_EQ(words.count(w), 1u) << w;
   }
   // Only a first letter is kept capital: acronyms are stored small.
-  for (const char* w : {"i", "i'm", "monday", "arabic", "USA", "PDF"}) EXPECT_EQ(words.count(w), 0u) << w;
+  for (const char* w : {"i", "i'm", "monday", "arabic", "USA", "PDF"})
+    EXPECT_EQ(words.count(w), 0u) << w;
   std::set<std::string> seen;
-  for (const std::string& w : words) EXPECT_TRUE(seen.insert(folded(w)).second) << w << " in two cases";
+  for (const std::string& w : words)
+    EXPECT_TRUE(seen.insert(folded(w)).second) << w << " in two cases";
   // A possessive or a word without a vowel is there only when the counted
   // text shows it, so its frequency is above the floor.
   for (const auto& e : frequencies("en/words.tsv")) {
@@ -137,7 +140,8 @@ TEST(BundledDataTest, PermissiveArabicListHoldsAHundredAndFiftyThousandWords) {
   std::set<std::string> words = readList("ar/words-permissive.tsv", true);
   EXPECT_GE(words.size(), 150000u);
   EXPECT_LE(words.size(), 300000u);
-  for (const char* w : {"في", "من", "على", "الملف", "كتاب", "والملف", "الإنسان"}) EXPECT_EQ(words.count(w), 1u) << w;
+  for (const char* w : {"في", "من", "على", "الملف", "كتاب", "والملف", "الإنسان"})
+    EXPECT_EQ(words.count(w), 1u) << w;
 }
 
 // The GPL lists ship with the GPL's text.
@@ -145,8 +149,9 @@ TEST(BundledDataTest, TheGplTextIsThere) {
   std::ifstream in(dataPath("GPL-3.0.txt"));
   std::stringstream all;
   all << in.rdbuf();
-  EXPECT_NE(all.str().find("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"),
-            std::string::npos);
+  EXPECT_NE(
+      all.str().find("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"),
+      std::string::npos);
   EXPECT_GT(all.str().size(), 30000u);
 }
 

@@ -85,9 +85,11 @@ TEST_F(ContextCommandsTest, LearnReadsAFileOrStandardInput) {
   ToolResult run = runTool({"learn", db(), m_dir.file("text.txt"), "--recency", "1"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   // The line end parts two from three.
-  EXPECT_EQ(run.out.rfind(db() + ": learned 1 word pair (1 different) from 3 words", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.rfind(db() + ": learned 1 word pair (1 different) from 3 words", 0), 0u)
+      << run.out;
   run = runTool({"learn", db(), "--recency", "1"}, "three four");
-  EXPECT_EQ(run.out.rfind(db() + ": learned 1 word pair (1 different) from 2 words", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.rfind(db() + ": learned 1 word pair (1 different) from 2 words", 0), 0u)
+      << run.out;
   EXPECT_EQ(run.err, "");  // standard input is no terminal here: no notice
   EXPECT_EQ(runTool({"next", db(), "three", "--recency", "1"}).out, "four\t2002\n");
   EXPECT_EQ(runTool({"next", db(), "one", "--recency", "1"}).out, "two\t2002\n");
@@ -97,7 +99,8 @@ TEST_F(ContextCommandsTest, LearnReadsAFileOrStandardInput) {
 TEST_F(ContextCommandsTest, WordsTheDictionaryCannotStoreBreakTheChain) {
   ToolResult run = runTool({"learn", db(), "-", "--recency", "1"}, "un café noir et très bon");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_NE(run.out.find("learned 1 word pair (1 different) from 6 words"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("learned 1 word pair (1 different) from 6 words"), std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("; 2 words skipped, with letters the context dictionary cannot hold "
                          "(café très)\n"),
             std::string::npos) << run.out;
@@ -149,7 +152,8 @@ TEST_F(ContextCommandsTest, LearnRefusesTextThatIsNotUtf8AndLearnsNothing) {
   learn("one two", 1);
   writeText(m_dir.file("bad.txt"), "two three \xFE");
   ToolResult run = runTool({"learn", db(), m_dir.file("bad.txt"), "--recency", "1"});
-  EXPECT_EQ(run.err, "kestarin: " + m_dir.file("bad.txt") + ": not valid UTF-8 at byte 10; nothing learned\n");
+  EXPECT_EQ(run.err, "kestarin: " + m_dir.file("bad.txt") +
+                         ": not valid UTF-8 at byte 10; nothing learned\n");
   EXPECT_EQ(runTool({"next", db(), "two", "--recency", "1"}).out, "");
   EXPECT_EQ(runTool({"next", db(), "one", "--recency", "1"}).out, "two\t2002\n");
 }
@@ -169,7 +173,8 @@ TEST_F(ContextCommandsTest, PairsDoNotCrossSentencePunctuationOrLineEnds) {
     recency++;
     std::string summary = learn(std::string("alpha") + c.separator + "beta gamma", recency);
     // beta;gamma always; alpha;beta only without a break between them.
-    EXPECT_NE(summary.find(c.pairs ? "learned 2 word pairs" : "learned 1 word pair "), std::string::npos)
+    EXPECT_NE(summary.find(c.pairs ? "learned 2 word pairs" : "learned 1 word pair "),
+              std::string::npos)
         << c.separator << summary;
     std::string next = runTool({"next", db(), "alpha", "--recency", std::to_string(recency)}).out;
     EXPECT_EQ(next, c.pairs ? "beta\t2002\n" : "") << c.separator;
@@ -197,10 +202,12 @@ TEST_F(ContextCommandsTest, AWordWithLettersTheDictionaryCannotHoldIsKeptWholeAn
 TEST_F(ContextCommandsTest, LearnOnATerminalSaysItReadsStandardInput) {
   PtySession session;
   ASSERT_TRUE(session.start({"learn", db(), "--recency", "1"}));
-  EXPECT_TRUE(session.waitFor("kestarin learn: reading the text from standard input (end it with Ctrl-D)"))
+  EXPECT_TRUE(
+      session.waitFor("kestarin learn: reading the text from standard input (end it with Ctrl-D)"))
       << session.output();
   session.send("one two\n\x04");
-  EXPECT_TRUE(session.waitFor("learned 1 word pair (1 different) from 2 words")) << session.output();
+  EXPECT_TRUE(session.waitFor("learned 1 word pair (1 different) from 2 words"))
+      << session.output();
   EXPECT_EQ(session.wait(), 0);
 }
 
@@ -256,12 +263,22 @@ TEST_F(ContextCommandsTest, DatabasesAndTextsThatCannotBeUsed) {
     std::string err;  // empty: only one line is checked
   };
   const Case cases[] = {
-      {{"learn", db(), missing}, 1, "kestarin: cannot open " + missing + ": No such file or directory\n"},
-      {{"learn", m_dir.path(), "-"}, 1, "kestarin: cannot open database " + m_dir.path() + ": it is a directory\n"},
-      {{"learn", m_dir.file("notadb"), "-"}, 1, "kestarin: " + m_dir.file("notadb") + " is not a database\n"},
+      {{"learn", db(), missing},
+       1,
+       "kestarin: cannot open " + missing + ": No such file or directory\n"},
+      {{"learn", m_dir.path(), "-"},
+       1,
+       "kestarin: cannot open database " + m_dir.path() + ": it is a directory\n"},
+      {{"learn", m_dir.file("notadb"), "-"},
+       1,
+       "kestarin: " + m_dir.file("notadb") + " is not a database\n"},
       {{"learn", m_dir.file("no/such/dir.db"), "-"}, 1, ""},
-      {{"next", missing, "a"}, 1, "kestarin: cannot open database " + missing + ": No such file or directory\n"},
-      {{"next", m_dir.file("notadb"), "a"}, 1, "kestarin: " + m_dir.file("notadb") + " is not a database\n"},
+      {{"next", missing, "a"},
+       1,
+       "kestarin: cannot open database " + missing + ": No such file or directory\n"},
+      {{"next", m_dir.file("notadb"), "a"},
+       1,
+       "kestarin: " + m_dir.file("notadb") + " is not a database\n"},
       {{"learn"}, 2, "kestarin learn: no database given (usage: kestarin learn DB [TEXTFILE|-])\n"},
       {{"learn", db(), "a", "b"}, 2, ""},
       {{"learn", db(), "--recency", "x"}, 2, ""},
@@ -342,7 +359,8 @@ TEST_F(ContextCommandsTest, TypeWithStripUsesTheTypingSession) {
   EXPECT_EQ(runTool({"type", image, "--strip"}).exitCode, 2);
 
   PtySession session;
-  ASSERT_TRUE(session.start({"type", image, "--strip", "--context", db(), "--recency", "5", "--bidi", "off"}));
+  ASSERT_TRUE(session.start(
+      {"type", image, "--strip", "--context", db(), "--recency", "5", "--bidi", "off"}));
   ASSERT_TRUE(session.waitFor("learned: 0 words")) << session.output();
   session.send("قل");
   ASSERT_TRUE(session.waitFor("strip:  1 قلم (")) << session.output();
@@ -405,8 +423,9 @@ TEST_F(ContextCommandsTest, LearnFailsWhenItsPairsDidNotReachTheFile) {
   learn("one two", 1);
   sqlite3* reader = nullptr;
   ASSERT_EQ(sqlite3_open_v2(db().c_str(), &reader, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM wordpairs", nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM wordpairs", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   ToolResult run = runTool({"learn", db(), "-", "--recency", "2"}, "one two three");
   sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(reader);

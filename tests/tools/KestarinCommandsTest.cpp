@@ -79,7 +79,8 @@ TEST_F(KestarinCommandsTest, CountsAreMappedToFrequenciesOnALogScale) {
   ToolResult dump = runTool({"dump", image});
   EXPECT_EQ(dump.exitCode, 0);
   std::vector<std::string> expected = {"بيت\t255", "باب\t170", "بحر\t86", "برد\t1"};
-  for (const std::string& line : expected) EXPECT_NE(dump.out.find(line + "\n"), std::string::npos) << line;
+  for (const std::string& line : expected)
+    EXPECT_NE(dump.out.find(line + "\n"), std::string::npos) << line;
   EXPECT_EQ(lines(dump.out), 4);
 
   // Counts far beyond 255, and a list whose counts are all 0.
@@ -147,17 +148,21 @@ TEST_F(KestarinCommandsTest, MakedictCleansWordLists) {
   };
   const Case cases[] = {
       // The byte order mark is skipped, the marks and the tatweel dropped.
-      {marked, {}, "كتاب\t120\nكتب\t110\nباب\t90\nمد\t80\n",
+      {marked,
+       {},
+       "كتاب\t120\nكتب\t110\nباب\t90\nمد\t80\n",
        "dropped the Arabic marks and tatweels of 3 words (the first on line 1); "
        "--keep-marks keeps them"},
       {marked, {"--keep-marks"}, "كِتاب\t120\nكتـب\t110\nباب\t90\nمدّ\t80\n", ""},
       // Presentation forms (a final hamza form, the lam-alef ligature, the
       // isolated form of fatha) are read as what they show, then the mark
       // is dropped like any other.
-      {"الضو\xEF\xBA\x80\t5\n\xEF\xBB\xBB\t4\nك\xEF\xB9\xB6تب\t3\nباب\t2\n", {},
+      {"الضو\xEF\xBA\x80\t5\n\xEF\xBB\xBB\t4\nك\xEF\xB9\xB6تب\t3\nباب\t2\n",
+       {},
        "الضوء\t5\nلا\t4\nكتب\t3\nباب\t2\n",
        "read the Arabic presentation forms of 3 words as their letters (the first on line 1)\n"
-       "kestarin makedict: warning: LIST: dropped the Arabic marks and tatweels of 1 word (the first on line 3); "
+       "kestarin makedict: warning: LIST: dropped the Arabic marks and tatweels of 1 word (the "
+       "first on line 3); "
        "--keep-marks keeps them"},
       // A list without marks compiles without a word on standard error.
       {"\xEF\xBB\xBFباب\t90\n", {}, "باب\t90\n", ""},
@@ -172,8 +177,11 @@ TEST_F(KestarinCommandsTest, MakedictCleansWordLists) {
     ToolResult made = runTool(args);
     EXPECT_EQ(made.exitCode, 0) << made.err;
     std::string warning = c.warning;
-    for (size_t at; (at = warning.find("LIST")) != std::string::npos;) warning.replace(at, 4, source);
-    EXPECT_EQ(made.err, warning.empty() ? "" : "kestarin makedict: warning: " + source + ": " + warning + "\n");
+    for (size_t at; (at = warning.find("LIST")) != std::string::npos;)
+      warning.replace(at, 4, source);
+    EXPECT_EQ(made.err, warning.empty()
+                            ? ""
+                            : "kestarin makedict: warning: " + source + ": " + warning + "\n");
     EXPECT_EQ(runTool({"dump", source + ".dict"}).out, c.dump) << c.list;
   }
   // Words that differ only by their marks or a tatweel are the same word:
@@ -183,7 +191,8 @@ TEST_F(KestarinCommandsTest, MakedictCleansWordLists) {
   ToolResult run = runTool({"makedict", source, "-o", source + ".dict"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, source + ".dict: 2 words, 36 bytes, 18.00 bytes per word\n");
-  EXPECT_NE(run.err.find("warning: " + source + ": merged 2 words into an earlier word that read the same once "
+  EXPECT_NE(run.err.find("warning: " + source +
+                         ": merged 2 words into an earlier word that read the same once "
                          "cleaned, keeping the larger frequency (the first on line 3)"),
             std::string::npos)
       << run.err;
@@ -196,7 +205,8 @@ TEST_F(KestarinCommandsTest, MakedictCleansWordLists) {
   EXPECT_NE(run.err.find("line 3: duplicate of the word on line 1"), std::string::npos) << run.err;
   // One word makes "1 word" and an image of one byte would be "1 byte".
   writeText(source, "a\t5\n");
-  EXPECT_NE(runTool({"makedict", source, "-o", source + ".dict"}).out.find(": 1 word, "), std::string::npos);
+  EXPECT_NE(runTool({"makedict", source, "-o", source + ".dict"}).out.find(": 1 word, "),
+            std::string::npos);
   // A word that is nothing but marks is an error of its line.
   writeText(source, "باب\t1\nـّ\t2\n");
   run = runTool({"makedict", source, "-o", source + ".dict"});
@@ -214,8 +224,9 @@ TEST_F(KestarinCommandsTest, SuggestTakesNearbyKeysFromTheLayout) {
   EXPECT_EQ(run.out, typedLine("كتي", false) + "كتب\t880\n");
   EXPECT_EQ(runTool({"suggest", image, "كتي", "-t", "5", "-f", "3"}).out,
             typedLine("كتي", false) + "كتب\t8250\n");
-  EXPECT_EQ(runTool({"suggest", image, "كتي", "--typed-multiplier", "5", "--full-multiplier", "3"}).out,
-            typedLine("كتي", false) + "كتب\t8250\n");
+  EXPECT_EQ(
+      runTool({"suggest", image, "كتي", "--typed-multiplier", "5", "--full-multiplier", "3"}).out,
+      typedLine("كتي", false) + "كتب\t8250\n");
   EXPECT_EQ(runTool({"suggest", image, "كتي", "--no-neighbours"}).out, typedLine("كتي", false));
   // QWERTY for Latin words: j is beside h (2 x 2^4 x 50); capitals keep
   // working.
@@ -223,8 +234,10 @@ TEST_F(KestarinCommandsTest, SuggestTakesNearbyKeysFromTheLayout) {
   // "Jelp": Help through h, and Hello as a completion of "hell" (l beside p).
   EXPECT_EQ(runTool({"suggest", image, "Jelp"}).out,
             typedLine("Jelp", false) + "Help\t640\nHello\t200\n");
-  EXPECT_EQ(runTool({"suggest", image, "hel", "--max", "1"}).out, typedLine("hel", false) + "hello\t400\n");
-  EXPECT_EQ(runTool({"suggest", image, "hel", "-w", "1"}).out, typedLine("hel", false) + "hello\t400\n");
+  EXPECT_EQ(runTool({"suggest", image, "hel", "--max", "1"}).out,
+            typedLine("hel", false) + "hello\t400\n");
+  EXPECT_EQ(runTool({"suggest", image, "hel", "-w", "1"}).out,
+            typedLine("hel", false) + "hello\t400\n");
   // A stored word typed exactly is shown as stored, and its completions follow.
   EXPECT_EQ(runTool({"suggest", image, "كتب", "--no-neighbours"}).out, typedLine("كتب", true));
   EXPECT_EQ(runTool({"suggest", image, "help", "--no-neighbours"}).out, typedLine("help", true));
@@ -239,7 +252,8 @@ TEST_F(KestarinCommandsTest, SuggestShowsTheKeysItSearches) {
   // Kaf: meem and tah beside it, hah and jeem above, zain and zah below.
   EXPECT_EQ(run.out, "ك: م ط ح ج ز ظ\nب: ي ل ق ف ؤ ر\n" + typedLine("كب", false));
   run = runTool({"suggest", image, "كب", "--show-keys", "--no-neighbours", "-n", "2=ت"});
-  EXPECT_EQ(run.out, "ك:\nب: ت\n" + typedLine("كب", false) + "كتب\t220\n");  // teh at position 2, beh completes
+  EXPECT_EQ(run.out, "ك:\nب: ت\n" + typedLine("كب", false) +
+                         "كتب\t220\n");  // teh at position 2, beh completes
 }
 
 TEST_F(KestarinCommandsTest, SuggestWithOwnLayoutFile) {
@@ -273,29 +287,40 @@ TEST_F(KestarinCommandsTest, BadUsageAndMissingFiles) {
       {{"suggest", image, "ab", "--max", "128"}, 2, ""},
       {{"suggest", image, "ab", "--max"}, 2, ""},
       {{"suggest", image, "ab", "--layout"}, 2, ""},
-      {{"suggest", image, "ab", "--frobnicate"}, 2,
+      {{"suggest", image, "ab", "--frobnicate"},
+       2,
        "kestarin suggest: unknown option --frobnicate (usage: kestarin suggest IMAGE TYPED "
        "[options])\n"},
       {{"suggest", image, "ab", "-n", "3=x"}, 2, ""},
-      {{"suggest", image, "ab", "--layout", missing}, 1,
+      {{"suggest", image, "ab", "--layout", missing},
+       1,
        "kestarin: " + missing + ": cannot open the layout file\n"},
-      {{"suggest", missing, "ab"}, 1,
+      {{"suggest", missing, "ab"},
+       1,
        "kestarin: cannot open " + missing + ": No such file or directory\n"},
-      {{"makedict", missing, "-o", image}, 1,
+      {{"makedict", missing, "-o", image},
+       1,
        "kestarin: cannot open " + missing + ": No such file or directory\n"},
       {{"makedict", "--counts"}, 2, ""},
       {{"dump", m_dir.path()}, 1, "kestarin: cannot read " + m_dir.path() + ": Is a directory\n"},
-      {{"makedict", m_dir.path(), "-o", image}, 1,
+      {{"makedict", m_dir.path(), "-o", image},
+       1,
        "kestarin: cannot read " + m_dir.path() + ": Is a directory\n"},
-      {{"makedict", image.substr(0, image.size() - 5), "-o", m_dir.file("no/such/dir.dict")}, 1,
-       "kestarin: cannot create " + m_dir.file("no/such/dir.dict") + ": No such file or directory\n"},
+      {{"makedict", image.substr(0, image.size() - 5), "-o", m_dir.file("no/such/dir.dict")},
+       1,
+       "kestarin: cannot create " + m_dir.file("no/such/dir.dict") +
+           ": No such file or directory\n"},
       {{"type"}, 2, ""},
       {{"type", image, "--max", "10"}, 2, ""},
       // Nothing typed, or a slot that could hold no word of the typed length.
-      {{"suggest", image, ""}, 2,
-       "kestarin suggest: the typed word is empty (usage: kestarin suggest IMAGE TYPED [options])\n"},
-      {{"suggest", image, "abc", "--slot", "3"}, 2,
-       "kestarin suggest: --slot 3 holds no word of 3 letters or more (a slot needs a word's length + 1) "
+      {{"suggest", image, ""},
+       2,
+       "kestarin suggest: the typed word is empty (usage: kestarin suggest IMAGE TYPED "
+       "[options])\n"},
+      {{"suggest", image, "abc", "--slot", "3"},
+       2,
+       "kestarin suggest: --slot 3 holds no word of 3 letters or more (a slot needs a word's "
+       "length + 1) "
        "(usage: kestarin suggest IMAGE TYPED [options])\n"},
   };
   for (const Case& c : cases) {
@@ -367,7 +392,8 @@ TEST_F(KestarinCommandsTest, NearbyKeysGivenTwiceAreSearchedOnce) {
   ToolResult run = runTool({"suggest", image, "كب", "--show-keys", "-n", "1=مكتت"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "ك: م ط ح ج ز ظ ت");
-  run = runTool({"suggest", image, "كب", "--show-keys", "--no-neighbours", "-n", "2=تت", "-n", "2=بت"});
+  run = runTool(
+      {"suggest", image, "كب", "--show-keys", "--no-neighbours", "-n", "2=تت", "-n", "2=بت"});
   EXPECT_EQ(run.out, "ك:\nب: ت\n" + typedLine("كب", false) + "كتب\t220\n");
 }
 
@@ -404,22 +430,28 @@ TEST_F(KestarinCommandsTest, UnknownCommandsAndExtraArgumentsAreNamedInOneLine) 
     std::string err;
   };
   const Case cases[] = {
-      {{"frobnicate"}, "kestarin: unknown command 'frobnicate' (kestarin --help lists the commands)\n"},
-      {{"dump", image, "extra"}, "kestarin dump: unexpected argument extra (usage: kestarin dump IMAGE)\n"},
+      {{"frobnicate"},
+       "kestarin: unknown command 'frobnicate' (kestarin --help lists the commands)\n"},
+      {{"dump", image, "extra"},
+       "kestarin dump: unexpected argument extra (usage: kestarin dump IMAGE)\n"},
       {{"check", image, "ab", "extra"},
        "kestarin check: unexpected argument extra (usage: kestarin check IMAGE WORD)\n"},
       {{"suggest", image, "ab", "extra"},
-       "kestarin suggest: unexpected argument extra (usage: kestarin suggest IMAGE TYPED [options])\n"},
+       "kestarin suggest: unexpected argument extra (usage: kestarin suggest IMAGE TYPED "
+       "[options])\n"},
       {{"suggest", image, "ab", "-x"},
        "kestarin suggest: unknown option -x (usage: kestarin suggest IMAGE TYPED [options])\n"},
       {{"makedict", text, "-o", image, "extra"},
        "kestarin makedict: unexpected argument extra (usage: kestarin makedict WORDLIST -o IMAGE "
        "[--counts] [--keep-marks])\n"},
-      {{"learn", db, text, "extra"}, "kestarin learn: unexpected argument extra (usage: kestarin learn DB [TEXTFILE|-])\n"},
+      {{"learn", db, text, "extra"},
+       "kestarin learn: unexpected argument extra (usage: kestarin learn DB [TEXTFILE|-])\n"},
       {{"next", db, "ab", "c", "extra"},
-       "kestarin next: unexpected argument extra (usage: kestarin next DB PREVWORD [TYPED] [options])\n"},
+       "kestarin next: unexpected argument extra (usage: kestarin next DB PREVWORD [TYPED] "
+       "[options])\n"},
       {{"type", image, "extra"},
-       "kestarin type: unexpected argument extra (usage: kestarin type IMAGE [--context DB] [options])\n"},
+       "kestarin type: unexpected argument extra (usage: kestarin type IMAGE [--context DB] "
+       "[options])\n"},
   };
   for (const Case& c : cases) {
     ToolResult run = runTool(c.args);
@@ -439,18 +471,21 @@ TEST_F(KestarinCommandsTest, AMovedToolFindsItsLayoutsBesideItOrTakesLayout) {
   }
   std::string image = compile("work\t10\n");
   std::string bin = m_dir.file("prefix/bin");
-  ASSERT_EQ(system(("mkdir -p " + bin + " && cp " KESTARIN_TOOL " " + bin + "/kestarin").c_str()), 0);
+  ASSERT_EQ(system(("mkdir -p " + bin + " && cp " KESTARIN_TOOL " " + bin + "/kestarin").c_str()),
+            0);
   std::string tool = bin + "/kestarin";
   ToolResult run = kestarin_test::runProgram(tool, {"suggest", image, "wprk"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "kestarin: " + installed + "/qwerty.txt: cannot open the layout file (the "
                      "bundled layouts were not found; give one with --layout FILE)\n");
   const std::string layouts = std::string(KESTARIN_SOURCE_DIR) + "/data/layouts";
-  run = kestarin_test::runProgram(tool, {"suggest", image, "wprk", "--layout", layouts + "/qwerty.txt"});
+  run = kestarin_test::runProgram(tool,
+                                  {"suggest", image, "wprk", "--layout", layouts + "/qwerty.txt"});
   // w, r, k pressed and o beside p: 10 x 2^3 x 2 for the full length.
   EXPECT_EQ(run.out, typedLine("wprk", false) + "work\t160\n") << run.err;
   for (const std::string& place : {m_dir.file("prefix/share/kestarin/layouts"), bin + "/layouts"}) {
-    ASSERT_EQ(system(("mkdir -p " + place + " && cp " + layouts + "/qwerty.txt " + place).c_str()), 0);
+    ASSERT_EQ(system(("mkdir -p " + place + " && cp " + layouts + "/qwerty.txt " + place).c_str()),
+              0);
     run = kestarin_test::runProgram(tool, {"suggest", image, "wprk"});
     EXPECT_EQ(run.out, typedLine("wprk", false) + "work\t160\n") << place << run.err;
     ASSERT_EQ(system(("rm -r " + place).c_str()), 0);
@@ -490,8 +525,8 @@ TEST_F(KestarinCommandsTest, PermissiveImagesComeOnlyFromPermissiveLists) {
   EXPECT_TRUE(permissive.count("ar/words-permissive.tsv"));
 
   std::string out = m_dir.file("permissive");
-  std::string command = "KESTARIN=" KESTARIN_TOOL " " + root + "/tools/make-permissive-dicts.sh " + out +
-                        " >" + m_dir.file("log") + " 2>&1";
+  std::string command = "KESTARIN=" KESTARIN_TOOL " " + root + "/tools/make-permissive-dicts.sh " +
+                        out + " >" + m_dir.file("log") + " 2>&1";
   ASSERT_EQ(system(command.c_str()), 0);
   for (const std::string& list : listed) {
     std::string image = list;
@@ -541,8 +576,9 @@ TEST_F(KestarinCommandsTest, AFailedSqliteFetchSaysWhy) {
                     "/tools/sqlite-amalgamation.txt " + copy + "/tools/").c_str()),
             0);
   ToolResult run = kestarin_test::runProgram(
-      "/usr/bin/env", {"npm_config_registry=http://127.0.0.1:9/", "npm_config_fetch_retries=0",
-                       "npm_config_cache=" + m_dir.file("npm-cache"), "sh", copy + "/tools/fetch-sqlite.sh"});
+      "/usr/bin/env",
+      {"npm_config_registry=http://127.0.0.1:9/", "npm_config_fetch_retries=0",
+       "npm_config_cache=" + m_dir.file("npm-cache"), "sh", copy + "/tools/fetch-sqlite.sh"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("ECONNREFUSED"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("fetch-sqlite: cannot put SQLite"), std::string::npos) << run.err;
@@ -632,8 +668,9 @@ TEST_F(KestarinCommandsTest, AddSpdxLabelsEachTrackedSourceOnce) {
     ASSERT_EQ(stat((repo + "/run.sh").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u) << "pass " << pass;
     std::ifstream untracked(repo + "/untracked.cpp");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(untracked), std::istreambuf_iterator<char>()),
-              "int u;\n");
+    EXPECT_EQ(
+        std::string(std::istreambuf_iterator<char>(untracked), std::istreambuf_iterator<char>()),
+        "int u;\n");
     EXPECT_EQ(run("--check", &out), 0) << out;
     EXPECT_EQ(out, "");
     EXPECT_EQ(run("", &out), 0);
@@ -649,7 +686,8 @@ TEST_F(KestarinCommandsTest, MakedictOnAFullDiskKeepsThePreviousImage) {
   const std::string before = readText(image);
   ASSERT_FALSE(before.empty());
   std::string big;
-  for (int i = 0; i < 3000; i++) big += "w" + std::to_string(i) + "x\t" + std::to_string(1 + i % 200) + "\n";
+  for (int i = 0; i < 3000; i++)
+    big += "w" + std::to_string(i) + "x\t" + std::to_string(1 + i % 200) + "\n";
   const std::string source = m_dir.file("big.tsv");
   writeText(source, big);
   struct rlimit saved;

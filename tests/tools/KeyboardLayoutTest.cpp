@@ -19,14 +19,16 @@ using kestarinconime::KeyboardLayout;
 std::vector<int> codes(const std::string& s) {
   std::vector<int> out;
   size_t pos = 0;
-  while (pos < s.size()) out.push_back(static_cast<int>(kestarinconime::decodeUtf8(s.data(), s.size(), &pos)));
+  while (pos < s.size())
+    out.push_back(static_cast<int>(kestarinconime::decodeUtf8(s.data(), s.size(), &pos)));
   return out;
 }
 
 KeyboardLayout loaded(const char* name) {
   KeyboardLayout layout;
   std::string error;
-  EXPECT_TRUE(layout.load(std::string(KESTARIN_SOURCE_DIR) + "/data/layouts/" + name, &error)) << error;
+  EXPECT_TRUE(layout.load(std::string(KESTARIN_SOURCE_DIR) + "/data/layouts/" + name, &error))
+      << error;
   return layout;
 }
 
@@ -51,7 +53,8 @@ TEST(KeyboardLayoutTest, QwertyNeighboursAreTheTouchingKeys) {
       {'1', true, "1"},       // not on the layout
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(qwerty.alternatives(c.typed, c.neighbours), codes(c.expected)) << "typed " << char(c.typed);
+    EXPECT_EQ(qwerty.alternatives(c.typed, c.neighbours), codes(c.expected))
+        << "typed " << char(c.typed);
   }
 }
 
@@ -95,7 +98,8 @@ TEST(KeyboardLayoutTest, ArabicLettersWrittenForOneAnotherAreSearchedTogether) {
 TEST(KeyboardLayoutTest, AlsoLinesAddLettersAfterTheKeysOwn) {
   KeyboardLayout grid;
   std::string error;
-  ASSERT_TRUE(grid.parse("row 0 a/x b c\nalso b y\nalso b z y\nalso q r\n", "grid", &error)) << error;
+  ASSERT_TRUE(grid.parse("row 0 a/x b c\nalso b y\nalso b z y\nalso q r\n", "grid", &error))
+      << error;
   // The key's letters, the "also" letters of two lines, then the touching
   // keys, the one with a long-press letter bringing it along.
   EXPECT_EQ(grid.alternatives('b', true), codes("byzaxc"));
@@ -155,14 +159,23 @@ TEST(KeyboardLayoutTest, MalformedLayoutsGiveOneLineErrorsWithTheLine) {
   const Case cases[] = {
       {"", "t: the layout has no keys"},
       {"# only a comment\n\n", "t: the layout has no keys"},
-      {"row 0 a\ncolumn 1 b\n", "t:2: expected \"row OFFSET KEY...\" or \"also LETTER LETTERS...\""},
+      {"row 0 a\ncolumn 1 b\n",
+       "t:2: expected \"row OFFSET KEY...\" or \"also LETTER LETTERS...\""},
       {"row 0\n", "t:1: expected \"row OFFSET KEY...\" or \"also LETTER LETTERS...\""},
       {"row x a\n", "t:1: bad row offset \"x\""},
       {"row -1 a\n", "t:1: bad row offset \"-1\""},
-      {"row 0 ab\n", "t:1: bad key \"ab\" (one letter, or a letter, \"/\" and its long-press letters; each letter on one key only)"},
-      {"row 0 a/\n", "t:1: bad key \"a/\" (one letter, or a letter, \"/\" and its long-press letters; each letter on one key only)"},
-      {"row 0 a b\nrow 0 a\n", "t:2: bad key \"a\" (one letter, or a letter, \"/\" and its long-press letters; each letter on one key only)"},
-      {"row 0 \xFF\n", "t:1: bad key \"\xFF\" (one letter, or a letter, \"/\" and its long-press letters; each letter on one key only)"},
+      {"row 0 ab\n",
+       "t:1: bad key \"ab\" (one letter, or a letter, \"/\" and its long-press letters; each "
+       "letter on one key only)"},
+      {"row 0 a/\n",
+       "t:1: bad key \"a/\" (one letter, or a letter, \"/\" and its long-press letters; each "
+       "letter on one key only)"},
+      {"row 0 a b\nrow 0 a\n",
+       "t:2: bad key \"a\" (one letter, or a letter, \"/\" and its long-press letters; each letter "
+       "on one key only)"},
+      {"row 0 \xFF\n",
+       "t:1: bad key \"\xFF\" (one letter, or a letter, \"/\" and its long-press letters; each "
+       "letter on one key only)"},
   };
   for (const Case& c : cases) {
     KeyboardLayout layout;

@@ -31,7 +31,8 @@ std::string readAll(const std::string& path) {
 }
 
 // argv for execv: the program, then args.
-std::vector<char*> argvOf(const std::vector<std::string>& args, const char* program = KESTARIN_TOOL) {
+std::vector<char*> argvOf(const std::vector<std::string>& args,
+                          const char* program = KESTARIN_TOOL) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -96,7 +97,8 @@ PtySession::~PtySession() {
 
 std::string isolated(const std::string& text) { return "\xE2\x81\xA7" + text + "\xE2\x81\xA9"; }
 
-bool PtySession::start(const std::vector<std::string>& args, const std::vector<std::string>& env, int columns) {
+bool PtySession::start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       int columns) {
   struct winsize size = {};
   size.ws_row = 40;
   size.ws_col = static_cast<unsigned short>(columns);
@@ -106,7 +108,8 @@ bool PtySession::start(const std::vector<std::string>& args, const std::vector<s
     setenv("LANG", "C.UTF-8", 1);
     // The same terminal wherever the tests run: none of the variables by
     // which the tool tells a terminal's bidi support, unless env sets them.
-    for (const char* name : {"KESTARIN_BIDI", "MLTERM", "KONSOLE_VERSION", "VTE_VERSION", "XTERM_VERSION"}) {
+    for (const char* name :
+         {"KESTARIN_BIDI", "MLTERM", "KONSOLE_VERSION", "VTE_VERSION", "XTERM_VERSION"}) {
       unsetenv(name);
     }
     setenv("TERM", "xterm-256color", 1);

@@ -44,7 +44,8 @@ class PtySession {
   // KONSOLE_VERSION, VTE_VERSION, XTERM_VERSION, KESTARIN_BIDI) unless env
   // sets them ("NAME=VALUE" each), on a terminal of columns columns.
   // Returns false when no terminal or process could be made.
-  bool start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}, int columns = 120);
+  bool start(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+             int columns = 120);
   // Sends bytes as typed keys.
   void send(const std::string& bytes);
   // Reads output until text appears in what arrived since the last call of

@@ -27,7 +27,8 @@ class TypeModeTest : public ::testing::Test {
   void SetUp() override {
     std::string list = m_dir.file("words.tsv");
     m_image = m_dir.file("words.dict");
-    std::ofstream(list, std::ios::binary) << "كتاب\t120\nكتب\t110\nكتابة\t90\nhello\t50\nhelp\t40\n";
+    std::ofstream(list, std::ios::binary)
+        << "كتاب\t120\nكتب\t110\nكتابة\t90\nhello\t50\nhelp\t40\n";
     ToolResult made = runTool({"makedict", list, "-o", m_image});
     ASSERT_EQ(made.exitCode, 0) << made.err;
   }
@@ -142,7 +143,8 @@ TEST_F(TypeModeTest, ArabicIsWrittenInTheModeOfTheTerminal) {
     session.send("كت");
     EXPECT_TRUE(session.waitFor(BidiText::apply(c.mode, row))) << c.mode << session.output();
     session.send("ب\r");
-    EXPECT_TRUE(session.waitFor(BidiText::applyWithCursor(c.mode, "text: كتب ", "_"))) << c.mode << session.output();
+    EXPECT_TRUE(session.waitFor(BidiText::applyWithCursor(c.mode, "text: كتب ", "_")))
+        << c.mode << session.output();
     session.send(kEscape);
     EXPECT_EQ(session.wait(), 0);
   }
@@ -174,7 +176,8 @@ TEST_F(TypeModeTest, TheScreenWrapsToTheTerminalsWidth) {
   ASSERT_TRUE(session.start({"type", m_image, "--bidi", "off"}, {}, 40));
   ASSERT_TRUE(session.waitFor("Escape quits\r\n")) << session.output();
   session.send("كت");
-  EXPECT_TRUE(session.waitFor("main:  1 كتاب (480)  2 كتب (440)\r\n       3 كتابة (360)\r\n")) << session.output();
+  EXPECT_TRUE(session.waitFor("main:  1 كتاب (480)  2 كتب (440)\r\n       3 كتابة (360)\r\n"))
+      << session.output();
   session.send(kEscape);
   EXPECT_EQ(session.wait(), 0);
   const std::string& out = session.output();
@@ -197,8 +200,8 @@ TEST_F(TypeModeTest, PrintedListsUseTheModeOnATerminalOnly) {
   using kestarinconime::BidiText;
   PtySession session;
   ASSERT_TRUE(session.start({"suggest", m_image, "كت"}));
-  EXPECT_TRUE(session.waitFor(isolated("كت") + "\t(typed, not in the dictionary)\r\n" + isolated("كتاب") +
-                              "\t480\r\n"))
+  EXPECT_TRUE(session.waitFor(isolated("كت") + "\t(typed, not in the dictionary)\r\n" +
+                              isolated("كتاب") + "\t480\r\n"))
       << session.output();
   EXPECT_EQ(session.wait(), 0);
   // On mlterm, marks, and the tabs as spaces to the next stop of 8 drawn
@@ -206,8 +209,8 @@ TEST_F(TypeModeTest, PrintedListsUseTheModeOnATerminalOnly) {
   const std::string lrm = "\xE2\x80\x8E";
   PtySession onMlterm;
   ASSERT_TRUE(onMlterm.start({"suggest", m_image, "كت"}, {"MLTERM=3.9.0"}));
-  EXPECT_TRUE(onMlterm.waitFor(lrm + "كت" + lrm + "      (typed, not in the dictionary)\r\n" + lrm + "كتاب" +
-                               lrm + "    480\r\n"))
+  EXPECT_TRUE(onMlterm.waitFor(lrm + "كت" + lrm + "      (typed, not in the dictionary)\r\n" + lrm +
+                               "كتاب" + lrm + "    480\r\n"))
       << onMlterm.output();
   EXPECT_EQ(onMlterm.wait(), 0);
   EXPECT_EQ(runTool({"suggest", m_image, "كت", "--max", "1"}).out,
@@ -219,8 +222,9 @@ TEST_F(TypeModeTest, PrintedListsUseTheModeOnATerminalOnly) {
             isolated("كتاب"));
   ToolResult bad = runTool({"dump", m_image, "--bidi", "sideways"});
   EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_EQ(bad.err, "kestarin dump: --bidi takes auto, isolate, marks, visual or off, not sideways (usage: "
-                     "kestarin dump IMAGE)\n");
+  EXPECT_EQ(bad.err,
+            "kestarin dump: --bidi takes auto, isolate, marks, visual or off, not sideways (usage: "
+            "kestarin dump IMAGE)\n");
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ TEST(WordTokenizerTest, SplitsTextIntoWordsOfOneScript) {
       // Presentation forms are the letters they show: a final hamza form,
       // a lam-alef ligature, an isolated fatha form inside a word.
       {"الضو\xEF\xBA\x80 إخفاء", {"a:الضوء", "a:إخفاء"}},
-      {"\xEF\xBB\xBB \xEF\xBA\x8D\xEF\xBB\x9F\xEF\xBB\xA4\xEF\xBB\x8C\xEF\xBA\x8E\xEF\xBB\xA7\xEF\xBB\xBC",
+      {"\xEF\xBB\xBB "
+       "\xEF\xBA\x8D\xEF\xBB\x9F\xEF\xBB\xA4\xEF\xBB\x8C\xEF\xBA\x8E\xEF\xBB\xA7\xEF\xBB\xBC",
        {"a:لا", "a:المعانلا"}},
       {"ك\xEF\xB9\xB6تب", {"a:كتب"}},
   };
@@ -92,7 +93,9 @@ TEST(WordTokenizerTest, PresentationFormsFollowUnicodeDecompositions) {
         part += fields[5][at];
         continue;
       }
-      unsigned u = part.empty() || part[0] == '<' ? 0 : static_cast<unsigned>(strtoul(part.c_str(), nullptr, 16));
+      unsigned u = part.empty() || part[0] == '<'
+                       ? 0
+                       : static_cast<unsigned>(strtoul(part.c_str(), nullptr, 16));
       if (u != 0 && u != 0x20 && u != 0x640) expected.push_back(u);
       part.clear();
     }
@@ -110,7 +113,8 @@ TEST(WordTokenizerTest, PresentationFormsFollowUnicodeDecompositions) {
 }
 
 TEST(WordTokenizerTest, InvalidUtf8SeparatesWords) {
-  const std::string text = std::string("ab") + "\xFF" + "cd" + "\xC3" + "\xD8\xA7\xD9";  // cut in the middle
+  const std::string text =
+      std::string("ab") + "\xFF" + "cd" + "\xC3" + "\xD8\xA7\xD9";  // cut in the middle
   EXPECT_EQ(words(text), (std::vector<std::string>{"l:ab", "l:cd", "a:ا"}));
   // Overlong form of "/" and a UTF-16 surrogate written as UTF-8.
   EXPECT_EQ(words("x\xC0\xAFy\xED\xA0\x80z"), (std::vector<std::string>{"l:x", "l:y", "l:z"}));
@@ -136,7 +140,9 @@ std::vector<std::string> wordsInText(const std::string& text) {
   WordTokenizer::Script s;
   bool sentenceBreak;
   while (tok.nextInText(&w, &s, &sentenceBreak)) {
-    const char* script = s == WordTokenizer::kArabic ? "a:" : s == WordTokenizer::kLatin ? "l:" : "o:";
+    const char* script = s == WordTokenizer::kArabic  ? "a:"
+                         : s == WordTokenizer::kLatin ? "l:"
+                                                      : "o:";
     out.push_back((sentenceBreak ? "|" : "") + std::string(script) + w);
   }
   return out;

@@ -11,7 +11,8 @@
 namespace kestarin_tool {
 
 int runDump(int argc, char** argv) {
-  if (argc != 1) return usageError("dump", argc == 0 ? "no image given" : unexpectedArgument(argv[1]));
+  if (argc != 1)
+    return usageError("dump", argc == 0 ? "no image given" : unexpectedArgument(argv[1]));
   std::string bytes;
   std::string error;
   if (!loadImage(argv[0], &bytes, &error)) return fail(error);

@@ -58,7 +58,8 @@ long firstInvalidUtf8(const std::string& text) {
   size_t pos = 0;
   while (pos < text.size()) {
     size_t start = pos;
-    if (kestarinconime::decodeUtf8(text.data(), text.size(), &pos) == kestarinconime::kInvalidCodePoint) {
+    if (kestarinconime::decodeUtf8(text.data(), text.size(), &pos) ==
+        kestarinconime::kInvalidCodePoint) {
       return (long)start;
     }
   }
@@ -123,8 +124,8 @@ int runLearn(int argc, char** argv) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   // The pairs are learned in memory and written in one transaction at the
   // end, which is what tells whether they reached the file.
-  kestarinconime::ContextDict* dictionaryOwner =
-      new (std::nothrow) kestarinconime::ContextDict(kDefaultTypedLetterMultiplier, kDefaultFullWordMultiplier);
+  kestarinconime::ContextDict* dictionaryOwner = new (std::nothrow)
+      kestarinconime::ContextDict(kDefaultTypedLetterMultiplier, kDefaultFullWordMultiplier);
   if (dictionaryOwner == nullptr) return fail("out of memory");
   kestarinconime::ContextDict& dictionary = *dictionaryOwner;
   dictionary.initData(database);
@@ -189,7 +190,8 @@ int runLearn(int argc, char** argv) {
   if (skipped > 0) {
     line += "; " + countOf(skipped, "word", "words") +
             " skipped, with letters the context dictionary cannot hold (";
-    for (size_t k = 0; k < skippedExamples.size(); k++) line += (k > 0 ? " " : "") + skippedExamples[k];
+    for (size_t k = 0; k < skippedExamples.size(); k++)
+      line += (k > 0 ? " " : "") + skippedExamples[k];
     line += skippedDistinct.size() > skippedExamples.size() ? " ...)" : ")";
   }
   if (tooLong > 0) {
@@ -204,8 +206,8 @@ int runLearn(int argc, char** argv) {
   struct stat st;
   const std::string side = std::string(database) + kestarinconime::ContextDB::kSideFileSuffix;
   const bool kept = stat(side.c_str(), &st) == 0;
-  return fail(line + "; but " + std::to_string(unwritten) + " of " + std::to_string(distinct.size()) +
-              " different pairs did not reach the file" +
+  return fail(line + "; but " + std::to_string(unwritten) + " of " +
+              std::to_string(distinct.size()) + " different pairs did not reach the file" +
               (wasLoaded ? "" : " (it could not be read)") +
               (kept ? ", kept in " + side + " for the next load" : ", and are lost"));
 }

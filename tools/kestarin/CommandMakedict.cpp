@@ -77,8 +77,9 @@ int runMakedict(int argc, char** argv) {
   if (input == nullptr) return usageError("makedict", "no word list given");
   if (output == nullptr) return usageError("makedict", "no output image given (-o IMAGE)");
   if (sameFile(input, output)) {
-    return usageError("makedict", std::string("the image ") + output +
-                                      " is the word list itself; writing it would destroy the list");
+    return usageError("makedict",
+                      std::string("the image ") + output +
+                          " is the word list itself; writing it would destroy the list");
   }
 
   std::string text;
@@ -125,13 +126,15 @@ int runMakedict(int argc, char** argv) {
     fprintf(stderr,
             "kestarin makedict: warning: %s: read the Arabic presentation forms of %s as their "
             "letters (the first on line %d)\n",
-            input, countOf(reader.shapedWords(), "word", "words").c_str(), reader.firstShapedLine());
+            input, countOf(reader.shapedWords(), "word", "words").c_str(),
+            reader.firstShapedLine());
   }
   if (reader.markedWords() > 0) {
     fprintf(stderr,
             "kestarin makedict: warning: %s: dropped the Arabic marks and tatweels of %s "
             "(the first on line %d); --keep-marks keeps them\n",
-            input, countOf(reader.markedWords(), "word", "words").c_str(), reader.firstMarkedLine());
+            input, countOf(reader.markedWords(), "word", "words").c_str(),
+            reader.firstMarkedLine());
   }
   if (merged > 0) {
     fprintf(stderr,
@@ -149,7 +152,8 @@ int runMakedict(int argc, char** argv) {
   if (!writeFile(output, image, &error)) return fail(error);
   int words = compiler.wordCount();
   printf("%s: %s, %s, %.2f bytes per word\n", output, countOf(words, "word", "words").c_str(),
-         countOf((long)image.size(), "byte", "bytes").c_str(), words > 0 ? (double)image.size() / words : 0.0);
+         countOf((long)image.size(), "byte", "bytes").c_str(),
+         words > 0 ? (double)image.size() / words : 0.0);
   return kExitOk;
 }
 

@@ -45,7 +45,8 @@ int runNext(int argc, char** argv) {
       continue;
     }
     if (i + 1 >= argc) return usageError("next", std::string(option) + " needs a value");
-    if (!parseInt(argv[++i], number)) return usageError("next", std::string(option) + " expects a number");
+    if (!parseInt(argv[++i], number))
+      return usageError("next", std::string(option) + " expects a number");
   }
   if (positional.size() < 2) return usageError("next", "expected a database and a previous word");
   if (positional.size() > 3) return usageError("next", unexpectedArgument(positional[3]));
@@ -77,7 +78,8 @@ int runNext(int argc, char** argv) {
   if (typed.empty() && !fullWordGiven) fullWordMultiplier = 1;
   kestarinconime::ContextDict dictionary(typedLetterMultiplier, fullWordMultiplier);
   dictionary.initData(positional[0]);
-  for (const ContextSuggestion& s : contextSuggestions(&dictionary, previous, alternatives, maxWords, recency)) {
+  for (const ContextSuggestion& s :
+       contextSuggestions(&dictionary, previous, alternatives, maxWords, recency)) {
     std::string text;
     kestarinconime::utf16ToUtf8(s.word.data(), (int)s.word.size(), &text);
     printLine(text + "\t" + std::to_string(s.score));

@@ -80,7 +80,8 @@ std::string parseOptions(int argc, char** argv, SuggestOptions* options) {
   // long as the typed word, so a narrower slot could hold none.
   if ((size_t)options->maxWordLength <= options->typed.size()) {
     return "--slot " + std::to_string(options->maxWordLength) + " holds no word of " +
-           std::to_string(options->typed.size()) + " letters or more (a slot needs a word's length + 1)";
+           std::to_string(options->typed.size()) +
+           " letters or more (a slot needs a word's length + 1)";
   }
   return "";
 }

@@ -196,8 +196,9 @@ size_t columnsOf(const std::string& text) {
 // is left free, where a terminal would wrap), first with separator between
 // them; a continued line starts with indent. A piece longer than a line
 // gets one of its own.
-std::vector<std::string> wrapPieces(const std::vector<std::string>& pieces, const std::string& separator,
-                                    const std::string& indent, int columns) {
+std::vector<std::string> wrapPieces(const std::vector<std::string>& pieces,
+                                    const std::string& separator, const std::string& indent,
+                                    int columns) {
   std::vector<std::string> lines;
   const size_t room = columns > 1 ? (size_t)columns - 1 : 1;
   std::string line;
@@ -217,12 +218,13 @@ std::vector<std::string> wrapPieces(const std::vector<std::string>& pieces, cons
 
 // The rows of numbered suggestions, "label:  1 word (score)  2 ...",
 // wrapped to the terminal's width.
-std::vector<std::string> suggestionRows(const char* label, const std::vector<Suggestion>& list, size_t* number,
-                                        int columns) {
+std::vector<std::string> suggestionRows(const char* label, const std::vector<Suggestion>& list,
+                                        size_t* number, int columns) {
   std::vector<std::string> pieces = {label};
   for (const Suggestion& s : list) {
     if (*number > 9) break;
-    pieces.push_back(std::to_string((*number)++) + " " + toUtf8(s.word) + " (" + std::to_string(s.score) + ")");
+    pieces.push_back(std::to_string((*number)++) + " " + toUtf8(s.word) + " (" +
+                     std::to_string(s.score) + ")");
   }
   if (list.empty()) pieces.push_back("-");
   return wrapPieces(pieces, "  ", std::string(strlen(label), ' ') + "  ", columns);
@@ -257,7 +259,8 @@ void draw(const Session& session) {
   appendLineWithCursor(&screen, line, "_");
   size_t number = 1;
   if (session.typing != nullptr) {
-    for (const std::string& row : suggestionRows("strip:", session.stripSuggestions, &number, columns)) {
+    for (const std::string& row :
+         suggestionRows("strip:", session.stripSuggestions, &number, columns)) {
       appendLine(&screen, row);
     }
     appendLine(&screen, "learned: " + countOf(session.learned, "word", "words"));
@@ -265,11 +268,13 @@ void draw(const Session& session) {
     fflush(stdout);
     return;
   }
-  for (const std::string& row : suggestionRows("main:", session.mainSuggestions, &number, columns)) {
+  for (const std::string& row :
+       suggestionRows("main:", session.mainSuggestions, &number, columns)) {
     appendLine(&screen, row);
   }
   if (session.context != nullptr) {
-    for (const std::string& row : suggestionRows("next:", session.contextSuggestions, &number, columns)) {
+    for (const std::string& row :
+         suggestionRows("next:", session.contextSuggestions, &number, columns)) {
       appendLine(&screen, row);
     }
     appendLine(&screen, "learned: " + countOf(session.learned, "word pair", "word pairs"));

@@ -65,8 +65,9 @@ bool checkContextDatabase(const std::string& path, bool create, std::string* err
   }
   // Reading the schema is what tells a database from another file.
   sqlite3_stmt* statement = nullptr;
-  rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'wordpairs'",
-                          -1, &statement, nullptr);
+  rc = sqlite3_prepare_v2(
+      db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'wordpairs'", -1,
+      &statement, nullptr);
   int tables = 0;
   if (rc == SQLITE_OK) {
     rc = sqlite3_step(statement);

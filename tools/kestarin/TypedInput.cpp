@@ -130,7 +130,8 @@ void flattenCodes(const std::vector<std::vector<int>>& alternatives, int filler,
   *maxAlternatives = (int)widest;
   codes->assign(alternatives.size() * widest + 1, filler);
   for (size_t p = 0; p < alternatives.size(); p++) {
-    for (size_t j = 0; j < alternatives[p].size(); j++) (*codes)[p * widest + j] = alternatives[p][j];
+    for (size_t j = 0; j < alternatives[p].size(); j++)
+      (*codes)[p * widest + j] = alternatives[p][j];
   }
 }
 

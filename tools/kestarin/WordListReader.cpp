@@ -63,7 +63,8 @@ bool WordListReader::readPresentationForms(std::vector<unsigned short>* word) {
     if (c == (*word)[i]) continue;
     any = true;
     (*word)[i] = static_cast<unsigned short>(c);
-    if (second != 0) word->insert(word->begin() + static_cast<long>(++i), static_cast<unsigned short>(second));
+    if (second != 0)
+      word->insert(word->begin() + static_cast<long>(++i), static_cast<unsigned short>(second));
   }
   return any;
 }
@@ -87,7 +88,8 @@ int WordListReader::next(Entry* entry, std::string* error) {
       return -1;
     }
     if (!parseNumber(content.substr(tab + 1), m_maxNumber, &entry->number)) {
-      *error = where + m_numberName + " must be a whole number from 0 to " + std::to_string(m_maxNumber);
+      *error =
+          where + m_numberName + " must be a whole number from 0 to " + std::to_string(m_maxNumber);
       return -1;
     }
     entry->word.clear();

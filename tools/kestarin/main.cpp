@@ -62,24 +62,25 @@ const Command kCommands[] = {
      "progress bar on a terminal for long lists.\n",
      runMakedict},
     {"dump", "IMAGE", "list every word of an image with its frequency",
-     "Prints word<TAB>frequency lines, the form that makedict reads.\n" KESTARIN_BIDI_HELP, runDump},
+     "Prints word<TAB>frequency lines, the form that makedict reads.\n" KESTARIN_BIDI_HELP,
+     runDump},
     {"check", "IMAGE WORD", "tell whether WORD is stored (exit 0) or not (exit 1)",
      "Prints \"WORD: found\" or \"WORD: not found\". A word with Arabic marks or\n"
-     "tatweels is also looked up without them (\"WORD: found as BARE\").\n" KESTARIN_BIDI_HELP, runCheck},
+     "tatweels is also looked up without them (\"WORD: found as BARE\").\n" KESTARIN_BIDI_HELP,
+     runCheck},
     {"suggest", "IMAGE TYPED [options]",
      "print the suggestions for a typed word, with nearby keys from a layout",
      "Prints first the word as typed, as a keyboard's suggestion strip does, with\n"
      "\"(typed, in the dictionary)\" or \"(typed, not in the dictionary)\" after a TAB,\n"
-     "then the suggestions as word<TAB>score lines, best first.\n"
-     KESTARIN_KEY_OPTIONS_HELP
+     "then the suggestions as word<TAB>score lines, best first.\n" KESTARIN_KEY_OPTIONS_HELP
      "  --max N                number of suggestions, 1..127 (-w; default 16)\n"
-     "  --slot N               width of a result slot in UTF-16 units (-l; default 48)\n"
-     KESTARIN_MULTIPLIER_HELP
+     "  --slot N               width of a result slot in UTF-16 units (-l; default "
+     "48)\n" KESTARIN_MULTIPLIER_HELP
      "  --show-keys            first print the keys searched at each typed position\n"
      "  --corrections          also mend a letter left out, typed twice or too many and\n"
      "                         two letters exchanged; each line gets a third column, the\n"
-     "                         edits made (omitted, doubled, extra, swapped; - for none)\n"
-     KESTARIN_BIDI_HELP,
+     "                         edits made (omitted, doubled, extra, swapped; - for "
+     "none)\n" KESTARIN_BIDI_HELP,
      runSuggest},
     {"learn", "DB [TEXTFILE|-]",
      "learn every pair of consecutive words of a text into a context database",
@@ -89,20 +90,17 @@ const Command kCommands[] = {
      "which is created when missing. Shows a progress bar on a terminal and prints\n"
      "a summary.\n"
      "  --recency N            recency stamp of the pairs learned (default: days since\n"
-     "                         2025-01-01)\n"
-     KESTARIN_BIDI_HELP,
+     "                         2025-01-01)\n" KESTARIN_BIDI_HELP,
      runLearn},
     {"next", "DB PREVWORD [TYPED] [options]",
      "print the words learned after PREVWORD, optionally starting as TYPED",
      "Prints word<TAB>score lines, best first. Without TYPED every word learned\n"
      "after PREVWORD is a candidate, and the full-word factor is 1 unless -f\n"
-     "gives one: no candidate can match a typed length then.\n"
-     KESTARIN_KEY_OPTIONS_HELP
-     "  --max N                number of suggestions, 1..127 (default 16)\n"
-     KESTARIN_MULTIPLIER_HELP
+     "gives one: no candidate can match a typed length then.\n" KESTARIN_KEY_OPTIONS_HELP
+     "  --max N                number of suggestions, 1..127 (default "
+     "16)\n" KESTARIN_MULTIPLIER_HELP
      "  --recency N            the current recency stamp (default: days since\n"
-     "                         2025-01-01)\n"
-     KESTARIN_BIDI_HELP,
+     "                         2025-01-01)\n" KESTARIN_BIDI_HELP,
      runNext},
     {"type", "IMAGE [--context DB] [options]",
      "type in the terminal, with the suggestions of both dictionaries on every key",
@@ -116,15 +114,16 @@ const Command kCommands[] = {
      "  --layout FILE          keyboard layout (default: the bundled arabic.txt\n"
      "                         for Arabic letters, qwerty.txt for Latin)\n"
      "  --no-neighbours        search the keys typed only\n"
-     "  --max N                suggestions shown per dictionary (default 5)\n"
-     KESTARIN_MULTIPLIER_HELP
-     "  --recency N            recency stamp (default: days since 2025-01-01)\n"
-     KESTARIN_BIDI_HELP,
+     "  --max N                suggestions shown per dictionary (default "
+     "5)\n" KESTARIN_MULTIPLIER_HELP
+     "  --recency N            recency stamp (default: days since 2025-01-01)\n" KESTARIN_BIDI_HELP,
      runType},
 };
 
 void printUsage(FILE* out) {
-  fprintf(out, "usage: kestarin COMMAND ARGS... [--bidi MODE]   (kestarin COMMAND --help for details)\n");
+  fprintf(
+      out,
+      "usage: kestarin COMMAND ARGS... [--bidi MODE]   (kestarin COMMAND --help for details)\n");
   for (const Command& command : kCommands) {
     fprintf(out, "  kestarin %s %s\n      %s\n", command.name, command.usage, command.summary);
   }
@@ -180,7 +179,8 @@ int main(int argc, char** argv) {
   }
   const Command* command = findCommand(argv[1]);
   if (command == nullptr) {
-    fprintf(stderr, "kestarin: unknown command '%s' (kestarin --help lists the commands)\n", argv[1]);
+    fprintf(stderr, "kestarin: unknown command '%s' (kestarin --help lists the commands)\n",
+            argv[1]);
     return kExitUsage;
   }
   if (wantsHelp(argc - 2, argv + 2)) {
@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
   kestarinconime::BidiText::Mode mode;
   bool isAuto;
   if (!kestarinconime::BidiText::parseMode(bidi, &mode, &isAuto)) {
-    return usageError(command->name, "--bidi takes auto, isolate, marks, visual or off, not " + bidi);
+    return usageError(command->name,
+                      "--bidi takes auto, isolate, marks, visual or off, not " + bidi);
   }
   if (isAuto) {
     mode = kestarinconime::BidiText::detect(

@@ -11,7 +11,8 @@ namespace kestarinconime {
 
 namespace {
 
-const char32_t kAlef = 0x0627, kAlefHamzaAbove = 0x0623, kAlefHamzaBelow = 0x0625, kAlefMadda = 0x0622;
+const char32_t kAlef = 0x0627, kAlefHamzaAbove = 0x0623, kAlefHamzaBelow = 0x0625,
+               kAlefMadda = 0x0622;
 const char32_t kLam = 0x0644, kTehMarbuta = 0x0629, kTeh = 0x062A, kHeh = 0x0647;
 const char32_t kYeh = 0x064A, kAlefMaksura = 0x0649, kHamza = 0x0621;
 
@@ -66,17 +67,22 @@ void ArabicForms::inflect(const std::u32string& stem, std::vector<Form>* out) {
   // hunspell-ar accepts some such forms, so they are not offered to it.
   const std::u32string threeLams = u("للل");
   out->erase(std::remove_if(out->begin() + static_cast<long>(first), out->end(),
-                            [&threeLams](const Form& f) { return f.word.find(threeLams) != std::u32string::npos; }),
+                            [&threeLams](const Form& f) {
+                              return f.word.find(threeLams) != std::u32string::npos;
+                            }),
              out->end());
 }
 
 // The forms before the three-lam filter of inflect.
 void ArabicForms::addForms(const std::u32string& stem, std::vector<Form>* out) {
   if (stem.size() < 2) return;
-  static const char* const kProclitics[] = {"", "و", "ف", "ب", "ل", "ك", "وب", "ول", "فب", "فل", "وك"};
-  static const char* const kArticleProclitics[] = {"", "و", "ف", "ب", "ل", "ك", "وب", "ول", "فب", "فل"};
+  static const char* const kProclitics[] = {"",   "و",  "ف",  "ب",  "ل", "ك",
+                                            "وب", "ول", "فب", "فل", "وك"};
+  static const char* const kArticleProclitics[] = {"",  "و",  "ف",  "ب",  "ل",
+                                                   "ك", "وب", "ول", "فب", "فل"};
   static const char* const kSuffixProclitics[] = {"", "و", "ب", "ل"};
-  static const char* const kPronouns[] = {"ه", "ها", "هم", "هما", "هن", "ك", "كم", "كما", "كن", "نا", "ي"};
+  static const char* const kPronouns[] = {"ه",  "ها",  "هم", "هما", "هن", "ك",
+                                          "كم", "كما", "كن", "نا",  "ي"};
 
   if (stem.size() >= 4 && stem[0] == kAlef && stem[1] == kLam) {
     std::u32string bare = stem.substr(2);
@@ -118,7 +124,8 @@ void ArabicForms::addForms(const std::u32string& stem, std::vector<Form>* out) {
   }
   if (last != kTehMarbuta && last != kAlefMaksura && !isAlef(last)) {
     for (const char* v : {"ت", "تم", "نا", "وا"}) {
-      for (const char* p : {"", "و", "ف"}) out->push_back(Form{u(p) + stem + u(v), utf8(u(p)) + "|" + v + "|"});
+      for (const char* p : {"", "و", "ف"})
+        out->push_back(Form{u(p) + stem + u(v), utf8(u(p)) + "|" + v + "|"});
     }
   }
   for (const Ending& e : endings) {

@@ -96,8 +96,10 @@ const size_t kMaxWordLetters = 30;
 const long kCapitalShare = 4;
 
 const char kMergeUsage[] =
-    "usage: build-wordlists merge ar|en [--drop FILE] [--forms FILE] [--limit N] [--attested FILE]\n"
-    "         [--general FILE... --general-weight W] [--seen-floor N] [--keep-case [--cased FILE]]\n"
+    "usage: build-wordlists merge ar|en [--drop FILE] [--forms FILE] [--limit N] [--attested "
+    "FILE]\n"
+    "         [--general FILE... --general-weight W] [--seen-floor N] [--keep-case [--cased "
+    "FILE]]\n"
     "         COUNTS LIST...\n";
 
 enum Language { kArabic, kEnglish };
@@ -362,7 +364,8 @@ int runCount(Language lang, bool keepCase) {
   while (fgets(buffer, sizeof buffer, stdin) != NULL) {
     line = buffer;
     // The typographic apostrophe of "don’t" is the keyboard's ASCII one.
-    for (size_t at = line.find("\xE2\x80\x99"); at != std::string::npos; at = line.find("\xE2\x80\x99", at)) {
+    for (size_t at = line.find("\xE2\x80\x99"); at != std::string::npos;
+         at = line.find("\xE2\x80\x99", at)) {
       line.replace(at, 3, "'");
     }
     WordTokenizer tok(line.data(), line.size());
@@ -394,7 +397,8 @@ int runCount(Language lang, bool keepCase) {
 int frequencyOf(long count, long maxCount, int floor = 2) {
   if (count <= 0) return 1;
   if (maxCount <= 1) return 255;
-  double scaled = (255 - floor) * std::log(static_cast<double>(count)) / std::log(static_cast<double>(maxCount));
+  double scaled = (255 - floor) * std::log(static_cast<double>(count)) /
+                  std::log(static_cast<double>(maxCount));
   int f = floor + static_cast<int>(scaled + 0.5);
   return f > 255 ? 255 : f;
 }
@@ -405,12 +409,14 @@ int frequencyOf(long count, long maxCount, int floor = 2) {
 // the total count of their stems.
 struct DerivedCounts {
   std::unordered_map<std::string, double> byWord;
-  std::unordered_map<std::string, double> bestShare;  // the largest share of a rule that made the word
+  std::unordered_map<std::string, double>
+      bestShare;  // the largest share of a rule that made the word
   std::unordered_map<std::string, double> shareOfRule;
 };
 
 // Reads "form<TAB>stem<TAB>rule" lines and computes the derived counts.
-DerivedCounts deriveCounts(const std::string& forms, const std::unordered_map<std::string, long>& counts) {
+DerivedCounts deriveCounts(const std::string& forms,
+                           const std::unordered_map<std::string, long>& counts) {
   struct Line {
     std::string form, stem, rule;
   };
@@ -419,7 +425,8 @@ DerivedCounts deriveCounts(const std::string& forms, const std::unordered_map<st
     size_t t1 = line.find('\t');
     size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
     if (t2 == std::string::npos) continue;
-    lines.push_back(Line{line.substr(0, t1), line.substr(t1 + 1, t2 - t1 - 1), line.substr(t2 + 1)});
+    lines.push_back(
+        Line{line.substr(0, t1), line.substr(t1 + 1, t2 - t1 - 1), line.substr(t2 + 1)});
   }
   auto countOf = [&counts](const std::string& w) {
     auto it = counts.find(w);
@@ -433,7 +440,8 @@ DerivedCounts deriveCounts(const std::string& forms, const std::unordered_map<st
     rules[l.rule].second += stem;
   }
   DerivedCounts d;
-  for (const auto& r : rules) d.shareOfRule[r.first] = r.second.second > 0 ? r.second.first / r.second.second : 0;
+  for (const auto& r : rules)
+    d.shareOfRule[r.first] = r.second.second > 0 ? r.second.first / r.second.second : 0;
   for (const Line& l : lines) {
     auto share = d.shareOfRule.find(l.rule);
     double derived = share == d.shareOfRule.end() ? 0 : countOf(l.stem) * share->second;
@@ -521,7 +529,8 @@ int runMerge(Language lang, int argc, char** argv) {
   std::unordered_set<std::string> dropped;
   if (dropPath != nullptr) {
     if (!readFile(dropPath, &data)) return 1;
-    for (const std::string& line : TextFile::splitLines(data)) dropped.insert(line.substr(0, line.find('\t')));
+    for (const std::string& line : TextFile::splitLines(data))
+      dropped.insert(line.substr(0, line.find('\t')));
   }
   std::unordered_set<std::string> attested;
   if (attestedPath != nullptr) {
@@ -640,15 +649,17 @@ int runMerge(Language lang, int argc, char** argv) {
     }
     for (auto& group : capitalised) {
       std::vector<std::string>& forms = group.second;
-      std::sort(forms.begin(), forms.end(), [&casedCount](const std::string& a, const std::string& b) {
-        return casedCount(a) != casedCount(b) ? casedCount(a) > casedCount(b) : a < b;
-      });
+      std::sort(forms.begin(), forms.end(),
+                [&casedCount](const std::string& a, const std::string& b) {
+                  return casedCount(a) != casedCount(b) ? casedCount(a) > casedCount(b) : a < b;
+                });
       for (size_t k = 1; k < forms.size(); k++) words.erase(forms[k]);
       capitalsFolded += forms.size() - 1;
       const std::string& best = forms[0];
       if (words.count(group.first) == 0) continue;
       capitalsFolded++;
-      if (casedCount(best) >= kCapitalShare * std::max(1L, casedCount(group.first))) words.erase(group.first);
+      if (casedCount(best) >= kCapitalShare * std::max(1L, casedCount(group.first)))
+        words.erase(group.first);
       else words.erase(best);
     }
   }
@@ -667,7 +678,8 @@ int runMerge(Language lang, int argc, char** argv) {
   };
   std::vector<Candidate> extra;
   for (const std::string& f : forms) {
-    if (words.count(f) != 0 || dropped.count(f) != 0 || !normalise(f, lang, &norm) || norm != f) continue;
+    if (words.count(f) != 0 || dropped.count(f) != 0 || !normalise(f, lang, &norm) || norm != f)
+      continue;
     long c = countOf(f);
     double d = derived.byWord[f];
     // A derived count below 1 maps to the floor, so the frequent-word list
@@ -686,7 +698,8 @@ int runMerge(Language lang, int argc, char** argv) {
     if (a.share != b.share) return a.share > b.share;
     return a.word < b.word;
   });
-  size_t room = limit > 0 && static_cast<size_t>(limit) > listed ? static_cast<size_t>(limit) - listed : 0;
+  size_t room =
+      limit > 0 && static_cast<size_t>(limit) > listed ? static_cast<size_t>(limit) - listed : 0;
   if (limit <= 0) room = extra.size();
   size_t added = std::min(room, extra.size());
   for (size_t i = 0; i < added; i++) words.insert(extra[i].word);
@@ -703,7 +716,8 @@ int runMerge(Language lang, int argc, char** argv) {
       frequency = frequencyOf(c, maxCount, seenFloor);
     } else {
       auto d = derived.byWord.find(w);
-      frequency = d == derived.byWord.end() ? 1 : frequencyOfDerived(d->second, maxCount, seenFloor);
+      frequency =
+          d == derived.byWord.end() ? 1 : frequencyOfDerived(d->second, maxCount, seenFloor);
       fromStem += frequency > 1;
     }
     int weighted = generalFrequency(fold(w));
@@ -723,16 +737,21 @@ int runMerge(Language lang, int argc, char** argv) {
   fprintf(stderr, "build-wordlists: %zu words (%zu seen in the text, %zu list lines left out)\n",
           out.size(), seen, rejected);
   if (keepCase) {
-    fprintf(stderr, "build-wordlists: %zu words kept with their capitals, %zu left to their lower-case form\n",
-            capitals, capitalsFolded);
+    fprintf(
+        stderr,
+        "build-wordlists: %zu words kept with their capitals, %zu left to their lower-case form\n",
+        capitals, capitalsFolded);
   }
   if (!generalPaths.empty() || attestedPath != nullptr) {
-    fprintf(stderr, "build-wordlists: %zu words rated higher by the general counts, %zu raised to %d as frequent words\n",
+    fprintf(stderr,
+            "build-wordlists: %zu words rated higher by the general counts, %zu raised to %d as "
+            "frequent words\n",
             fromGeneral, fromAttested, seenFloor);
   }
   if (dropPath != nullptr || formsPath != nullptr || unattested > 0) {
     fprintf(stderr,
-            "build-wordlists: %zu dropped as misspellings, %zu left out unattested, %zu generated forms "
+            "build-wordlists: %zu dropped as misspellings, %zu left out unattested, %zu generated "
+            "forms "
             "added of %zu, %zu unseen words with a frequency from their stem\n",
             droppedWords, unattested, added, extra.size(), fromStem);
   }
@@ -746,10 +765,12 @@ std::vector<std::u32string> readWords() {
   char buffer[4096];
   while (fgets(buffer, sizeof buffer, stdin) != NULL) {
     std::string line = buffer;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+      line.pop_back();
     std::u32string w;
     size_t pos = 0;
-    while (pos < line.size()) w.push_back(kestarinconime::decodeUtf8(line.data(), line.size(), &pos));
+    while (pos < line.size())
+      w.push_back(kestarinconime::decodeUtf8(line.data(), line.size(), &pos));
     if (!w.empty()) words.push_back(w);
   }
   return words;
@@ -768,7 +789,8 @@ int runInflect() {
     forms.clear();
     ArabicForms::inflect(stem, &forms);
     std::string s = toUtf8(stem);
-    for (const ArabicForms::Form& f : forms) printf("%s\t%s\t%s\n", toUtf8(f.word).c_str(), s.c_str(), f.rule.c_str());
+    for (const ArabicForms::Form& f : forms)
+      printf("%s\t%s\t%s\n", toUtf8(f.word).c_str(), s.c_str(), f.rule.c_str());
   }
   return 0;
 }

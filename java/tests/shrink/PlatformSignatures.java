@@ -18,7 +18,9 @@ import java.util.zip.ZipOutputStream;
 public final class PlatformSignatures {
     public static void main(String[] args) throws IOException {
         if (args.length != 3 || args[1].length() != 1) {
-            System.err.println("usage: java PlatformSignatures.java CT_SYM RELEASE OUT.jar (RELEASE one of 7, 8, 9, A, ...)");
+            System.err.println(
+                    "usage: java PlatformSignatures.java CT_SYM RELEASE OUT.jar"
+                    + " (RELEASE one of 7, 8, 9, A, ...)");
             System.exit(2);
         }
         char release = args[1].charAt(0);
@@ -32,13 +34,15 @@ public final class PlatformSignatures {
             for (Enumeration<? extends ZipEntry> e = ctSym.entries(); e.hasMoreElements(); ) {
                 ZipEntry entry = e.nextElement();
                 String[] parts = entry.getName().split("/", 3);
-                if (parts.length != 3 || parts[0].indexOf(release) < 0 || !parts[2].endsWith(".sig")) {
+                if (parts.length != 3 || parts[0].indexOf(release) < 0
+                        || !parts[2].endsWith(".sig")) {
                     continue;
                 }
                 byte[] bytes = read(ctSym.getInputStream(entry));
                 bytes[6] = (byte) (major >> 8);
                 bytes[7] = (byte) major;
-                out.putNextEntry(new ZipEntry(parts[2].substring(0, parts[2].length() - 4) + ".class"));
+                out.putNextEntry(
+                        new ZipEntry(parts[2].substring(0, parts[2].length() - 4) + ".class"));
                 out.write(bytes);
                 out.closeEntry();
                 written++;

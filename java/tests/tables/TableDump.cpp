@@ -19,9 +19,11 @@
 #include "tools/KeyboardLayout.h"
 
 // Prints the codes line of one letter.
-static void printCodes(const kestarinconime::KeyboardLayout& layout, unsigned letter, bool neighbours) {
+static void printCodes(const kestarinconime::KeyboardLayout& layout, unsigned letter,
+                       bool neighbours) {
   printf("codes %d", neighbours ? 1 : 0);
-  for (int code : layout.alternatives(letter, neighbours)) printf(" %04X", static_cast<unsigned>(code));
+  for (int code : layout.alternatives(letter, neighbours))
+    printf(" %04X", static_cast<unsigned>(code));
   printf("\n");
 }
 
@@ -34,7 +36,8 @@ int main(int argc, char** argv) {
   }
   for (int v = 0; v <= 0xFFFF; v++) {
     int from = helper.Ansi1256ToUnicode(v);
-    if (from != v) printf("from %02X %04X\n", static_cast<unsigned>(v), static_cast<unsigned>(from));
+    if (from != v)
+      printf("from %02X %04X\n", static_cast<unsigned>(v), static_cast<unsigned>(from));
   }
   for (int a = 1; a < argc; a++) {
     kestarinconime::KeyboardLayout layout;

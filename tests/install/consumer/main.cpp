@@ -19,7 +19,8 @@ int main() {
     fprintf(stderr, "consumer: %s\n", error.c_str());
     return 1;
   }
-  kestarinconime::StaticWordDictionary dictionary(image.data(), 2, 2, static_cast<int>(image.size()));
+  kestarinconime::StaticWordDictionary dictionary(image.data(), 2, 2,
+                                                  static_cast<int>(image.size()));
   unsigned short stored[] = {'c', 'a', 'r'};
   unsigned short missing[] = {'c', 'o', 'w'};
   if (!dictionary.isValidWord(stored, 3) || dictionary.isValidWord(missing, 3)) {

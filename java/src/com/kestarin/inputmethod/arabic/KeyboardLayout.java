@@ -51,7 +51,8 @@ public final class KeyboardLayout {
     private final Map<Integer, Key> keyByLetter;
     private final Map<Integer, int[]> alsoByLetter;
 
-    private KeyboardLayout(List<Key> keys, Map<Integer, Key> keyByLetter, Map<Integer, int[]> alsoByLetter) {
+    private KeyboardLayout(List<Key> keys, Map<Integer, Key> keyByLetter,
+            Map<Integer, int[]> alsoByLetter) {
         this.keys = keys;
         this.keyByLetter = keyByLetter;
         this.alsoByLetter = alsoByLetter;
@@ -74,7 +75,9 @@ public final class KeyboardLayout {
             if (f[0].isEmpty() || f[0].startsWith("#")) continue;
             String where = "line " + (n + 1) + ": ";
             if (f[0].equals("also")) {
-                if (f.length < 3) throw new IllegalArgumentException(where + "expected \"also LETTER LETTERS...\"");
+                if (f.length < 3)
+                    throw new IllegalArgumentException(
+                            where + "expected \"also LETTER LETTERS...\"");
                 int letter = oneLetter(f[1], where);
                 LinkedHashSet<Integer> set = also.get(letter);
                 if (set == null) {
@@ -88,7 +91,8 @@ public final class KeyboardLayout {
                 continue;
             }
             if (!f[0].equals("row") || f.length < 3) {
-                throw new IllegalArgumentException(where + "expected \"row OFFSET KEY...\" or \"also LETTER LETTERS...\"");
+                throw new IllegalArgumentException(
+                        where + "expected \"row OFFSET KEY...\" or \"also LETTER LETTERS...\"");
             }
             double offset;
             try {
@@ -96,7 +100,8 @@ public final class KeyboardLayout {
             } catch (NumberFormatException e) {
                 offset = Double.NaN;
             }
-            if (!(offset >= 0 && offset <= 100)) throw new IllegalArgumentException(where + "bad row offset \"" + f[1] + "\"");
+            if (!(offset >= 0 && offset <= 100))
+                throw new IllegalArgumentException(where + "bad row offset \"" + f[1] + "\"");
             for (int i = 2; i < f.length; i++) {
                 if (f[i].equals("-")) continue;
                 int[] cps = codePointsOf(f[i]);
@@ -109,7 +114,8 @@ public final class KeyboardLayout {
                 }
                 Key key = new Key(letters, row, i - 2, offset + (i - 2));
                 for (int c : letters) {
-                    if (c <= ' ' || c == '/' || keyByLetter.containsKey(c)) throw badKey(where, f[i]);
+                    if (c <= ' ' || c == '/' || keyByLetter.containsKey(c))
+                        throw badKey(where, f[i]);
                     keyByLetter.put(c, key);
                 }
                 keys.add(key);
@@ -126,7 +132,8 @@ public final class KeyboardLayout {
 
     private static int oneLetter(String field, String where) {
         if (field.codePointCount(0, field.length()) != 1) {
-            throw new IllegalArgumentException(where + "expected \"also LETTER LETTERS...\", one letter a field");
+            throw new IllegalArgumentException(
+                    where + "expected \"also LETTER LETTERS...\", one letter a field");
         }
         return field.codePointAt(0);
     }
@@ -151,7 +158,8 @@ public final class KeyboardLayout {
 
     private static IllegalArgumentException badKey(String where, String field) {
         return new IllegalArgumentException(where + "bad key \"" + field
-                + "\" (one letter, or a letter, \"/\" and its long-press letters; each letter on one key only)");
+                + "\" (one letter, or a letter, \"/\" and its long-press letters;"
+                + " each letter on one key only)");
     }
 
     /** The number of keys, gaps not counted. */
@@ -228,7 +236,8 @@ public final class KeyboardLayout {
     public int[][] typedKeys(CharSequence typed, boolean withNeighbours) {
         int[][] keysOut = new int[typed.length()][];
         for (int p = 0; p < typed.length(); p++) {
-            keysOut[p] = p == 0 ? firstCodes(typed.charAt(p), withNeighbours) : codes(typed.charAt(p), withNeighbours);
+            keysOut[p] = p == 0 ? firstCodes(typed.charAt(p), withNeighbours)
+                                : codes(typed.charAt(p), withNeighbours);
         }
         return keysOut;
     }

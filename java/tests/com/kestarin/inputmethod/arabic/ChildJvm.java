@@ -37,7 +37,8 @@ final class ChildJvm {
      */
     static ChildJvm run(List<String> classpath, String mainClass, String... args)
             throws IOException, InterruptedException {
-        String java = System.getProperty("java.home") + File.separator + "bin" + File.separator + "java";
+        String java =
+                System.getProperty("java.home") + File.separator + "bin" + File.separator + "java";
         List<String> command = new ArrayList<>();
         command.add(java);
         command.add("-Djava.library.path=" + Fixtures.property("kestarin.libraryPath"));

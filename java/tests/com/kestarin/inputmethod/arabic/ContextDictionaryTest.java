@@ -58,21 +58,27 @@ class ContextDictionaryTest {
     void suggestsWhatFollowedThePreviousWord() throws IOException {
         try (ContextDictionary dictionary = open("follow.db")) {
             learnPairs(dictionary);
-            assertEquals(List.of(s("car", score(10, 8, 2, 2, false)), s("cat", score(10, 5, 1, 2, false))),
+            assertEquals(List.of(s("car", score(10, 8, 2, 2, false)),
+                                 s("cat", score(10, 5, 1, 2, false))),
                     dictionary.getSuggestions("the", Fixtures.keys("ca"), false, 5, 10));
             // A full-length match takes the full-word factor; another word's pairs stay out.
             assertEquals(List.of(s("cab", score(10, 6, 1, 3, true))),
                     dictionary.getSuggestions("a", Fixtures.keys("cab"), false, 5, 10));
             // The alternatives of the last position widen the search; only the
             // key pressed counts as a leading match.
-            assertEquals(List.of(s("car", score(10, 8, 2, 1, false)), s("cat", score(10, 5, 1, 1, false))),
-                    dictionary.getSuggestions("the", new int[][] {{'c'}, {'o', 'a'}}, false, 5, 10));
+            assertEquals(List.of(s("car", score(10, 8, 2, 1, false)),
+                                 s("cat", score(10, 5, 1, 1, false))),
+                    dictionary.getSuggestions("the", new int[][] {{'c'}, {'o', 'a'}}, false, 5,
+                            10));
             // A capital first key, or the request, raises the first letter.
-            assertEquals(List.of(s("Car", score(10, 8, 2, 2, false)), s("Cat", score(10, 5, 1, 2, false))),
+            assertEquals(List.of(s("Car", score(10, 8, 2, 2, false)),
+                                 s("Cat", score(10, 5, 1, 2, false))),
                     dictionary.getSuggestions("THE", Fixtures.keys("Ca"), false, 5, 10));
-            assertEquals(List.of(s("Car", score(10, 8, 2, 2, false)), s("Cat", score(10, 5, 1, 2, false))),
+            assertEquals(List.of(s("Car", score(10, 8, 2, 2, false)),
+                                 s("Cat", score(10, 5, 1, 2, false))),
                     dictionary.getSuggestions("the", Fixtures.keys("ca"), true, 5, 10));
-            assertEquals(List.of(), dictionary.getSuggestions("dog", Fixtures.keys("ca"), false, 5, 10));
+            assertEquals(List.of(),
+                    dictionary.getSuggestions("dog", Fixtures.keys("ca"), false, 5, 10));
         }
     }
 
@@ -91,9 +97,11 @@ class ContextDictionaryTest {
         try (ContextDictionary dictionary = open("next.db")) {
             learnPairs(dictionary);
             // Every follower of "the", scored without typed-letter or full-word factors.
-            assertEquals(List.of(s("car", score(10, 8, 2, 0, false)), s("cat", score(10, 5, 1, 0, false))),
+            assertEquals(List.of(s("car", score(10, 8, 2, 0, false)),
+                                 s("cat", score(10, 5, 1, 0, false))),
                     dictionary.nextWords("the", 5, 10));
-            assertEquals(List.of(s("car", score(10, 8, 2, 0, false))), dictionary.nextWords("The", 1, 10));
+            assertEquals(List.of(s("car", score(10, 8, 2, 0, false))),
+                    dictionary.nextWords("The", 1, 10));
             assertEquals(List.of(), dictionary.nextWords("dog", 5, 10));
             assertThrows(IllegalArgumentException.class, () -> dictionary.nextWords("", 5, 10));
             assertThrows(IllegalArgumentException.class, () -> dictionary.nextWords("the", 0, 10));
@@ -120,14 +128,17 @@ class ContextDictionaryTest {
         }
         assertTrue(Files.size(Path.of(path)) > 0);
         try (ContextDictionary dictionary = BinaryDictionary.openContext(path, T, F)) {
-            assertEquals(before, dictionary.getSuggestions("the", Fixtures.keys("ca"), false, 5, 10));
+            assertEquals(before,
+                    dictionary.getSuggestions("the", Fixtures.keys("ca"), false, 5, 10));
             // Learning goes on from the stored count: cat is now seen twice, at stamp 9.
             dictionary.learn("the", "cat", 9);
-            assertEquals(List.of(s("cat", score(10, 9, 2, 2, false)), s("car", score(10, 8, 2, 2, false))),
+            assertEquals(List.of(s("cat", score(10, 9, 2, 2, false)),
+                                 s("car", score(10, 8, 2, 2, false))),
                     dictionary.getSuggestions("the", Fixtures.keys("ca"), false, 5, 10));
         }
         try (ContextDictionary dictionary = BinaryDictionary.openContext(path, T, F)) {
-            assertEquals(List.of(s("cat", score(10, 9, 2, 2, false)), s("car", score(10, 8, 2, 2, false))),
+            assertEquals(List.of(s("cat", score(10, 9, 2, 2, false)),
+                                 s("car", score(10, 8, 2, 2, false))),
                     dictionary.getSuggestions("the", Fixtures.keys("ca"), false, 5, 10));
         }
     }
@@ -136,10 +147,12 @@ class ContextDictionaryTest {
     void anEmptyDatabaseStillOpens() throws IOException {
         try (ContextDictionary dictionary = open("empty.db")) {
             assertTrue(dictionary.handle() > 0);
-            assertEquals(List.of(), dictionary.getSuggestions("the", Fixtures.keys("c"), false, 5, 1));
+            assertEquals(List.of(),
+                    dictionary.getSuggestions("the", Fixtures.keys("c"), false, 5, 1));
         }
         // A path that cannot hold a database gives an empty dictionary, not a failure.
-        int handle = BinaryDictionary.openContextNative(dir.resolve("no/such/dir/x.db").toString(), T, F);
+        int handle = BinaryDictionary.openContextNative(dir.resolve("no/such/dir/x.db").toString(),
+                T, F);
         assertNotEquals(0, handle);
         BinaryDictionary.closeContextNative(handle);
     }
@@ -181,9 +194,10 @@ class ContextDictionaryTest {
             int[][] calls = {{0, 0, 6, 4, 1}, {1, 3, 0, 4, 1}, {1, 3, 6, 0, 1}, {1, 3, 6, 4, 0},
                 {0, 3, 0, 4, 1}};
             for (int[] sizes : calls) {
-                assertEquals(-1, BinaryDictionary.getSuggestionsContextNative(dictionary.handle(),
-                        new int[] {'c'}, sizes[0], false, "the".toCharArray(), sizes[1], words, scores,
-                        sizes[2], sizes[3], sizes[4], 10));
+                assertEquals(-1,
+                        BinaryDictionary.getSuggestionsContextNative(dictionary.handle(),
+                                new int[] {'c'}, sizes[0], false, "the".toCharArray(), sizes[1],
+                                words, scores, sizes[2], sizes[3], sizes[4], 10));
                 assertArrayEquals(Fixtures.filled(4, 7), scores);
                 assertArrayEquals(Fixtures.filled(4 * 6, 'z'), words);
             }
@@ -208,7 +222,8 @@ class ContextDictionaryTest {
     @Test
     void openingInAFolderThatDoesNotExistIsReported() {
         String path = dir.resolve("no/such/dir/x.db").toString();
-        IOException thrown = assertThrows(IOException.class, () -> BinaryDictionary.openContext(path, T, F));
+        IOException thrown =
+                assertThrows(IOException.class, () -> BinaryDictionary.openContext(path, T, F));
         assertTrue(thrown.getMessage().contains(path), thrown.getMessage());
     }
 
@@ -232,7 +247,8 @@ class ContextDictionaryTest {
             assertTrue(dictionary.pairsReachTheFile());
         }
         try (ContextDictionary dictionary = open("reach.db")) {
-            assertEquals(2, dictionary.getSuggestions("the", Fixtures.keys("ca"), false, 5, 3).size());
+            assertEquals(2,
+                    dictionary.getSuggestions("the", Fixtures.keys("ca"), false, 5, 3).size());
         }
     }
 }

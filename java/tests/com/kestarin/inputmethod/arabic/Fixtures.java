@@ -17,7 +17,8 @@ final class Fixtures {
     static String property(String name) {
         String value = System.getProperty(name);
         if (value == null) {
-            throw new IllegalStateException("system property " + name + " is not set (run through ctest)");
+            throw new IllegalStateException(
+                    "system property " + name + " is not set (run through ctest)");
         }
         return value;
     }

@@ -75,7 +75,8 @@ class HandleTest {
     }
 
     private static int mainSearch(int handle, Arrays4 a) {
-        return BinaryDictionary.getSuggestionsNative(handle, a.codes, 2, a.words, a.scores, 8, 4, 2);
+        return BinaryDictionary.getSuggestionsNative(handle, a.codes, 2, a.words, a.scores, 8, 4,
+                2);
     }
 
     private static int contextSearch(int handle, Arrays4 a) {
@@ -125,7 +126,8 @@ class HandleTest {
         Arrays4 a = new Arrays4();
         // A main handle passed to the context natives and the other way round.
         assertEquals(0, contextSearch(main.handle(), a));
-        assertEquals(0, BinaryDictionary.addWordPairNative(main.handle(), a.word1, 3, a.word2, 3, 9));
+        assertEquals(0,
+                BinaryDictionary.addWordPairNative(main.handle(), a.word1, 3, a.word2, 3, 9));
         assertEquals(0, mainSearch(context.handle(), a));
         assertFalse(BinaryDictionary.isValidWordNative(context.handle(), "cat".toCharArray(), 3));
         a.assertUntouched();
@@ -185,12 +187,15 @@ class HandleTest {
                 try {
                     for (int i = 0; i < 200; i++) {
                         try (MainDictionary m = Fixtures.openMain(assets);
-                                ContextDictionary c = BinaryDictionary.openContext(database, 2, 3)) {
+                                ContextDictionary c =
+                                        BinaryDictionary.openContext(database, 2, 3)) {
                             assertTrue(issued.add(m.handle()));
                             assertTrue(issued.add(c.handle()));
                             assertEquals(4, m.getSuggestions(Fixtures.keys("hel"), 5).size());
                             c.learn("the", "cat", i);
-                            assertEquals(1, c.getSuggestions("the", Fixtures.keys("c"), false, 5, i + 1).size());
+                            assertEquals(1,
+                                    c.getSuggestions("the", Fixtures.keys("c"), false, 5, i + 1)
+                                            .size());
                         }
                     }
                 } catch (Throwable e) {
@@ -212,47 +217,141 @@ class HandleTest {
         int m = main.handle();
         int c = context.handle();
         List<Arguments> cases = new ArrayList<>();
-        // getSuggestionsNative(handle, codes, typedLength, words, scores, maxWordLength, maxWords, maxAlternatives)
-        cases.add(call("main: null codes", a -> BinaryDictionary.getSuggestionsNative(m, null, 2, a.words, a.scores, 8, 4, 2)));
-        cases.add(call("main: null words", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, null, a.scores, 8, 4, 2)));
-        cases.add(call("main: null scores", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, null, 8, 4, 2)));
-        cases.add(call("main: negative typedLength", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, -1, a.words, a.scores, 8, 4, 2)));
-        cases.add(call("main: negative maxWordLength", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, -8, 4, 2)));
-        cases.add(call("main: negative maxWords", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 8, -4, 2)));
-        cases.add(call("main: negative maxAlternatives", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 8, 4, -2)));
-        cases.add(call("main: typed positions past the codes", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 3, a.words, a.scores, 8, 4, 2)));
-        cases.add(call("main: alternatives past the codes", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 8, 4, 3)));
-        cases.add(call("main: typed positions without codes", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 8, 4, 0)));
-        cases.add(call("main: one typed position without codes", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 1, a.words, a.scores, 8, 4, 0)));
-        cases.add(call("main: slots past the words", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 9, 4, 2)));
-        cases.add(call("main: more slots than scores", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 4, 5, 2)));
-        cases.add(call("main: sizes whose product wraps", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 0x10000, a.words, a.scores, 8, 4, 0x10000)));
-        cases.add(call("main: slot product that wraps", a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 0x40000000, 4, 2)));
-        cases.add(call("word check: null word", a -> BinaryDictionary.isValidWordNative(m, null, 3) ? 1 : 0));
-        cases.add(call("word check: negative length", a -> BinaryDictionary.isValidWordNative(m, a.previous, -1) ? 1 : 0));
-        cases.add(call("word check: length past the word", a -> BinaryDictionary.isValidWordNative(m, a.previous, 4) ? 1 : 0));
-        // getSuggestionsContextNative(handle, codes, typedLength, capitalise, prev, prevLength, words, scores, maxWordLength, maxWords, maxAlternatives, recency)
-        cases.add(call("context: null codes", a -> BinaryDictionary.getSuggestionsContextNative(c, null, 2, false, a.previous, 3, a.words, a.scores, 8, 4, 2, 5)));
-        cases.add(call("context: null previous word", a -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, null, 0, a.words, a.scores, 8, 4, 2, 5)));
-        cases.add(call("context: null words", a -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3, null, a.scores, 8, 4, 2, 5)));
-        cases.add(call("context: null scores", a -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3, a.words, null, 8, 4, 2, 5)));
-        cases.add(call("context: negative typedLength", a -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, -2, false, a.previous, 3, a.words, a.scores, 8, 4, 2, 5)));
-        cases.add(call("context: negative prevLength", a -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, -3, a.words, a.scores, 8, 4, 2, 5)));
-        cases.add(call("context: negative maxWordLength", a -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3, a.words, a.scores, -8, 4, 2, 5)));
-        cases.add(call("context: negative maxWords", a -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3, a.words, a.scores, 8, -4, 2, 5)));
-        cases.add(call("context: negative maxAlternatives", a -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3, a.words, a.scores, 8, 4, -2, 5)));
-        cases.add(call("context: previous word past its array", a -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 4, a.words, a.scores, 8, 4, 2, 5)));
-        cases.add(call("context: typed positions past the codes", a -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 3, false, a.previous, 3, a.words, a.scores, 8, 4, 2, 5)));
-        cases.add(call("context: slots past the words", a -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3, a.words, a.scores, 8, 5, 2, 5)));
-        cases.add(call("context: more slots than scores", a -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3, a.words, a.scores, 6, 5, 2, 5)));
-        cases.add(call("context: sizes whose product wraps", a -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 0x10000, false, a.previous, 3, a.words, a.scores, 8, 4, 0x10000, 5)));
+        // getSuggestionsNative(handle, codes, typedLength, words, scores, maxWordLength, maxWords,
+        // maxAlternatives)
+        cases.add(call("main: null codes",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, null, 2, a.words, a.scores, 8, 4, 2)));
+        cases.add(call("main: null words",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, null, a.scores, 8, 4, 2)));
+        cases.add(call("main: null scores",
+                a -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, null, 8, 4, 2)));
+        cases.add(call("main: negative typedLength",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, a.codes, -1, a.words, a.scores, 8, 4,
+                        2)));
+        cases.add(call("main: negative maxWordLength",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, -8, 4,
+                        2)));
+        cases.add(call("main: negative maxWords",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 8, -4,
+                        2)));
+        cases.add(call("main: negative maxAlternatives",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 8, 4,
+                        -2)));
+        cases.add(call("main: typed positions past the codes",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, a.codes, 3, a.words, a.scores, 8, 4,
+                        2)));
+        cases.add(call("main: alternatives past the codes",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 8, 4,
+                        3)));
+        cases.add(call("main: typed positions without codes",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 8, 4,
+                        0)));
+        cases.add(call("main: one typed position without codes",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, a.codes, 1, a.words, a.scores, 8, 4,
+                        0)));
+        cases.add(call("main: slots past the words",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 9, 4,
+                        2)));
+        cases.add(call("main: more slots than scores",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores, 4, 5,
+                        2)));
+        cases.add(call("main: sizes whose product wraps",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, a.codes, 0x10000, a.words, a.scores, 8,
+                        4, 0x10000)));
+        cases.add(call("main: slot product that wraps",
+                a
+                -> BinaryDictionary.getSuggestionsNative(m, a.codes, 2, a.words, a.scores,
+                        0x40000000, 4, 2)));
+        cases.add(call("word check: null word",
+                a -> BinaryDictionary.isValidWordNative(m, null, 3) ? 1 : 0));
+        cases.add(call("word check: negative length",
+                a -> BinaryDictionary.isValidWordNative(m, a.previous, -1) ? 1 : 0));
+        cases.add(call("word check: length past the word",
+                a -> BinaryDictionary.isValidWordNative(m, a.previous, 4) ? 1 : 0));
+        // getSuggestionsContextNative(handle, codes, typedLength, capitalise, prev, prevLength,
+        // words, scores, maxWordLength, maxWords, maxAlternatives, recency)
+        cases.add(call("context: null codes",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, null, 2, false, a.previous, 3,
+                        a.words, a.scores, 8, 4, 2, 5)));
+        cases.add(call("context: null previous word",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, null, 0,
+                        a.words, a.scores, 8, 4, 2, 5)));
+        cases.add(call("context: null words",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3,
+                        null, a.scores, 8, 4, 2, 5)));
+        cases.add(call("context: null scores",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3,
+                        a.words, null, 8, 4, 2, 5)));
+        cases.add(call("context: negative typedLength",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, -2, false, a.previous,
+                        3, a.words, a.scores, 8, 4, 2, 5)));
+        cases.add(call("context: negative prevLength",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous,
+                        -3, a.words, a.scores, 8, 4, 2, 5)));
+        cases.add(call("context: negative maxWordLength",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3,
+                        a.words, a.scores, -8, 4, 2, 5)));
+        cases.add(call("context: negative maxWords",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3,
+                        a.words, a.scores, 8, -4, 2, 5)));
+        cases.add(call("context: negative maxAlternatives",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3,
+                        a.words, a.scores, 8, 4, -2, 5)));
+        cases.add(call("context: previous word past its array",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 4,
+                        a.words, a.scores, 8, 4, 2, 5)));
+        cases.add(call("context: typed positions past the codes",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 3, false, a.previous, 3,
+                        a.words, a.scores, 8, 4, 2, 5)));
+        cases.add(call("context: slots past the words",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3,
+                        a.words, a.scores, 8, 5, 2, 5)));
+        cases.add(call("context: more slots than scores",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 2, false, a.previous, 3,
+                        a.words, a.scores, 6, 5, 2, 5)));
+        cases.add(call("context: sizes whose product wraps",
+                a
+                -> BinaryDictionary.getSuggestionsContextNative(c, a.codes, 0x10000, false,
+                        a.previous, 3, a.words, a.scores, 8, 4, 0x10000, 5)));
         // addWordPairNative(handle, word1, length1, word2, length2, recency)
-        cases.add(call("learn: null first word", a -> BinaryDictionary.addWordPairNative(c, null, 3, a.word2, 3, 9)));
-        cases.add(call("learn: null second word", a -> BinaryDictionary.addWordPairNative(c, a.word1, 3, null, 3, 9)));
-        cases.add(call("learn: negative first length", a -> BinaryDictionary.addWordPairNative(c, a.word1, -1, a.word2, 3, 9)));
-        cases.add(call("learn: negative second length", a -> BinaryDictionary.addWordPairNative(c, a.word1, 3, a.word2, -1, 9)));
-        cases.add(call("learn: first length past its word", a -> BinaryDictionary.addWordPairNative(c, a.word1, 4, a.word2, 3, 9)));
-        cases.add(call("learn: second length past its word", a -> BinaryDictionary.addWordPairNative(c, a.word1, 3, a.word2, 4, 9)));
+        cases.add(call("learn: null first word",
+                a -> BinaryDictionary.addWordPairNative(c, null, 3, a.word2, 3, 9)));
+        cases.add(call("learn: null second word",
+                a -> BinaryDictionary.addWordPairNative(c, a.word1, 3, null, 3, 9)));
+        cases.add(call("learn: negative first length",
+                a -> BinaryDictionary.addWordPairNative(c, a.word1, -1, a.word2, 3, 9)));
+        cases.add(call("learn: negative second length",
+                a -> BinaryDictionary.addWordPairNative(c, a.word1, 3, a.word2, -1, 9)));
+        cases.add(call("learn: first length past its word",
+                a -> BinaryDictionary.addWordPairNative(c, a.word1, 4, a.word2, 3, 9)));
+        cases.add(call("learn: second length past its word",
+                a -> BinaryDictionary.addWordPairNative(c, a.word1, 3, a.word2, 4, 9)));
         return cases.stream();
     }
 
@@ -371,7 +470,9 @@ class HandleTest {
         }
         int[][] widest = {Fixtures.filled(BinaryDictionary.MAX_ALTERNATIVES, (int) 'c')};
         assertEquals(1, context.getSuggestions("the", widest, false, 4, 5).size());
-        assertEquals(List.of(), context.getSuggestions(
-                "the" + "e".repeat(BinaryDictionary.MAX_SLOT_WIDTH), Fixtures.keys("c"), false, 4, 5));
+        assertEquals(List.of(),
+                context.getSuggestions("the"
+                                + "e".repeat(BinaryDictionary.MAX_SLOT_WIDTH),
+                        Fixtures.keys("c"), false, 4, 5));
     }
 }

@@ -89,7 +89,9 @@ class LoadTest {
     @Test
     void nativesClassWithoutTheNativesIsRefused() throws Exception {
         ChildJvm child = ChildJvm.run(Arrays.asList(Fixtures.property("kestarin.probeJar"),
-                Fixtures.property("kestarin.hostJar"), Fixtures.property("kestarin.stubJar")), PROBE);
+                                              Fixtures.property("kestarin.hostJar"),
+                                              Fixtures.property("kestarin.stubJar")),
+                PROBE);
         assertRefused(child);
         assertLinesInOrder(child.stderrLines(),
                 "RegisterNatives failed for '" + NATIVES_CLASS + "'",

@@ -169,7 +169,8 @@ class NativeBoundaryFuzzTest {
                 counts[2]++;
                 int typedLength = size(), maxAlternatives = size();
                 int maxWordLength = size(), maxWords = size();
-                int[] typed = ints(near((int) Math.min(product(typedLength, maxAlternatives), 5000)));
+                int[] typed =
+                        ints(near((int) Math.min(product(typedLength, maxAlternatives), 5000)));
                 int[] scores = ints(near(maxWords));
                 char[] words = chars(near((int) Math.min(product(maxWords, maxWordLength), 5000)));
                 if (scores != null) {
@@ -244,7 +245,8 @@ class NativeBoundaryFuzzTest {
                 counts[4]++;
                 int typedLength = size(), maxAlternatives = size();
                 int maxWordLength = size(), maxWords = size(), prevLength = size();
-                int[] typed = ints(near((int) Math.min(product(typedLength, maxAlternatives), 5000)));
+                int[] typed =
+                        ints(near((int) Math.min(product(typedLength, maxAlternatives), 5000)));
                 char[] prev = chars(near(prevLength));
                 int[] scores = ints(near(maxWords));
                 char[] words = chars(near((int) Math.min(product(maxWords, maxWordLength), 5000)));
@@ -296,9 +298,10 @@ class NativeBoundaryFuzzTest {
         }
         assets.close();
         System.out.printf("native boundary: %d calls (open %d, close %d, suggest %d, "
-                + "openContext %d, suggestContext %d, addWordPair %d, closeContext %d, "
-                + "isValidWord %d); %d searches reached the engine%n", CALLS, counts[0],
-                counts[1], counts[2], counts[3], counts[4], counts[5], counts[6], counts[7], served);
+                        + "openContext %d, suggestContext %d, addWordPair %d, closeContext %d, "
+                        + "isValidWord %d); %d searches reached the engine%n",
+                CALLS, counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6],
+                counts[7], served);
     }
 
     /**

@@ -73,7 +73,8 @@ class NativeRaceTest {
                             assertArrayEquals(full, scores);
                             wholeSearches.incrementAndGet();
                         }
-                        BinaryDictionary.isValidWordNative(mainHandle.get(), "hello".toCharArray(), 5);
+                        BinaryDictionary.isValidWordNative(mainHandle.get(), "hello".toCharArray(),
+                                5);
                         int context = contextHandle.get();
                         if (learner) {
                             assertEquals(0, BinaryDictionary.addWordPairNative(context,

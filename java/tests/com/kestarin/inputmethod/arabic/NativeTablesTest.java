@@ -32,8 +32,9 @@ class NativeTablesTest {
     @BeforeAll
     static void readDump() throws IOException {
         List<int[]> current = null;
-        for (String line : Files.readAllLines(Paths.get(System.getProperty("kestarin.nativeTables")),
-                StandardCharsets.UTF_8)) {
+        for (String line :
+                Files.readAllLines(Paths.get(System.getProperty("kestarin.nativeTables")),
+                        StandardCharsets.UTF_8)) {
             String[] f = line.split(" ");
             switch (f[0]) {
                 case "to":
@@ -70,7 +71,8 @@ class NativeTablesTest {
         // Every letter's byte leads back to the letter, and every byte the
         // natives read back is one that a letter maps to.
         for (Map.Entry<Integer, Integer> e : toCodePage.entrySet()) {
-            assertEquals(e.getKey(), fromCodePage.get(e.getValue()), String.format("U+%04X", e.getKey()));
+            assertEquals(e.getKey(), fromCodePage.get(e.getValue()),
+                    String.format("U+%04X", e.getKey()));
         }
         assertEquals(toCodePage.size(), fromCodePage.size());
         for (Map.Entry<Integer, Integer> e : fromCodePage.entrySet()) {
@@ -103,7 +105,8 @@ class NativeTablesTest {
         // Row 1 is shifted by half a key: x 5.6 lies on its sixth key, alef.
         assertArrayEquals(cps("اأإآلتغعى"), arabic.codesAt(5.6, 1.5, true));
         assertArrayEquals(cps("اأإآ"), arabic.codesAt(5.6, 1.5, false));
-        assertArrayEquals(cps("هة"), arabic.codesAt(7.0, 0.0, false));  // heh also searches teh marbuta
+        assertArrayEquals(cps("هة"),
+                arabic.codesAt(7.0, 0.0, false));  // heh also searches teh marbuta
         assertArrayEquals(new int[0], arabic.codesAt(5.5, 2.2, true));  // the lam-alef gap
         assertArrayEquals(new int[0], arabic.codesAt(0.2, 1.5, true));  // left of the shifted row
         assertArrayEquals(new int[0], arabic.codesAt(3.0, 3.0, true));  // below the rows
@@ -121,15 +124,19 @@ class NativeTablesTest {
     @Test
     void malformedLayoutsNameTheLine() {
         String[][] cases = {
-            {"", "the layout has no keys"},
-            {"row 0 a\ncolumn 1 b\n", "line 2: expected \"row OFFSET KEY...\" or \"also LETTER LETTERS...\""},
-            {"row x a\n", "line 1: bad row offset \"x\""},
-            {"row 0 a b\nrow 0 a\n", "line 2: bad key \"a\" (one letter, or a letter, \"/\" and its "
-                    + "long-press letters; each letter on one key only)"},
-            {"row 0 a\nalso bc d\n", "line 2: expected \"also LETTER LETTERS...\", one letter a field"},
+                {"", "the layout has no keys"},
+                {"row 0 a\ncolumn 1 b\n",
+                        "line 2: expected \"row OFFSET KEY...\" or \"also LETTER LETTERS...\""},
+                {"row x a\n", "line 1: bad row offset \"x\""},
+                {"row 0 a b\nrow 0 a\n",
+                        "line 2: bad key \"a\" (one letter, or a letter, \"/\" and its "
+                                + "long-press letters; each letter on one key only)"},
+                {"row 0 a\nalso bc d\n",
+                        "line 2: expected \"also LETTER LETTERS...\", one letter a field"},
         };
         for (String[] c : cases) {
-            IllegalArgumentException e = assertThrows(IllegalArgumentException.class, () -> KeyboardLayout.parse(c[0]));
+            IllegalArgumentException e =
+                    assertThrows(IllegalArgumentException.class, () -> KeyboardLayout.parse(c[0]));
             assertEquals(c[1], e.getMessage());
         }
     }

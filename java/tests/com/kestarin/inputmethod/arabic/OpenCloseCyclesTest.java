@@ -39,7 +39,8 @@ class OpenCloseCyclesTest {
                 assertEquals(4, main.getSuggestions(keys, 5).size());
             }
             try (ContextDictionary context = BinaryDictionary.openContext(database, 2, 3)) {
-                assertEquals(2, context.getSuggestions("the", Fixtures.keys("c"), false, 5, 10).size());
+                assertEquals(2,
+                        context.getSuggestions("the", Fixtures.keys("c"), false, 5, 10).size());
             }
         }
     }
@@ -63,7 +64,8 @@ class OpenCloseCyclesTest {
             System.out.printf("resident memory: %d KiB before, %d KiB after %d cycles (%+d KiB)%n",
                     before / 1024, after / 1024, CYCLES, (after - before) / 1024);
             assertTrue(after - before < ALLOWED_GROWTH,
-                    "resident memory grew by " + (after - before) + " bytes over " + CYCLES + " cycles");
+                    "resident memory grew by " + (after - before) + " bytes over " + CYCLES
+                            + " cycles");
         }
     }
 }

@@ -12,9 +12,11 @@ final class OpenFailureProbe {
     public static void main(String[] args) throws Exception {
         AssetManager closed = new AssetManager(args[0]);
         closed.close();  // mObject is 0 now
-        System.out.println("no peer " + BinaryDictionary.openNative(closed, "res/raw/main.dict", 2, 3));
+        System.out.println(
+                "no peer " + BinaryDictionary.openNative(closed, "res/raw/main.dict", 2, 3));
         try (AssetManager assets = new AssetManager(args[0])) {
-            System.out.println("missing asset " + BinaryDictionary.openNative(assets, args[1], 2, 3));
+            System.out.println(
+                    "missing asset " + BinaryDictionary.openNative(assets, args[1], 2, 3));
         }
     }
 }

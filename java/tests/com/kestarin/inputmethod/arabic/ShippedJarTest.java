@@ -39,8 +39,10 @@ class ShippedJarTest {
                 classes.add(entry.getName());
             }
         }
-        assertTrue(classes.contains("com/kestarin/inputmethod/arabic/BinaryDictionary.class"), classes.toString());
-        assertTrue(classes.contains("com/kestarin/inputmethod/arabic/KeyboardLayout.class"), classes.toString());
+        assertTrue(classes.contains("com/kestarin/inputmethod/arabic/BinaryDictionary.class"),
+                classes.toString());
+        assertTrue(classes.contains("com/kestarin/inputmethod/arabic/KeyboardLayout.class"),
+                classes.toString());
     }
 
     // Java 7 packages that Android has only from API level 26 on, which
@@ -57,7 +59,8 @@ class ShippedJarTest {
                 try (DataInputStream in = new DataInputStream(jar.getInputStream(entry))) {
                     for (String text : constantPoolTexts(in)) {
                         for (String absent : ABSENT_AT_API_21) {
-                            assertTrue(!text.contains(absent), entry.getName() + " refers to " + text);
+                            assertTrue(!text.contains(absent),
+                                    entry.getName() + " refers to " + text);
                         }
                         checked++;
                     }
@@ -82,7 +85,14 @@ class ShippedJarTest {
                 case 1: texts.add(in.readUTF()); break;
                 case 7: case 8: case 16: case 19: case 20: in.skipBytes(2); break;
                 case 15: in.skipBytes(3); break;
-                case 3: case 4: case 9: case 10: case 11: case 12: case 17: case 18: in.skipBytes(4); break;
+                case 3:
+                case 4:
+                case 9:
+                case 10:
+                case 11:
+                case 12:
+                case 17:
+                case 18: in.skipBytes(4); break;
                 case 5: case 6: in.skipBytes(8); i++; break;  // takes two slots
                 default: throw new IOException("constant pool tag " + tag);
             }
@@ -93,10 +103,16 @@ class ShippedJarTest {
     @Test
     void carriesLicenseNoticeAndKeepRules() throws IOException {
         try (ZipFile jar = new ZipFile(Fixtures.property("kestarin.jar"))) {
-            assertEquals(new String(Files.readAllBytes(Paths.get(Fixtures.property("kestarin.sourceDir"), "LICENSE")),
-                    StandardCharsets.UTF_8), entryText(jar, "META-INF/LICENSE"));
-            assertEquals(new String(Files.readAllBytes(Paths.get(Fixtures.property("kestarin.sourceDir"), "NOTICE")),
-                    StandardCharsets.UTF_8), entryText(jar, "META-INF/NOTICE"));
+            assertEquals(new String(Files.readAllBytes(
+                                            Paths.get(Fixtures.property("kestarin.sourceDir"),
+                                                    "LICENSE")),
+                                 StandardCharsets.UTF_8),
+                    entryText(jar, "META-INF/LICENSE"));
+            assertEquals(new String(Files.readAllBytes(
+                                            Paths.get(Fixtures.property("kestarin.sourceDir"),
+                                                    "NOTICE")),
+                                 StandardCharsets.UTF_8),
+                    entryText(jar, "META-INF/NOTICE"));
             String rules = entryText(jar, "META-INF/proguard/kestarin-consumer-rules.pro");
             assertTrue(rules.contains("native <methods>;"), rules);
         }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The typing session (TypingSession of this package) through the Java API: the same strips as the C++
-// session on the same calls, and its argument checks.
+// The typing session (TypingSession of this package) through the Java API: the same strips as the
+// C++ session on the same calls, and its argument checks.
 package com.kestarin.inputmethod.arabic;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
@@ -129,7 +129,8 @@ class StripSessionTest {
         }
         char[] out = new char[random.nextInt(300)];
         for (int i = 0; i < out.length; i++) {
-            out[i] = random.nextInt(4) == 0 ? (char) random.nextInt(65536) : (char) ('a' + random.nextInt(26));
+            out[i] = random.nextInt(4) == 0 ? (char) random.nextInt(65536)
+                                            : (char) ('a' + random.nextInt(26));
         }
         return out;
     }
@@ -170,10 +171,12 @@ class StripSessionTest {
                     int[] codes = random.nextInt(8) == 0 ? null : new int[random.nextInt(40)];
                     if (codes != null) {
                         for (int i = 0; i < codes.length; i++) {
-                            codes[i] = random.nextInt(3) == 0 ? random.nextInt() : 'a' + random.nextInt(26);
+                            codes[i] = random.nextInt(3) == 0 ? random.nextInt()
+                                                              : 'a' + random.nextInt(26);
                         }
                     }
-                    int count = codes == null ? random.nextInt(3) : random.nextInt(codes.length + 3) - 1;
+                    int count = codes == null ? random.nextInt(3)
+                                              : random.nextInt(codes.length + 3) - 1;
                     int r = BinaryDictionary.sessionKeyPressNative(h, codes, count);
                     if (count < 1 || count > 32 || codes == null || count > codes.length) {
                         assertEquals(0, r);
@@ -206,7 +209,8 @@ class StripSessionTest {
                             : new char[Math.max(0, random.nextInt(5000))];
                     int[] scores = random.nextInt(6) == 0 ? null : new int[random.nextInt(140)];
                     int[] sources = random.nextInt(6) == 0 ? null : new int[random.nextInt(140)];
-                    int r = BinaryDictionary.sessionStripNative(h, words, scores, sources, width, slots);
+                    int r = BinaryDictionary.sessionStripNative(h, words, scores, sources, width,
+                            slots);
                     assertTrue(r >= 0 && r <= Math.max(0, slots), "strip count " + r);
                     break;
                 }
@@ -227,7 +231,8 @@ class StripSessionTest {
         // The session still answers.
         BinaryDictionary.sessionMoveCursorNative(session, null, 0, null, 0, new char[] {'h'}, 1);
         char[] words = new char[16 * 128];
-        int n = BinaryDictionary.sessionStripNative(session, words, new int[16], new int[16], 128, 16);
+        int n = BinaryDictionary.sessionStripNative(session, words, new int[16], new int[16], 128,
+                16);
         assertTrue(n > 0);
         BinaryDictionary.closeSessionNative(session);
         main.close();

@@ -46,7 +46,8 @@ class TypingSessionTest {
             try (TypingSession session = new TypingSession(assets, pairs, layout, 700)) {
                 // g is beside h: "gel" still finds the hel- words, by
                 // frequency (each has e and l typed on their own keys).
-                assertEquals(Arrays.asList("hello", "help", "hell", "helmet"), type(session, "gel"));
+                assertEquals(Arrays.asList("hello", "help", "hell", "helmet"),
+                        type(session, "gel"));
                 assertEquals(Collections.emptyList(), session.onSpace());
                 type(session, "help");
                 assertEquals(Collections.emptyList(), session.onSpace());
