@@ -10,7 +10,7 @@
 //   P1 = unigramTop * exp((f - 255) / unigramScale)
 //   score = ln P + recencyWeight * exp(-age / recencyHalfLife)
 //           - substitutionPenalty * (letters matched by a nearby key)
-//           - editPenalty * (letters left out, doubled, extra or exchanged)
+//           - editPenalty * (kinds of edit: left out, doubled, extra, exchanged)
 //           + savingWeight * ln(1 + letters the word adds to the typed ones)
 //
 // c3 / T3: the word's count after the two previous words and the summed
@@ -53,7 +53,7 @@ struct StripWeights {
   double recencyWeight;        // the most the recency term adds (log units)
   double recencyHalfLife;      // stamps over which the recency term falls by e
   double substitutionPenalty;  // log units per letter matched by a nearby key
-  double editPenalty;          // log units per edit of the correction search
+  double editPenalty;          // log units per kind of edit in a correction's mask
   double savingWeight;         // log units per log of the letters a tap saves
 
   // The fitted values (see above).
